@@ -1,0 +1,44 @@
+// identify.cpp - car set identification
+#include "carset/identify.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "carset/checksum.h"
+#include "host/bytes.h"
+#include "host/file.h"
+#include "host/path.h"
+
+uint16_t CheckAndGetCarSetVersion(const std::string &szFileName) {
+  uint16_t CSVersion = 0;
+  // Bytes past the end of a short file read as zero.
+  char szHeader[8] = {};
+  {
+    FilePtr hFile = HostOpen(szFileName, "rb");
+    struct stat St;
+    if (!hFile || fstat(fileno(hFile.get()), &St) != 0 || S_ISDIR(St.st_mode)) {
+      std::fprintf(stderr, "%s - File Not Found!\n", szFileName.c_str());
+      return 0;
+    }
+    HostReadAt(hFile.get(), 0, szHeader, 7);
+    if (HostSameName(szHeader, "QUILLON")) {
+      uint8_t Word[2] = {};
+      HostReadAt(hFile.get(), 7, Word, 2);
+      CSVersion = GetU16(Word) == 160 ? 160 : 0;
+    }
+  }
+  if (std::strcmp(szHeader, "120") == 0) CSVersion = 120;
+  if (CSVersion == 0) {
+    std::fprintf(stderr,
+                 "%s - Not a supported Quillon Car Set!\nVELMORA v1.60 supports car sets created "
+                 "with Quillon v1.2x, v1.5x or v1.60.\n",
+                 szFileName.c_str());
+    return 0;
+  }
+  if (!IsCheckSum(szFileName)) {
+    std::fprintf(stderr, "%s - File is Damaged!\n", szFileName.c_str());
+    return 0;
+  }
+  return CSVersion;
+}

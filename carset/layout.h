@@ -1,0 +1,150 @@
+// layout.h - where everything the program reads lies in a car set of either form
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+// ---- Data area: 19 sections read strictly in sequence -------------------------------------
+
+enum CarSetSectionId {
+  TeamRecordA,
+  TeamRecordB,
+  RPower,
+  QPower,
+  Fail,
+  NoseCone,
+  Cockpit,
+  PitCrew,
+  PitPos,
+  CarNumberA,
+  CarNumberB,
+  ZeroFlagA,
+  ZeroFlagB,
+  TopBitFlagA,
+  TopBitFlagB,
+  Drivers,
+  QGripA,
+  QGripB,
+  GRange,
+  SectionCount
+};
+
+struct CarSetSection {
+  int32_t EntrySize; // bytes of one entry
+  int32_t Entries;   // 20 team slots or 40 driver slots
+  int32_t Relative;  // offset from the first byte of the first section
+};
+
+inline constexpr std::array<CarSetSection, SectionCount> DataSections = {{
+    {13, 20, 0},    {13, 20, 260}, {2, 20, 520},  {2, 20, 560},  {2, 20, 600},
+    {1, 20, 640},   {3, 20, 660},  {16, 20, 720}, {1, 20, 1040}, {1, 20, 1060},
+    {1, 20, 1080},  {1, 20, 1100}, {1, 20, 1120}, {1, 20, 1140}, {1, 20, 1160},
+    {24, 40, 1180}, {2, 40, 2140}, {2, 40, 2220}, {2, 40, 2300},
+}};
+inline constexpr int32_t DataSectionsLength = 2380;
+// The team step reads sections 1-9, the driver step 10-19.
+inline constexpr int32_t TeamSectionsLength = 1060;
+inline constexpr int32_t DriverSectionsLength = 1320;
+
+constexpr bool SectionsFollowOneAnother() {
+  for (int i = 1; i < SectionCount; ++i)
+    if (DataSections[i].Relative !=
+        DataSections[i - 1].Relative + DataSections[i - 1].EntrySize * DataSections[i - 1].Entries)
+      return false;
+  const CarSetSection &Last = DataSections[SectionCount - 1];
+  return DataSections[0].Relative == 0 &&
+         Last.Relative + Last.EntrySize * Last.Entries == DataSectionsLength;
+}
+static_assert(SectionsFollowOneAnother());
+static_assert(DataSections[CarNumberA].Relative == TeamSectionsLength);
+static_assert(TeamSectionsLength + DriverSectionsLength == DataSectionsLength);
+
+// Game settings block of a version 160 car set: 33 signed 16-bit entries.
+inline constexpr int32_t GameSettingsLength = 66;
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+
+inline constexpr int BitmapCount = 19; // 0-13 cars, 14 helmets, 15-18 tyres
+inline constexpr int32_t BitmapWidth = 256;
+inline constexpr std::array<int32_t, BitmapCount> BitmapRows = {
+    164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 180, 230, 92, 240, 144};
+inline constexpr std::array<uint8_t, 4> TyreHeight = {230, 92, 240, 144};
+inline constexpr std::array<int32_t, 4> TyreOffset = {0, 59944, 84560, 147064};
+
+// Each tyre's 1064-byte block in a version 120 car set is followed by its pixel bytes.
+constexpr bool TyreOffsetsFollowHeights() {
+  int32_t Expected = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (TyreOffset[k] != Expected || BitmapRows[15 + k] != TyreHeight[k]) return false;
+    Expected += 1064 + 256 * TyreHeight[k];
+  }
+  return true;
+}
+static_assert(TyreOffsetsFollowHeights());
+
+// ---- Fixed places of the two forms ----------------------------------------------------------
+
+// Version 120: everything at fixed positions; each bitmap behind a 1064-byte block.
+inline constexpr int32_t V120DriverZeroAt = 4;
+inline constexpr int32_t V120HasTyresAt = 5;
+inline constexpr int32_t V120FirstPixel = 1324;
+inline constexpr int32_t V120BitmapStride = 43048;
+inline constexpr int32_t V120FirstTyrePixel = 651140;
+inline constexpr int32_t V120DataWithoutTyres = 650076;
+inline constexpr int32_t V120DataWithTyres = 835068;
+static_assert(V120FirstPixel == 260 + 1064 && V120BitmapStride == 1064 + 41984);
+static_assert(V120DataWithoutTyres == V120FirstPixel + 14 * V120BitmapStride + 46080);
+static_assert(V120FirstTyrePixel == V120DataWithoutTyres + 1064);
+static_assert(V120DataWithTyres == V120DataWithoutTyres + 184992);
+static_assert(184992 == 4 * 1064 + 180736);
+
+// Version 160: a directory of section offsets in the head.
+inline constexpr int32_t V160CarBitmapsAt = 65;
+inline constexpr int32_t V160HelmetBitmapAt = 70;
+inline constexpr int32_t V160HasTyresAt = 74;
+inline constexpr int32_t V160TyreBitmapsAt = 75;
+inline constexpr int32_t V160DataAreaAt = 85;
+inline constexpr int32_t V160HasGameSettingsAt = 89;
+inline constexpr int32_t V160GameSettingsAt = 90;
+inline constexpr int32_t V160HeadLength = 94;
+inline constexpr int32_t V160CarSkip = 21;   // bytes before the first car's pixels
+inline constexpr int32_t V160HelmetSkip = 1; // byte before the helmet pixels
+static_assert(V160HeadLength == V160GameSettingsAt + 4);
+
+// ---- The component ----------------------------------------------------------------------------
+
+// The directory of one identified car set, and how much of it the trailer covers.
+struct CarSetDirectory {
+  uint16_t Form = 0;         // 120 or 160
+  int64_t CoveredLength = 0; // bytes before the checksum trailer
+  uint8_t HasTyres = 0;
+  uint8_t HasGameSettings = 0;
+  int32_t CarBitmapsOffset = 0; // version 160 only, as the next four
+  int32_t HelmetBitmapOffset = 0;
+  int32_t TyreBitmapsOffset = 0;
+  int32_t DataAreaOffset = 0;
+  int32_t GameSettingsOffset = 0;
+};
+
+// A run of bytes in the car set: its first byte and its length.
+struct CarSetSpan {
+  int64_t First = 0;
+  int64_t Length = 0;
+};
+
+// Reads the directory of a car set of the given form (120 or 160) from an open file; 1 when
+// the file holds the whole directory inside its covered data, 0 otherwise.
+int ReadCarSetDirectory(std::FILE *CarSet, uint16_t Form, CarSetDirectory *Directory);
+
+// The driver-zero byte.
+CarSetSpan LocateDriverZero(const CarSetDirectory &Directory);
+// Sections 1 to 19 (2380 bytes); the first section starts at First.
+CarSetSpan LocateDataSections(const CarSetDirectory &Directory);
+// The game settings block; Length 0 when the car set has none.
+CarSetSpan LocateGameSettings(const CarSetDirectory &Directory);
+// The pixel bytes of bitmap Index (0-18).
+CarSetSpan LocateBitmap(const CarSetDirectory &Directory, int Index);
+
+// 1 when the span lies wholly inside the covered data, before the trailer.
+int SpanInside(const CarSetDirectory &Directory, CarSetSpan Span);

@@ -1,0 +1,42 @@
+// services.cpp - usage, banner, existence test and the common could-not-open message
+#include "driver/services.h"
+
+#include <cstdio>
+
+#include "host/console.h"
+#include "host/file.h"
+
+void Usage() {
+  std::fprintf(stderr, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
+  std::fprintf(stderr, "         -D   No Car Set Data\n");
+  std::fprintf(stderr, "         -C   No Cars\n");
+  std::fprintf(stderr, "         -H   No Helmets\n");
+  std::fprintf(stderr, "         -T   No Tyres\n");
+  std::fprintf(stderr, "         -G   No Game Settings\n");
+  std::fprintf(stderr, "         -F   Fix green palette entries\n");
+  std::fprintf(stderr, "         -?   Help\n\n");
+  std::fprintf(stderr, "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n");
+  std::fprintf(stderr, "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
+                       "files and must be in the same directory as VELMORA.\n\n");
+  std::fprintf(stderr,
+               "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
+               "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n");
+}
+
+void Banner() {
+  HostClearScreen();
+  std::fprintf(stderr, "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n");
+  std::fprintf(stderr,
+               "Native build for this system by the VELMORA developers - use at your own risk\n");
+  std::fprintf(stderr, "\n");
+}
+
+int FileExists(const std::string &szFileName) {
+  if (!HostExists(szFileName)) return 0;
+  HostMakeWritable(szFileName);
+  return 1;
+}
+
+void ErrorCouldntOpenFile(const std::string &szFile) {
+  std::fprintf(stderr, "Couldn't Open %s!\n\n", szFile.c_str());
+}

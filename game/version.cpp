@@ -1,0 +1,34 @@
+// version.cpp - game version detection
+#include "game/version.h"
+
+#include <cstdio>
+
+#include "driver/services.h"
+#include "host/file.h"
+#include "host/path.h"
+
+int GetGameVersion(const std::string &szEXE) {
+  FilePtr File = HostOpen(szEXE, "rb");
+  if (!File) {
+    ErrorCouldntOpenFile(szEXE);
+    return -1;
+  }
+  for (int Index = 0; Index < VersionCount; ++Index) {
+    const GameVersionRow &Row = GameVersions[Index];
+    if (fseeko(File.get(), Row.Offset, SEEK_SET) != 0) {
+      std::fprintf(stderr, "GP2.EXE is Damaged!\n\n");
+      return -1;
+    }
+    // Only bytes that were read take part: a file too short for this row does not match it.
+    char szString[30] = {};
+    if (std::fread(szString, 1, 2, File.get()) != 2 || !HostSameName(szString, Row.szVersionString))
+      continue;
+    const size_t Got =
+        HostReadAt(File.get(), Row.Offset - Row.BeginOffset, szString, Row.VersionLength);
+    szString[Got] = '\0';
+    std::fprintf(stderr, "Game : %s\n\n", szString);
+    return Index;
+  }
+  std::fprintf(stderr, "Unsupported Game Version!\n\n");
+  return -1;
+}

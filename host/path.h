@@ -1,0 +1,16 @@
+// path.h - DOS-style paths on this host: a directory and a name, names without regard to case
+#pragma once
+
+#include <string>
+
+// The directory exactly as typed, "/", then the name; a trailing "/" typed by the user gives "//".
+std::string HostJoinPath(const std::string &Directory, const std::string &Name);
+
+// The path to use for a name that the program appends to a directory. DOS names ignore case,
+// so when Directory/Name does not exist exactly, the entry of Directory whose name matches it
+// ignoring ASCII case stands in (an installation copied from the CD is often all lower case).
+// Without such an entry the plain join is returned.
+std::string HostLocate(const std::string &Directory, const std::string &Name);
+
+// 1 when the two names are equal ignoring ASCII case.
+int HostSameName(const std::string &A, const std::string &B);

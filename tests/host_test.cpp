@@ -1,0 +1,54 @@
+// host_test.cpp - the host layer that stands in for DOS file services and the console
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "driver/services.h"
+#include "host/console.h"
+#include "host/path.h"
+#include "support/run.h"
+
+namespace {
+TEST(HostPath, JoinKeepsTheDirectoryAsTyped) {
+  EXPECT_EQ(HostJoinPath("gp2", "GP2.EXE"), "gp2/GP2.EXE");
+  EXPECT_EQ(HostJoinPath("gp2/", "GP2.EXE"), "gp2//GP2.EXE");
+  EXPECT_EQ(HostJoinPath(".", "GAMEJAMS"), "./GAMEJAMS");
+  EXPECT_EQ(HostJoinPath("..", "F1GSTATE.SAV"), "../F1GSTATE.SAV");
+}
+
+TEST(HostPath, LocateIgnoresCaseOnlyWhenTheExactNameIsMissing) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "gp2.exe", {1});
+  EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "gp2.exe");
+  WriteWholeFile(Dir / "GP2.EXE", {2});
+  EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "GP2.EXE");
+  // Nothing alike: the plain join, so messages and failures name the designed path.
+  EXPECT_EQ(HostLocate(Dir.Path, "F1GSTATE.SAV"), Dir / "F1GSTATE.SAV");
+  EXPECT_EQ(HostLocate(Dir / "missing", "X"), Dir / "missing/X");
+  EXPECT_EQ(HostSameName("GaMeJaMs", "GAMEJAMS"), 1);
+  EXPECT_EQ(HostSameName("GAMEJAM", "GAMEJAMS"), 0);
+}
+
+TEST(HostFiles, FileExists) {
+  ScratchDir Dir;
+  const std::string ReadOnly = Dir / "RO.JAM";
+  WriteWholeFile(ReadOnly, {1, 2, 3});
+  chmod(ReadOnly.c_str(), 0440);
+  EXPECT_EQ(FileExists(ReadOnly), 1);
+  struct stat St;
+  ASSERT_EQ(stat(ReadOnly.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0640u);
+
+  EXPECT_EQ(FileExists(Dir.Path), 1); // a directory counts
+  EXPECT_EQ(FileExists(Dir / "missing"), 0);
+  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"RO.JAM"});
+}
+
+TEST(HostConsole, NoClearSequenceIntoACapturedLog) {
+  testing::internal::CaptureStderr();
+  HostClearScreen();
+  Banner();
+  const std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Err.rfind("VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n", 0), 0u);
+}
+} // namespace

@@ -1,0 +1,66 @@
+// carset_fixture.h - test support: car sets of either form built from a seed
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Everything the program reads from a car set, field by field.
+struct CarSetData {
+  uint8_t DriverZero = 0;
+  std::array<std::array<uint8_t, 13>, 20> TeamRecordA{}, TeamRecordB{};
+  std::array<uint16_t, 20> RPower{}, QPower{}, Fail{};
+  std::array<uint8_t, 20> NoseCone{};
+  std::array<std::array<uint8_t, 3>, 20> Cockpit{};
+  std::array<std::array<uint8_t, 16>, 20> PitCrew{};
+  std::array<uint8_t, 20> PitPos{}, CarNumberA{}, CarNumberB{};
+  std::array<uint8_t, 20> ZeroFlagA{}, ZeroFlagB{}, TopBitFlagA{}, TopBitFlagB{};
+  std::array<std::array<uint8_t, 24>, 40> Drivers{};
+  std::array<uint16_t, 40> QGripA{}, QGripB{}, GRange{};
+};
+
+// The sections of a version 160 car set, for choosing their order in the file.
+enum FixtureSection { FixCars, FixHelmet, FixTyres, FixData, FixSettings };
+
+struct CarSetSpec {
+  uint16_t Form = 160;  // 120 or 160
+  uint32_t Seed = 1;    // fills every byte that is not set below
+  bool Tyres = true;    // carries the four tyre bitmaps
+  bool Settings = true; // carries a game settings block (version 160 only)
+  bool LowerCaseMagic = false;
+  CarSetData Data;
+  std::array<int16_t, 33> GameSettings{};
+  std::array<std::vector<uint8_t>, 19> Pixels; // each bitmap's pixel bytes, rows as stored
+  // Version 160: the order of the sections and the filler bytes before each of them.
+  std::array<FixtureSection, 5> Order = {FixCars, FixHelmet, FixTyres, FixData, FixSettings};
+  uint32_t Gap = 3;
+};
+
+// Where the sections of a built car set start (version 160: the directory's values).
+struct CarSetPlacement {
+  int64_t Cars = 0, Helmet = 0, Tyres = 0, DataArea = 0, Settings = 0;
+  std::array<int64_t, 19> FirstPixel{};
+  int64_t DataSections = 0; // first byte of the first data section
+};
+
+// A spec whose every field, pixel and filler byte comes from the seed.
+CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres = true, bool Settings = true);
+// The car set file, ending in a valid trailer.
+std::vector<uint8_t> BuildCarSet(const CarSetSpec &Spec, CarSetPlacement *Placement = nullptr);
+// Rewrites the last four bytes so that the trailer verifies again.
+void RenewTrailer(std::vector<uint8_t> &File);
+
+// Small deterministic generator for fixtures.
+struct SeedRandom {
+  uint64_t State;
+  explicit SeedRandom(uint64_t Seed) : State(Seed * 0x9E3779B97F4A7C15ull + 0x1234567u) {}
+  uint64_t Next() {
+    uint64_t z = (State += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint8_t Byte() { return static_cast<uint8_t>(Next()); }
+  void Fill(uint8_t *Data, size_t Count);
+};

@@ -1,0 +1,95 @@
+// install_fixture.cpp - test support: a synthetic GP2 installation
+#include "support/install_fixture.h"
+
+#include <cctype>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "support/carset_fixture.h"
+#include "support/jam_fixture.h"
+#include "support/run.h"
+
+const std::array<const char *, 19> FixtureJamNames = {
+    "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",
+    "LARROUS",  "MINARDI", "LIGIER",   "FERRARI", "SAUBER",   "SIMTEK", "PACIFIC",
+    "HELMETS1", "B1FTR",   "B2FTR",    "B1RTR",   "B2RTR"};
+const std::array<const char *, 7> FixtureVersionCodes = {"UK", "IT", "ES", "NE", "FR", "US", "DE"};
+
+namespace {
+struct FixtureVersionRow {
+  int64_t Offset;
+  int BeginOffset;
+  int Length;
+};
+// Typed in here a second time on purpose: the fixture must not borrow the code under test.
+const FixtureVersionRow FixtureRows[7] = {{5671742, 0, 23}, {5674339, 9, 23}, {5675468, 11, 23},
+                                          {5673613, 0, 23}, {5674997, 8, 22}, {5671741, 0, 23},
+                                          {5674543, 0, 21}};
+
+bool SameCode(uint8_t a, uint8_t b, const char *Code) {
+  return std::toupper(a) == Code[0] && std::toupper(b) == Code[1];
+}
+
+std::string Lower(std::string s) {
+  for (char &c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+} // namespace
+
+std::string FixtureVersionString(int Version) {
+  const FixtureVersionRow &Row = FixtureRows[Version];
+  std::string s = std::string("Grand Prix 2 v1.0b 1996").substr(0, Row.Length);
+  s[Row.BeginOffset] = FixtureVersionCodes[Version][0];
+  s[Row.BeginOffset + 1] = FixtureVersionCodes[Version][1];
+  return s;
+}
+
+std::vector<uint8_t> BuildGameExe(int Version, uint32_t Seed, int64_t Size, bool LowerCaseCode) {
+  std::vector<uint8_t> Exe(static_cast<size_t>(Size));
+  SeedRandom R(Seed * 7919u + 17u);
+  R.Fill(Exe.data(), Exe.size());
+  // No other row may match by chance.
+  for (int r = 0; r < 7; ++r) {
+    const size_t At = static_cast<size_t>(FixtureRows[r].Offset);
+    if (r != Version && At + 1 < Exe.size() &&
+        SameCode(Exe[At], Exe[At + 1], FixtureVersionCodes[r]))
+      Exe[At] = '#';
+  }
+  if (Version >= 0 && Version < 7) {
+    const FixtureVersionRow &Row = FixtureRows[Version];
+    std::string s = FixtureVersionString(Version);
+    if (LowerCaseCode) {
+      s[Row.BeginOffset] = static_cast<char>(std::tolower(s[Row.BeginOffset]));
+      s[Row.BeginOffset + 1] = static_cast<char>(std::tolower(s[Row.BeginOffset + 1]));
+    }
+    const int64_t From = Row.Offset - Row.BeginOffset;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (From + static_cast<int64_t>(i) < Size)
+        Exe[static_cast<size_t>(From) + i] = static_cast<uint8_t>(s[i]);
+  }
+  return Exe;
+}
+
+std::vector<uint8_t> BuildSaveFile(uint32_t Seed, int64_t Size) {
+  std::vector<uint8_t> Save(static_cast<size_t>(Size));
+  SeedRandom R(Seed * 104729u + 3u);
+  R.Fill(Save.data(), Save.size());
+  RenewTrailer(Save);
+  return Save;
+}
+
+void BuildInstallation(const std::string &Dir, const InstallSpec &Spec) {
+  auto Name = [&](const std::string &s) { return Spec.LowerCaseNames ? Lower(s) : s; };
+  WriteWholeFile(Dir + "/" + Name("GP2.EXE"),
+                 BuildGameExe(Spec.Version, Spec.Seed, Spec.ExeSize, Spec.LowerCaseCode));
+  if (Spec.Save)
+    WriteWholeFile(Dir + "/" + Name("F1GSTATE.SAV"), BuildSaveFile(Spec.Seed, Spec.SaveSize));
+  if (Spec.Jams) {
+    const std::string Jams = Dir + "/" + Name("GAMEJAMS");
+    if (mkdir(Jams.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + Jams);
+    for (int i = 0; i < 19; ++i)
+      WriteWholeFile(Jams + "/" + Name(std::string(FixtureJamNames[i]) + ".JAM"),
+                     BuildGameJam(i, Spec.Seed + static_cast<uint32_t>(i)));
+  }
+}

@@ -1,0 +1,38 @@
+// run.h - test support: scratch directories and running a program as a user would
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with all it holds.
+struct ScratchDir {
+  std::string Path;
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+  std::string operator/(const std::string &Name) const { return Path + "/" + Name; }
+};
+
+struct RunResult {
+  int Status = -1;    // exit status, or -1 when it did not exit normally
+  int Signal = 0;     // the signal that ended it, 0 when it exited
+  std::string Stderr; // everything written to standard error
+  std::string Stdout; // everything written to standard output
+};
+
+// Runs Program with Args (argument zero is Program) in the directory WorkDir, standard input
+// empty, and waits for it.
+// With AsUser >= 0 (a test running as root) the program runs as that unprivileged user id.
+RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
+                     const std::string &WorkDir, int AsUser = -1);
+// An unprivileged user id to run as, or -1 when the test cannot switch users.
+int UnprivilegedUser();
+
+std::vector<uint8_t> ReadWholeFile(const std::string &Path);
+void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string &Path);
+// 1 when the test runs as root, where file permissions do not bite.
+int RunningAsRoot();

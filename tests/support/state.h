@@ -1,0 +1,12 @@
+// state.h - test support: the process-wide run state as a fresh run starts with it
+#pragma once
+
+#include "driver/globals.h"
+
+inline void ResetRunState() {
+  PatchTyres = PatchGameSettings = PatchData = PatchCars = PatchHelmets = 1;
+  FixGreens = 0;
+  CarSetVersion = 0;
+  HasGameSettings = HasTyres = 0;
+  Version = 0;
+}

@@ -1,0 +1,27 @@
+// texts.h - test support: the program's own texts, typed in from the design for comparison
+#pragma once
+
+#include <string>
+
+inline const std::string BannerText =
+    "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n"
+    "Native build for this system by the VELMORA developers - use at your own risk\n"
+    "\n";
+
+inline const std::string UsageText =
+    "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n"
+    "         -D   No Car Set Data\n"
+    "         -C   No Cars\n"
+    "         -H   No Helmets\n"
+    "         -T   No Tyres\n"
+    "         -G   No Game Settings\n"
+    "         -F   Fix green palette entries\n"
+    "         -?   Help\n\n"
+    "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n"
+    "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
+    "files and must be in the same directory as VELMORA.\n\n"
+    "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
+    "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n";
+
+inline const std::string SuccessVerdict = "All Game Files Have Been Patched Successfully!\n\n";
+inline const std::string FailureVerdict = "VELMORA Failed to Patch all of the Game Files!\n\n";

@@ -1,0 +1,82 @@
+// version_test.cpp - recognising the language version of GP2.EXE
+#include <gtest/gtest.h>
+
+#include "game/version.h"
+#include "support/install_fixture.h"
+#include "support/run.h"
+
+namespace {
+struct Detected {
+  int Index;
+  std::string Err;
+};
+
+Detected Detect(const std::string &Path) {
+  testing::internal::CaptureStderr();
+  const int Index = GetGameVersion(Path);
+  return {Index, testing::internal::GetCapturedStderr()};
+}
+
+TEST(GameVersion, AllSevenInEitherCase) {
+  ScratchDir Dir;
+  const std::string Exe = Dir / "GP2.EXE";
+  for (int v = 0; v < 7; ++v) {
+    for (bool Lower : {false, true}) {
+      SCOPED_TRACE(std::string(FixtureVersionCodes[v]) + (Lower ? " lower" : ""));
+      WriteWholeFile(Exe, BuildGameExe(v, 40 + v, FixtureExeSize, Lower));
+      const Detected D = Detect(Exe);
+      EXPECT_EQ(D.Index, v);
+      // The printed string holds the code as it stands in the file.
+      const std::vector<uint8_t> Bytes = ReadWholeFile(Exe);
+      const GameVersionRow &Row = GameVersions[v];
+      const std::string InFile(Bytes.begin() + (Row.Offset - Row.BeginOffset),
+                               Bytes.begin() + (Row.Offset - Row.BeginOffset + Row.VersionLength));
+      EXPECT_EQ(D.Err, "Game : " + InFile + "\n\n");
+      EXPECT_EQ(InFile.size(), v == VersionFR ? 22u : v == VersionDE ? 21u : 23u);
+    }
+  }
+}
+
+TEST(GameVersion, UnsupportedMissingAndShort) {
+  ScratchDir Dir;
+  const std::string Exe = Dir / "GP2.EXE";
+  EXPECT_EQ(Detect(Exe).Index, -1);
+  EXPECT_EQ(Detect(Exe).Err, "Couldn't Open " + Exe + "!\n\n");
+
+  struct Case {
+    const char *Name;
+    int Version;
+    int64_t Size;
+    int Expected;
+    std::string Err;
+  } Cases[] = {
+      {"no code anywhere", -1, FixtureExeSize, -1, "Unsupported Game Version!\n\n"},
+      {"empty file", -1, 0, -1, "Unsupported Game Version!\n\n"},
+      {"UK cut inside its code", VersionUK, 5671743, -1, "Unsupported Game Version!\n\n"},
+      {"UK cut after its code", VersionUK, 5671744, 0, "Game : UK\n\n"},
+      {"FR cut inside its string", VersionFR, 5675000, 4, "Game : Grand PrFR \n\n"},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    WriteWholeFile(Exe, BuildGameExe(c.Version, 9, c.Size));
+    const Detected D = Detect(Exe);
+    EXPECT_EQ(D.Index, c.Expected);
+    EXPECT_EQ(D.Err, c.Err);
+  }
+}
+
+TEST(GameVersion, NulBytes) {
+  ScratchDir Dir;
+  const std::string Exe = Dir / "GP2.EXE";
+  // A NUL inside the version string ends what is printed.
+  std::vector<uint8_t> Bytes = BuildGameExe(VersionDE, 3);
+  Bytes[GameVersions[VersionDE].Offset + 5] = 0;
+  WriteWholeFile(Exe, Bytes);
+  EXPECT_EQ(Detect(Exe).Err, "Game : DEand\n\n");
+  // A NUL in place of a code letter never matches.
+  Bytes = BuildGameExe(VersionNE, 3);
+  Bytes[GameVersions[VersionNE].Offset + 1] = 0;
+  WriteWholeFile(Exe, Bytes);
+  EXPECT_EQ(Detect(Exe).Index, -1);
+}
+} // namespace
