@@ -1,0 +1,20 @@
+// args.h - the command line of gp2jam
+#pragma once
+
+#include <string>
+
+enum class Gp2JamAction { Help, BmpIntoJam, JamIntoBmp };
+
+struct Gp2JamArgs {
+  Gp2JamAction Action = Gp2JamAction::Help;
+  std::string Bmp; // for JamIntoBmp: as given, or <NAME>.BMP after the JAM's base name
+  std::string Jam;
+};
+
+// Options start with "-" or "/", their letters in either case: -B<file>, -J<file> (the name
+// straight after the letter), -Y, -? and -H. The direction is that of whichever of -B and -J
+// comes first. 0 with Reason on a bad command line.
+int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::string &Reason);
+
+// <NAME>.BMP, NAME being the base name of JamPath without its extension.
+std::string DefaultBmpName(const std::string &JamPath);

@@ -1,0 +1,101 @@
+// gp2jam.cpp - the converter: a BMP's artwork into a GP2 JAM file, and a JAM's artwork out as a BMP
+#include "converter/gp2jam.h"
+
+#include <cstdio>
+
+#include "converter/args.h"
+#include "converter/bmp_into_jam.h"
+#include "converter/bmp_read.h"
+#include "converter/bmp_write.h"
+#include "converter/file_io.h"
+#include "converter/jam_file.h"
+#include "converter/jam_to_bmp.h"
+
+int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
+                      ConvertError &Error) {
+  Jam File;
+  if (!ParseJam(JamBytes, File, Error.Reason)) {
+    Error.InJam = 1;
+    return 0;
+  }
+  Bmp8 Picture;
+  Error.InJam = 0;
+  if (!ReadBmp8(BmpBytes, JamCanvasWidth, File.Height, Picture, Error.Reason)) return 0;
+  if (!WriteBmpIntoJam(File, Picture.Pixels, Error.Reason)) return 0;
+  JamBytes = EncodeJam(File);
+  return 1;
+}
+
+int ConvertJamIntoBmp(const std::vector<uint8_t> &JamBytes, std::vector<uint8_t> &BmpBytes,
+                      std::string &Reason) {
+  Jam File;
+  if (!ParseJam(JamBytes, File, Reason)) return 0;
+  BmpBytes = EncodeGameBmp(File.Height, JamPixels(File));
+  return 1;
+}
+
+static const char UsageText[] =
+    "gp2jam - writes artwork into GP2 JAM files and reads it out again\n"
+    "\n"
+    "  gp2jam -B<file>.BMP -J<file>.JAM [-Y]   write the BMP's artwork into the existing JAM\n"
+    "  gp2jam -J<file>.JAM [-B<file>.BMP]      write the JAM's artwork out as a BMP\n"
+    "                                          (by default <NAME>.BMP in this directory)\n"
+    "  gp2jam -?                               this help\n"
+    "\n"
+    "Whichever of -B and -J comes first sets the direction. The BMP is 256 pixels wide, as\n"
+    "high as the JAM's canvas, 8 bits per pixel, uncompressed, in the game palette. Options\n"
+    "take \"-\" or \"/\" and either case; -Y is accepted and changes nothing.\n";
+
+static int Fail(const std::string &File, const std::string &Reason) {
+  std::fprintf(stderr, "gp2jam: %s: %s\n", File.c_str(), Reason.c_str());
+  return 1;
+}
+
+static int RunBmpIntoJam(const Gp2JamArgs &Args) {
+  const std::string BmpPath = LocateFile(Args.Bmp);
+  const std::string JamPath = LocateFile(Args.Jam);
+  std::vector<uint8_t> BmpBytes, JamBytes;
+  std::string Reason;
+  if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+  if (!IsWritableFile(JamPath))
+    return Fail(JamPath, "not writable (it is read-only or its permissions forbid writing)");
+  if (!ReadFileBytes(BmpPath, BmpBytes, Reason)) return Fail(BmpPath, Reason);
+  ConvertError Error;
+  if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error))
+    return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
+  if (!ReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+  return 0;
+}
+
+static int RunJamIntoBmp(const Gp2JamArgs &Args) {
+  const std::string JamPath = LocateFile(Args.Jam);
+  std::vector<uint8_t> JamBytes, BmpBytes;
+  std::string Reason;
+  if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+  if (!ConvertJamIntoBmp(JamBytes, BmpBytes, Reason)) return Fail(JamPath, Reason);
+  if (!ReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
+  return 0;
+}
+
+int Gp2JamMain(int Argc, char **Argv) {
+  if (Argc <= 1) {
+    std::fputs(UsageText, stderr);
+    return 1;
+  }
+  Gp2JamArgs Args;
+  std::string Reason;
+  if (!ParseGp2JamArgs(Argc, Argv, Args, Reason)) {
+    std::fprintf(stderr, "gp2jam: %s (gp2jam -? shows how to call it)\n", Reason.c_str());
+    return 1;
+  }
+  switch (Args.Action) {
+  case Gp2JamAction::Help:
+    std::fputs(UsageText, stdout);
+    return 0;
+  case Gp2JamAction::BmpIntoJam:
+    return RunBmpIntoJam(Args);
+  case Gp2JamAction::JamIntoBmp:
+    return RunJamIntoBmp(Args);
+  }
+  return 1;
+}

@@ -1,0 +1,27 @@
+// gp2jam.h - the converter: a BMP's artwork into a GP2 JAM file, and a JAM's artwork out as a BMP
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What went wrong, and with which of the two files.
+struct ConvertError {
+  int InJam = 0; // 1: the JAM is at fault, 0: the BMP
+  std::string Reason;
+};
+
+// Writes the artwork of the BMP file BmpBytes into the stored JAM file JamBytes, in memory.
+// 1 with JamBytes replaced by the new stored file (same size, header and records unchanged);
+// 0 with JamBytes exactly as it was and Error filled.
+int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
+                      ConvertError &Error);
+
+// The artwork of the stored JAM file as a 256-colour BMP file in the game palette. 0 with
+// Reason when the JAM is damaged.
+int ConvertJamIntoBmp(const std::vector<uint8_t> &JamBytes, std::vector<uint8_t> &BmpBytes,
+                      std::string &Reason);
+
+// The whole program: command line, files, messages on standard error. Returns the exit status,
+// 0 when the file was written and 1 otherwise.
+int Gp2JamMain(int Argc, char **Argv);
