@@ -1,0 +1,124 @@
+// converter_jam_test.cpp - reading a JAM file: header, records and the structural checks
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "converter/gp2jam.h"
+#include "converter/jam_file.h"
+#include "host/bytes.h"
+#include "support/jam_fixture.h"
+
+namespace {
+TEST(JamFile, ReadsEveryGameShapedFile) {
+  struct Case {
+    int Index;
+    int Count, Height, FirstWidth, FirstHeight, QLow, QHigh;
+  };
+  const Case Cases[] = {
+      {0, 1, 164, 256, 164, 200, 216}, {13, 1, 164, 256, 164, 200, 216},
+      {14, 28, 180, 74, 15, 200, 200}, {15, 20, 230, 57, 46, 51, 51},
+      {16, 13, 92, 49, 46, 66, 66},    {17, 20, 240, 59, 48, 64, 64},
+      {18, 13, 144, 53, 48, 66, 66},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Index);
+    const std::vector<uint8_t> Stored = BuildGameJam(C.Index, 77);
+    const std::vector<uint8_t> Plain = FixtureCrypt(Stored);
+    Jam File;
+    std::string Reason;
+    ASSERT_EQ(ParseJam(Stored, File, Reason), 1) << Reason;
+    EXPECT_EQ(File.Plain, Plain);
+    ASSERT_EQ(File.Textures.size(), static_cast<size_t>(C.Count));
+    EXPECT_EQ(File.Height, C.Height);
+    EXPECT_EQ(File.CanvasOffset, Plain.size() - 256 * static_cast<size_t>(C.Height));
+    const JamTexture &First = File.Textures[0];
+    EXPECT_EQ(First.Width, C.FirstWidth);
+    EXPECT_EQ(First.Height, C.FirstHeight);
+    EXPECT_GE(First.Q, C.QLow);
+    EXPECT_LE(First.Q, C.QHigh);
+    // Tables follow the records in record order, four of q bytes for each texture.
+    size_t TableAt = 4 + 32 * static_cast<size_t>(C.Count);
+    std::vector<int> Covered(256 * static_cast<size_t>(C.Height), 0);
+    for (const JamTexture &T : File.Textures) {
+      EXPECT_EQ(T.TableOffset, TableAt);
+      TableAt += 4 * static_cast<size_t>(T.Q);
+      for (int Row = T.Y; Row < T.Y + T.Height; ++Row)
+        for (int Col = T.X; Col < T.X + T.Width; ++Col)
+          ++Covered[static_cast<size_t>(Row) * 256 + static_cast<size_t>(Col)];
+    }
+    // The installation's files must take any picture whose colours fit: no overlaps.
+    EXPECT_LE(*std::max_element(Covered.begin(), Covered.end()), 1);
+    if (C.Index <= 13) {
+      EXPECT_EQ(GetU16(&Plain[4 + 18]), 0x0213 + C.Index);
+    }
+  }
+}
+
+TEST(JamFile, ChecksCountSizeAndCanvasBounds) {
+  const FixtureLayout Small = {3, {{0, 0, 2, 2, 3}, {2, 0, 3, 3, 0}}};
+  struct Case {
+    const char *Name;
+    std::function<void(std::vector<uint8_t> &)> Change; // on the plain file
+    int Accepted;
+  };
+  auto Record = [](std::vector<uint8_t> &P, int t) { return &P[4 + 32 * static_cast<size_t>(t)]; };
+  const Case Cases[] = {
+      {"as built", [](std::vector<uint8_t> &) {}, 1},
+      {"texture reaching the right and bottom edges",
+       [&](std::vector<uint8_t> &P) { Record(P, 1)[0] = 253; }, 1},
+      {"no textures", [](std::vector<uint8_t> &P) { PutU16(&P[0], 0); }, 0},
+      {"more textures than records", [](std::vector<uint8_t> &P) { PutU16(&P[0], 3); }, 0},
+      {"257 textures", [](std::vector<uint8_t> &P) { PutU16(&P[0], 257); }, 0},
+      {"canvas one row taller", [](std::vector<uint8_t> &P) { PutU16(&P[2], 4); }, 0},
+      {"one byte more", [](std::vector<uint8_t> &P) { P.push_back(0); }, 0},
+      {"q one larger", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 0) + 16, 4); }, 0},
+      {"past the right edge", [&](std::vector<uint8_t> &P) { Record(P, 1)[0] = 254; }, 0},
+      {"width past the right edge", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 0) + 4, 257); },
+       0},
+      {"past the bottom", [&](std::vector<uint8_t> &P) { Record(P, 0)[1] = 2; }, 0},
+      {"height past the bottom", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 1) + 6, 4); }, 0},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<uint8_t> Plain = BuildPlainJam(Small, 9);
+    C.Change(Plain);
+    Jam File;
+    std::string Reason;
+    EXPECT_EQ(ParseJam(FixtureCrypt(Plain), File, Reason), C.Accepted);
+    if (!C.Accepted) {
+      EXPECT_NE(Reason.find("damaged or not a JAM"), std::string::npos) << Reason;
+    }
+  }
+}
+
+TEST(JamFile, TakesTheFullCountOf256Textures) {
+  FixtureLayout Layout{1, {}};
+  for (int i = 0; i < 256; ++i)
+    Layout.Textures.push_back({i, 0, 1, 1, i % 3});
+  Jam File;
+  std::string Reason;
+  ASSERT_EQ(ParseJam(BuildJam(Layout, 3), File, Reason), 1) << Reason;
+  EXPECT_EQ(File.Textures.size(), 256u);
+  EXPECT_EQ(File.Textures[255].X, 255);
+}
+
+TEST(JamFile, EveryTruncationIsRefusedAndLeavesTheJamUnchanged) {
+  const FixtureLayout Small = {2, {{0, 0, 3, 2, 2}, {3, 0, 2, 1, 0}}};
+  const std::vector<uint8_t> Whole = BuildJam(Small, 4);
+  const std::vector<uint8_t> Bmp = BuildBmp(256, 2, std::vector<uint8_t>(512, 1));
+  for (size_t Length = 0; Length < Whole.size(); ++Length) {
+    SCOPED_TRACE(Length);
+    const std::vector<uint8_t> Cut(Whole.begin(), Whole.begin() + static_cast<ptrdiff_t>(Length));
+    Jam File;
+    std::string Reason;
+    EXPECT_EQ(ParseJam(Cut, File, Reason), 0);
+    std::vector<uint8_t> Bytes = Cut;
+    ConvertError Error;
+    EXPECT_EQ(ConvertBmpIntoJam(Bytes, Bmp, Error), 0);
+    EXPECT_EQ(Error.InJam, 1);
+    EXPECT_EQ(Bytes, Cut);
+  }
+  std::vector<uint8_t> Bytes = Whole;
+  ConvertError Error;
+  EXPECT_EQ(ConvertBmpIntoJam(Bytes, Bmp, Error), 1) << Error.Reason;
+}
+} // namespace
