@@ -1,0 +1,54 @@
+// seeds.cpp - seed corpora for the fuzz targets, from the fixture builders
+//
+// fuzz_seeds <directory> writes <directory>/carset (car sets of both forms, with and without
+// tyres and settings, sections in several orders) and <directory>/gp2jam (JAM and BMP pairs of
+// the game's shapes, in the fuzz target's input form).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "converter/gp2jam.h"
+#include "support/carset_fixture.h"
+#include "support/jam_fixture.h"
+#include "support/run.h"
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <directory>\n");
+    return 2;
+  }
+  namespace fs = std::filesystem;
+  const fs::path Out = argv[1];
+  fs::create_directories(Out / "carset");
+  fs::create_directories(Out / "gp2jam");
+
+  int Count = 0;
+  for (uint16_t Form : {120, 160})
+    for (bool Tyres : {false, true})
+      for (bool Settings : {false, true}) {
+        if (Form == 120 && Settings) continue;
+        CarSetSpec Spec = MakeCarSetSpec(100 + Count, Form, Tyres, Settings);
+        if (Count % 2) Spec.Order = {FixData, FixSettings, FixHelmet, FixCars, FixTyres};
+        WriteWholeFile((Out / "carset" / ("set" + std::to_string(Count++))).string(),
+                       BuildCarSet(Spec));
+      }
+
+  for (int Index : {0, 14, 15, 16, 18}) {
+    const std::vector<uint8_t> Jam = BuildGameJam(Index, 7);
+    // The artwork of another JAM of the same shape: a BMP whose colours fit.
+    std::vector<uint8_t> Bmp;
+    std::string Reason;
+    if (!ConvertJamIntoBmp(BuildGameJam(Index, 8), Bmp, Reason)) {
+      std::fprintf(stderr, "fuzz_seeds: %s\n", Reason.c_str());
+      return 1;
+    }
+    std::vector<uint8_t> Input = {static_cast<uint8_t>(Jam.size()),
+                                  static_cast<uint8_t>(Jam.size() >> 8),
+                                  static_cast<uint8_t>(Jam.size() >> 16), 0};
+    Input.insert(Input.end(), Jam.begin(), Jam.end());
+    Input.insert(Input.end(), Bmp.begin(), Bmp.end());
+    WriteWholeFile((Out / "gp2jam" / ("pair" + std::to_string(Index))).string(), Input);
+  }
+  std::printf("seeds written to %s\n", Out.c_str());
+  return 0;
+}
