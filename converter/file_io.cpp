@@ -115,7 +115,27 @@ int ReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes, std:
 
 std::string LocateFile(const std::string &Path) {
   if (HostExists(Path)) return Path;
-  const size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return HostLocate(".", Path).substr(2);
-  return HostLocate(Path.substr(0, Slash), Path.substr(Slash + 1));
+  // Each component in turn, so a directory typed in another case is found too.
+  std::string Found;
+  size_t Start = 0;
+  if (!Path.empty() && Path[0] == '/') {
+    Found = "/";
+    Start = 1;
+  }
+  while (Start <= Path.size()) {
+    size_t End = Path.find('/', Start);
+    if (End == std::string::npos) End = Path.size();
+    const std::string Name = Path.substr(Start, End - Start);
+    if (!Name.empty()) {
+      const std::string Directory = Found.empty() ? "." : Found;
+      std::string Next = HostLocate(Directory, Name);
+      if (Found.empty())
+        Next.erase(0, 2); // no "./" in front of what the user typed
+      else if (Found == "/")
+        Next.erase(0, 1); // HostLocate gives "//name" below the root
+      Found = Next;
+    }
+    Start = End + 1;
+  }
+  return HostExists(Found) ? Found : Path;
 }

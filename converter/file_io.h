@@ -19,6 +19,7 @@ int IsWritableFile(const std::string &Path);
 // the old file is untouched and nothing is left behind; 0 with Reason.
 int ReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes, std::string &Reason);
 
-// The path of an existing file: Path itself, or, when there is nothing under it, the entry of
-// its directory whose name matches ignoring case (DOS names, an installation copied from CD).
+// The path of an existing file: Path itself, or, when there is nothing under it, the path whose
+// components match Path's ignoring case (DOS names, an installation copied from CD); Path when
+// there is none.
 std::string LocateFile(const std::string &Path);

@@ -1,0 +1,240 @@
+// converter_cli_test.cpp - gp2jam as velmora and players run it
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "converter/gp2jam.h"
+#include "support/jam_fixture.h"
+#include "support/run.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+int ModeOf(const std::string &Path) {
+  struct stat St;
+  return stat(Path.c_str(), &St) == 0 ? static_cast<int>(St.st_mode & 07777) : -1;
+}
+
+size_t Lines(const std::string &Text) {
+  return static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n'));
+}
+
+// A scratch directory with a car JAM under GAMEJAMS and a car BMP whose colours fit it.
+struct CarFiles {
+  ScratchDir Dir;
+  Bytes Jam = BuildGameJam(0, 21);
+  Bytes Pixels;
+  Bytes Bmp;
+  std::string JamPath = Dir / "GAMEJAMS/WILLIAMS.JAM";
+  std::string BmpPath = Dir / "WILLIAMS.BMP";
+  CarFiles() {
+    mkdir((Dir / "GAMEJAMS").c_str(), 0777);
+    FixtureRandom Random(4);
+    Pixels.resize(256 * 164);
+    for (uint8_t &Pixel : Pixels)
+      Pixel = static_cast<uint8_t>(Random.Next() % 180);
+    Bmp = BuildBmp(256, 164, Pixels);
+    WriteWholeFile(JamPath, Jam);
+    WriteWholeFile(BmpPath, Bmp);
+  }
+  Bytes Converted() const {
+    Bytes Out = Jam;
+    ConvertError Error;
+    EXPECT_EQ(ConvertBmpIntoJam(Out, Bmp, Error), 1) << Error.Reason;
+    return Out;
+  }
+  RunResult Run(const std::vector<std::string> &Args) const {
+    return RunProgram(GP2JAM_BIN, Args, Dir.Path);
+  }
+};
+
+TEST(Gp2JamCli, WritesTheBmpIntoTheJamAsVelmoraCallsIt) {
+  CarFiles Files;
+  chmod(Files.JamPath.c_str(), 0640);
+  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-J" + Files.JamPath, "-Y"});
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Stderr, "");
+  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
+  EXPECT_EQ(ModeOf(Files.JamPath), 0640);
+  EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
+  EXPECT_EQ(ReadWholeFile(Files.BmpPath), Files.Bmp);
+}
+
+TEST(Gp2JamCli, TakesEverySpellingOfTheOptions) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {"/bWILLIAMS.BMP", "/jGAMEJAMS/WILLIAMS.JAM"},
+      {"-bWILLIAMS.BMP", "-Y", "-JGAMEJAMS/WILLIAMS.JAM"},
+      {"-y", "/BWILLIAMS.BMP", "-jGAMEJAMS/WILLIAMS.JAM"},
+      // DOS names ignore case.
+      {"-Bwilliams.bmp", "-Jgamejams/Williams.jam"},
+  };
+  for (const std::vector<std::string> &Args : Cases) {
+    SCOPED_TRACE(Args[0] + " " + Args[1]);
+    CarFiles Files;
+    const RunResult R = Files.Run(Args);
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Stderr, "");
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
+  }
+}
+
+TEST(Gp2JamCli, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  CarFiles Files;
+  ASSERT_EQ(symlink("GAMEJAMS/WILLIAMS.JAM", (Files.Dir / "LINK.JAM").c_str()), 0);
+  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JLINK.JAM"});
+  EXPECT_EQ(R.Status, 0) << R.Stderr;
+  struct stat St;
+  ASSERT_EQ(lstat((Files.Dir / "LINK.JAM").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
+  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
+}
+
+TEST(Gp2JamCli, WritesTheJamOutAsABmp) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Written; // relative to the working directory
+  };
+  const Case Cases[] = {
+      {{"-JGAMEJAMS/WILLIAMS.JAM"}, "WILLIAMS.BMP"},
+      {{"/jGAMEJAMS/WILLIAMS.JAM", "-BGAMEJAMS/OUT.BMP"}, "GAMEJAMS/OUT.BMP"},
+      // An existing BMP is replaced; -J first sets the direction.
+      {{"-JGAMEJAMS/WILLIAMS.JAM", "-BWILLIAMS.BMP", "-Y"}, "WILLIAMS.BMP"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Written);
+    CarFiles Files;
+    const RunResult R = Files.Run(C.Args);
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Stderr, "");
+    Bytes Expected;
+    std::string Reason;
+    ASSERT_EQ(ConvertJamIntoBmp(Files.Jam, Expected, Reason), 1) << Reason;
+    EXPECT_EQ(ReadWholeFile(Files.Dir / C.Written), Expected);
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+  }
+}
+
+TEST(Gp2JamCli, WritingInAndReadingOutGivesThePictureBack) {
+  CarFiles Files;
+  ASSERT_EQ(Files.Run({"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"}).Status, 0);
+  ASSERT_EQ(Files.Run({"-JGAMEJAMS/WILLIAMS.JAM", "-BBACK.BMP"}).Status, 0);
+  const Bytes Back = ReadWholeFile(Files.Dir / "BACK.BMP");
+  ASSERT_EQ(Back.size(), 1078u + 256 * 164);
+  // The same pixel rows, bottom first, as the BMP that went in.
+  EXPECT_TRUE(std::equal(Back.begin() + 1078, Back.end(), Files.Bmp.begin() + 1078));
+}
+
+TEST(Gp2JamCli, HelpAndNoArguments) {
+  ScratchDir Dir;
+  for (const std::string Option : {"-?", "-H", "/h", "/?"}) {
+    SCOPED_TRACE(Option);
+    const RunResult R = RunProgram(GP2JAM_BIN, {Option}, Dir.Path);
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_NE(R.Stdout.find("gp2jam -B<file>.BMP -J<file>.JAM [-Y]"), std::string::npos);
+    EXPECT_EQ(R.Stderr, "");
+  }
+  const RunResult R = RunProgram(GP2JAM_BIN, {}, Dir.Path);
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Stderr.find("gp2jam -B<file>.BMP -J<file>.JAM [-Y]"), std::string::npos);
+  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{});
+}
+
+TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
+  struct Case {
+    const char *Name;
+    std::function<void(CarFiles &)> Prepare;
+    std::vector<std::string> Args;
+    std::vector<std::string> Expected; // all of them in the one line on standard error
+  };
+  const std::vector<std::string> Usual = {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM", "-Y"};
+  auto Bmp = [](Bytes B) { return [B](CarFiles &F) { WriteWholeFile(F.BmpPath, B); }; };
+  const Case Cases[] = {
+      {"not a BMP", Bmp(Bytes(2000, 'x')), Usual, {"WILLIAMS.BMP: not a BMP file"}},
+      {"24 bits",
+       [](CarFiles &F) {
+         F.Bmp[28] = 24;
+         WriteWholeFile(F.BmpPath, F.Bmp);
+       },
+       Usual,
+       {"WILLIAMS.BMP: not an 8-bit uncompressed BMP"}},
+      {"wrong size",
+       Bmp(BuildBmp(256, 100, Bytes(25600, 1))),
+       Usual,
+       {"WILLIAMS.BMP: wrong size", "256 x 100", "256 x 164"}},
+      {"too many colours",
+       [](CarFiles &F) {
+         for (size_t i = 0; i < F.Pixels.size(); ++i)
+           F.Pixels[i] = static_cast<uint8_t>(i);
+         WriteWholeFile(F.BmpPath, BuildBmp(256, 164, F.Pixels));
+       },
+       Usual,
+       {"WILLIAMS.BMP: too many colours in texture 1: 256, the limit is 2"}},
+      {"damaged JAM",
+       [](CarFiles &F) {
+         F.Jam.pop_back();
+         WriteWholeFile(F.JamPath, F.Jam);
+       },
+       Usual,
+       {"WILLIAMS.JAM: damaged or not a JAM file"}},
+      {"damaged JAM read out",
+       [](CarFiles &F) { WriteWholeFile(F.JamPath, Bytes(10, 0)); },
+       {"-JGAMEJAMS/WILLIAMS.JAM"},
+       {"WILLIAMS.JAM: damaged or not a JAM file"}},
+      {"read-only JAM",
+       [](CarFiles &F) { chmod(F.JamPath.c_str(), 0444); },
+       Usual,
+       {"WILLIAMS.JAM: not writable"}},
+      {"read-only BMP to replace",
+       [](CarFiles &F) { chmod(F.BmpPath.c_str(), 0444); },
+       {"-JGAMEJAMS/WILLIAMS.JAM"},
+       {"WILLIAMS.BMP: not writable"}},
+      {"no BMP",
+       [](CarFiles &F) { unlink(F.BmpPath.c_str()); },
+       Usual,
+       {"WILLIAMS.BMP: cannot read: No such file or directory"}},
+      {"no JAM",
+       [](CarFiles &) {},
+       {"-BWILLIAMS.BMP", "-JGAMEJAMS/FERRARI.JAM"},
+       {"FERRARI.JAM: cannot read: No such file or directory"}},
+      {"unknown option", [](CarFiles &) {}, {"-BWILLIAMS.BMP", "-X"}, {"unknown option \"-X\""}},
+      {"name apart from its letter",
+       [](CarFiles &) {},
+       {"-B", "WILLIAMS.BMP"},
+       {"the file name must follow -B straight after the letter"}},
+      {"no JAM named", [](CarFiles &) {}, {"-BWILLIAMS.BMP", "-Y"}, {"no JAM file given"}},
+      {"JAM named twice", [](CarFiles &) {}, {"-JA.JAM", "-jB.JAM"}, {"-j given twice"}},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CarFiles Files;
+    C.Prepare(Files);
+    const Bytes JamBefore = ReadWholeFile(Files.JamPath);
+    const Bytes BmpBefore = ReadWholeFile(Files.BmpPath);
+    const std::vector<std::string> ListBefore = ListDir(Files.Dir.Path);
+    const int ModeBefore = ModeOf(Files.JamPath);
+    const RunResult R = Files.Run(C.Args);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Stderr.rfind("gp2jam: ", 0), 0u) << R.Stderr;
+    EXPECT_EQ(Lines(R.Stderr), 1u) << R.Stderr;
+    for (const std::string &Text : C.Expected)
+      EXPECT_NE(R.Stderr.find(Text), std::string::npos) << R.Stderr;
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), JamBefore);
+    EXPECT_EQ(ReadWholeFile(Files.BmpPath), BmpBefore);
+    EXPECT_EQ(ListDir(Files.Dir.Path), ListBefore);
+    EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
+    EXPECT_EQ(ModeOf(Files.JamPath), ModeBefore);
+  }
+}
+
+TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root writes into any directory";
+  CarFiles Files;
+  chmod((Files.Dir / "GAMEJAMS").c_str(), 0555);
+  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Stderr.find("WILLIAMS.JAM: cannot write"), std::string::npos) << R.Stderr;
+  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+  EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
+}
+} // namespace
