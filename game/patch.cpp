@@ -1,6 +1,109 @@
-// patch.cpp - the data patch driver (not yet written)
+// patch.cpp - the data patch driver: opens the files, checks the car set, runs the steps
 #include "game/patch.h"
 
-int PatchGameFiles(const std::string &, const std::string &) {
-  return 0;
+#include <cstdio>
+#include <cstdlib>
+
+#include "carset/checksum.h"
+#include "carset/layout.h"
+#include "driver/globals.h"
+#include "driver/services.h"
+#include "game/offsets.h"
+#include "game/version.h"
+#include "host/file.h"
+#include "host/path.h"
+
+namespace {
+// The save file for update, or none: missing, a bad trailer, or too short for the patch (which
+// would make it grow) are reported; a file that will not open for update is skipped silently.
+FilePtr OpenSaveFile(const std::string &szGameFile) {
+  if (!FileExists(szGameFile) || !IsCheckSum(szGameFile)) {
+    ErrorCouldntOpenFile(szGameFile);
+    return nullptr;
+  }
+  {
+    const FilePtr Probe = HostOpen(szGameFile, "rb");
+    if (!Probe || HostFileLength(Probe.get()) - 4 < SAVPatchEnd) {
+      ErrorCouldntOpenFile(szGameFile);
+      return nullptr;
+    }
+  }
+  HostMakeWritable(szGameFile);
+  return HostOpen(szGameFile, "rb+");
+}
+
+// Validated before the first write, so a damaged directory writes nothing at all.
+int CarSetHoldsWhatIsPatched(const CarSetDirectory &Directory) {
+  if (PatchData && (!SpanInside(Directory, LocateDriverZero(Directory)) ||
+                    !SpanInside(Directory, LocateDataSections(Directory))))
+    return 0;
+  if (PatchGameSettings && Directory.HasGameSettings &&
+      !SpanInside(Directory, LocateGameSettings(Directory)))
+    return 0;
+  return 1;
+}
+
+// The driver-zero byte, then the team and the driver step over sections 1 to 19.
+int PatchDataArea(const PatchContext &Context, const CarSetDirectory &Directory) {
+  uint8_t DriverZero = 0;
+  if (HostReadAt(Context.CarSet, LocateDriverZero(Directory).First, &DriverZero, 1) != 1) return 0;
+  if (fseeko(Context.CarSet, LocateDataSections(Directory).First, SEEK_SET) != 0) return 0;
+  const uint8_t Byte = DriverZero ? 0xFF : 0xFE;
+  HostWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
+  return PatchTeamData(Context) && PatchDriverData(Context);
+}
+} // namespace
+
+int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
+  if (CarSetVersion == 0) return 0;
+  int HasGameState = 0;
+  std::string szGameFile;
+  FilePtr EXEFile;
+  FilePtr SAVFile;
+  const bool Patching = PatchData || PatchGameSettings;
+  if (Patching) {
+    szGameFile = HostLocate(szGame, "GP2.EXE");
+    Version = static_cast<int16_t>(GetGameVersion(szGameFile));
+    if (Version == -1) {
+      Usage();
+      std::exit(1);
+    }
+    HostMakeWritable(szGameFile);
+    EXEFile = HostOpen(szGameFile, "rb+");
+    if (!EXEFile) {
+      ErrorCouldntOpenFile(szGameFile);
+      return 0;
+    }
+    szGameFile = HostLocate(szGame, "F1GSTATE.SAV");
+    SAVFile = OpenSaveFile(szGameFile);
+    HasGameState = SAVFile != nullptr;
+  }
+
+  FilePtr CarSet = HostOpen(szFileName, "rb");
+  if (!CarSet) return 0;
+  CarSetDirectory Directory;
+  const int DirectoryRead = ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory);
+  HasGameSettings = Directory.HasGameSettings;
+  HasTyres = Directory.HasTyres;
+  if (!DirectoryRead || (Patching && !CarSetHoldsWhatIsPatched(Directory))) {
+    std::fprintf(stderr, "%s - File is Damaged!\n", szFileName.c_str());
+    return 0;
+  }
+  if (!Patching) return 1;
+
+  const PatchContext Context{EXEFile.get(), SAVFile.get(), CarSet.get(), Version};
+  int Result = 1;
+  if (PatchData) Result = PatchDataArea(Context, Directory);
+  // After a short read nothing more is written.
+  if (Result && PatchGameSettings && HasGameSettings) {
+    Result = HandleGameSettings(EXEFile.get(), CarSet.get(), 1);
+    if (Result && SAVFile) Result = HandleGameSettings(SAVFile.get(), CarSet.get(), 0);
+  }
+
+  CarSet.reset();
+  EXEFile.reset();
+  SAVFile.reset();
+  // Renewed even after a short read: what was written must still verify.
+  if (HasGameState && !WriteCheckSum(szGameFile)) return 0;
+  return Result;
 }

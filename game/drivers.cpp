@@ -1,0 +1,104 @@
+// drivers.cpp - the driver data patch: car set sections 10 to 19
+#include "game/offsets.h"
+#include "game/patch.h"
+#include "game/sections.h"
+#include "host/file.h"
+
+namespace {
+// The car's number byte: first car of slot i at 2i, second at 2i + 1, from the block start.
+int32_t NumberByte(int Slot, int Car) {
+  return 2 * Slot + Car;
+}
+
+// The car-number table entry of number n (1-40) is the byte n - 1 of the table; 0 addresses
+// the byte before it.
+int32_t TableEntry(uint8_t Number) {
+  return SAVNumber + NumberBlockTable - 1 + Number;
+}
+
+void WriteNumbers(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int Car) {
+  for (int i = 0; i < GameTeams; ++i) {
+    const uint8_t Number = *SectionEntry(B, Id, i);
+    HostWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Number, 1);
+    if (!C.SAVFile) continue;
+    HostWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Number, 1);
+    const uint8_t DriverSlot = static_cast<uint8_t>(NumberByte(i, Car));
+    HostWriteAt(C.SAVFile, TableEntry(Number), &DriverSlot, 1);
+  }
+}
+
+void WriteZeroFlags(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int Car) {
+  const uint8_t Zero = 0;
+  for (int i = 0; i < GameTeams; ++i) {
+    if (*SectionEntry(B, Id, i) == 0) continue;
+    HostWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Zero, 1);
+    if (C.SAVFile) HostWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Zero, 1);
+  }
+}
+
+// Adds 128 to the byte at Offset; 0, writing nothing, when it cannot be read back.
+int AddTopBit(std::FILE *File, int32_t Offset) {
+  uint8_t Byte = 0;
+  if (HostReadAt(File, Offset, &Byte, 1) != 1) return 0;
+  Byte = static_cast<uint8_t>(Byte + 128);
+  HostWriteAt(File, Offset, &Byte, 1);
+  return 1;
+}
+
+int WriteTopBitFlags(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int Car) {
+  for (int i = 0; i < GameTeams; ++i) {
+    if (*SectionEntry(B, Id, i) == 0) continue;
+    if (!AddTopBit(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car))) return 0;
+    if (C.SAVFile && !AddTopBit(C.SAVFile, SAVNumber + NumberByte(i, Car))) return 0;
+  }
+  return 1;
+}
+
+// Sections 17 to 19: one 16-bit value into each driver's 4-byte entry at Table + Displacement.
+void WriteDriverValues(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int32_t Table,
+                       int32_t Displacement) {
+  for (int j = 0; j < GameDrivers; ++j)
+    HostWriteAt(C.EXEFile, Table + DriverValueLength * j + Displacement, SectionEntry(B, Id, j), 2);
+}
+} // namespace
+
+int PatchDriverData(const PatchContext &C) {
+  SectionBuffer B;
+  const int16_t V = C.Version;
+
+  // The car-number tables are cleared before any number is written.
+  const uint8_t Zeros[CarNumberTableLength] = {};
+  HostWriteAt(C.EXEFile, EXENumber[V] + NumberBlockTable, Zeros, sizeof Zeros);
+  if (C.SAVFile) HostWriteAt(C.SAVFile, SAVNumber + NumberBlockTable, Zeros, sizeof Zeros);
+
+  if (!ReadSection(C.CarSet, CarNumberA, B)) return 0;
+  WriteNumbers(C, B, CarNumberA, 0);
+  if (!ReadSection(C.CarSet, CarNumberB, B)) return 0;
+  WriteNumbers(C, B, CarNumberB, 1);
+
+  if (!ReadSection(C.CarSet, ZeroFlagA, B)) return 0;
+  WriteZeroFlags(C, B, ZeroFlagA, 0);
+  if (!ReadSection(C.CarSet, ZeroFlagB, B)) return 0;
+  WriteZeroFlags(C, B, ZeroFlagB, 1);
+
+  if (!ReadSection(C.CarSet, TopBitFlagA, B) || !WriteTopBitFlags(C, B, TopBitFlagA, 0)) return 0;
+  if (!ReadSection(C.CarSet, TopBitFlagB, B) || !WriteTopBitFlags(C, B, TopBitFlagB, 1)) return 0;
+
+  if (!ReadSection(C.CarSet, Drivers, B)) return 0;
+  for (int j = 0; j < GameDrivers; ++j) {
+    const int32_t Displacement = DriverRecordLength * j;
+    HostWriteAt(C.EXEFile, EXEDrivers[V] + Displacement, SectionEntry(B, Drivers, j),
+                DriverRecordLength);
+    if (C.SAVFile)
+      HostWriteAt(C.SAVFile, SAVDrivers + Displacement, SectionEntry(B, Drivers, j),
+                  DriverRecordLength);
+  }
+
+  if (!ReadSection(C.CarSet, QGripA, B)) return 0;
+  WriteDriverValues(C, B, QGripA, EXEQGrip[V], 2);
+  if (!ReadSection(C.CarSet, QGripB, B)) return 0;
+  WriteDriverValues(C, B, QGripB, EXEQGrip[V], 0);
+  if (!ReadSection(C.CarSet, GRange, B)) return 0;
+  WriteDriverValues(C, B, GRange, EXEGRange[V], 0);
+  return 1;
+}
