@@ -10,6 +10,7 @@
 #include "driver/services.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
+#include "host/signals.h"
 
 void ScanOptions(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -65,8 +66,12 @@ void RunVelmora(int argc, char **argv) {
   CarSetVersion = CheckAndGetCarSetVersion(szFileName);
   if (CarSetVersion == 0) EndWithUsage("Error Reading Car Set File!\n\n");
 
+  // From here on an interrupt waits for a safe point: no game file is left half-written.
+  HostCatchInterrupts();
   if (PatchData || PatchGameSettings) {
-    if (PatchGameFiles(szFileName, szGame)) {
+    const int Patched = PatchGameFiles(szFileName, szGame);
+    HostEndIfInterrupted();
+    if (Patched) {
       std::fprintf(stderr, "Data File(s) Patched!\n\n");
     } else {
       std::fprintf(stderr, "Error Patching Data File(s)!\n\n");
@@ -74,17 +79,23 @@ void RunVelmora(int argc, char **argv) {
     }
   }
   if (PatchCars)
-    for (int Index = 0; Index <= 13; ++Index)
+    for (int Index = 0; Index <= 13; ++Index) {
+      HostEndIfInterrupted();
       if (!ConvertBitmap(Index, szFileName, szGame)) NotAllPatched = 1;
+    }
+  HostEndIfInterrupted();
   if (PatchHelmets && !ConvertBitmap(14, szFileName, szGame)) NotAllPatched = 1;
   if (PatchTyres) {
     // Only the data patch reads the car set's directory, and with it HasTyres.
     if (!PatchData && !PatchGameSettings) PatchGameFiles(szFileName, szGame);
     if (HasTyres)
-      for (int Index = 15; Index <= 18; ++Index)
+      for (int Index = 15; Index <= 18; ++Index) {
+        HostEndIfInterrupted();
         if (!ConvertBitmap(Index, szFileName, szGame)) NotAllPatched = 1;
+      }
   }
 
+  HostEndIfInterrupted();
   Banner();
   if (NotAllPatched) EndWithUsage("VELMORA Failed to Patch all of the Game Files!\n\n");
   std::fprintf(stderr, "All Game Files Have Been Patched Successfully!\n\n");

@@ -1,6 +1,127 @@
-// convert.cpp - bitmap export (not yet written)
+// convert.cpp - bitmap export: car set pixels into a temporary BMP, the converter into the JAM
 #include "graphics/convert.h"
 
-int ConvertBitmap(int, const std::string &, const std::string &) {
-  return 0;
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "carset/layout.h"
+#include "driver/globals.h"
+#include "driver/services.h"
+#include "graphics/bmp.h"
+#include "graphics/greenfix.h"
+#include "host/path.h"
+#include "host/signals.h"
+#include "host/spawn.h"
+
+const std::array<const char *, 19> szJams = {
+    "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",
+    "LARROUS",  "MINARDI", "LIGIER",   "FERRARI", "SAUBER",   "SIMTEK", "PACIFIC",
+    "HELMETS1", "B1FTR",   "B2FTR",    "B1RTR",   "B2RTR"};
+
+FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
+  for (int Try = 0; Try < 100000; ++Try) {
+    std::string Base = Name.substr(0, 8);
+    if (Try > 0) {
+      const std::string Tail = "~" + std::to_string(Try);
+      Base = Base.substr(0, 8 - Tail.size()) + Tail;
+    }
+    *szBmpName = Base + ".BMP";
+    // A user's williams.bmp counts too: a DOS converter could not tell the two apart.
+    if (HostExists(HostLocate(".", *szBmpName))) continue;
+    errno = 0;
+    FilePtr Bitmap = HostOpen(*szBmpName, "wbx");
+    if (Bitmap) {
+      std::setvbuf(Bitmap.get(), nullptr, _IONBF, 0);
+      return Bitmap;
+    }
+    if (errno != EEXIST) break;
+  }
+  szBmpName->clear();
+  return {};
+}
+
+namespace {
+// Copies the pixel rows of bitmap Index into Bitmap behind its BMP head; 1 when every row was
+// read and written in full.
+int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap, uint8_t *MemBuff) {
+  CarSetDirectory Directory;
+  if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
+  const CarSetSpan Span = LocateBitmap(Directory, Index);
+  // Pixels that the file does not hold before its trailer fail like a short read.
+  if (!SpanInside(Directory, Span)) return 0;
+  if (!WriteBitmapInfo(Bitmap, BitmapWidth, BitmapRows[Index])) return 0;
+  int64_t BitmapSize = Span.Length;
+  int64_t Position = Span.First;
+  while (BitmapSize > 0) {
+    const size_t BitmapRead = static_cast<size_t>(BitmapSize < 256 ? BitmapSize : 256);
+    if (HostReadAt(CarSet, Position, MemBuff, BitmapRead) != BitmapRead) return 0;
+    if (FixGreens) FixGreenPalette(MemBuff, MemBuff + BitmapRead - 1);
+    if (std::fwrite(MemBuff, 1, BitmapRead, Bitmap) != BitmapRead) return 0;
+    BitmapSize -= static_cast<int64_t>(BitmapRead);
+    Position += static_cast<int64_t>(BitmapRead);
+  }
+  return 1;
+}
+
+// Every way out once the temporary BMP exists deletes it; an interrupt then ends the program
+// there, before any further message.
+void Discard(const std::string &szBmpName) {
+  HostDelete(szBmpName);
+  HostEndIfInterrupted();
+}
+} // namespace
+
+int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
+  if (CarSetVersion != 160 && CarSetVersion != 120) return 0;
+  if (Index < 0 || Index >= BitmapCount) return 0;
+  std::unique_ptr<uint8_t[]> MemBuff(new (std::nothrow) uint8_t[256]);
+  if (!MemBuff) return 0;
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+
+  std::string szBmpName;
+  FilePtr Bitmap = CreateTemporaryBmp(Name, &szBmpName);
+  if (!Bitmap) return 0;
+  const std::string szTempFile = "-B" + szBmpName;
+
+  {
+    FilePtr CarSet = HostOpen(szFileName, "rb");
+    if (!CarSet) {
+      Bitmap.reset();
+      Discard(szBmpName);
+      ErrorCouldntOpenFile(szFileName);
+      return 0;
+    }
+    const int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get(), MemBuff.get());
+    // Both closed before the converter reads the BMP.
+    CarSet.reset();
+    Bitmap.reset();
+    MemBuff.reset();
+    if (!Written) {
+      Discard(szBmpName);
+      return 0;
+    }
+  }
+
+  const std::string szJamPath = HostLocate(HostLocate(szGame, "GAMEJAMS"), Name + ".JAM");
+  const std::string szString = "-J" + szJamPath;
+  if (HostInterrupted()) Discard(szBmpName);
+  if (!FileExists(szJamPath)) {
+    Discard(szBmpName);
+    ErrorCouldntOpenFile(Name + ".JAM");
+    return 0;
+  }
+
+  const int SpawnRet = HostSpawnFromWorkDir("GP2JAM", {szTempFile, szString, "-Y"});
+  // Clears the converter's output away; after an interrupt nothing more is printed.
+  if (!HostInterrupted()) Banner();
+  Discard(szBmpName);
+  if (SpawnRet != 0) {
+    std::fprintf(stderr, "Error Patching %s.JAM!\n\n", Name.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "%s.JAM Patched!\n\n", Name.c_str());
+  return 1;
 }

@@ -1,0 +1,46 @@
+// bmp.cpp - the head of a 256-colour BMP in the game palette
+#include "graphics/bmp.h"
+
+#include <memory>
+#include <new>
+
+#include "graphics/palette.h"
+#include "host/bytes.h"
+
+int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
+  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[BmpColourTableSize]);
+  if (!p) return 0;
+  for (int i = 0; i < 256; ++i) {
+    p[4 * i] = PaletteBlue(static_cast<uint8_t>(i));
+    p[4 * i + 1] = PaletteGreen(static_cast<uint8_t>(i));
+    p[4 * i + 2] = PaletteRed(static_cast<uint8_t>(i));
+    p[4 * i + 3] = 0;
+  }
+
+  uint8_t bmih[BmpInfoHeaderSize] = {};
+  PutU32(bmih + 0, BmpInfoHeaderSize);             // biSize
+  PutU32(bmih + 4, static_cast<uint32_t>(Width));  // biWidth, as passed
+  PutU32(bmih + 8, static_cast<uint32_t>(Height)); // biHeight: positive, bottom row first
+  PutU16(bmih + 12, 1);                            // biPlanes
+  PutU16(bmih + 14, 8);                            // biBitCount
+  // biCompression, biSizeImage, biXPelsPerMeter and biYPelsPerMeter stay 0.
+  PutU32(bmih + 32, 256); // biClrUsed
+  PutU32(bmih + 36, 256); // biClrImportant
+
+  // Only bfSize counts each row at its stored length, a multiple of 4.
+  const int32_t CorrectedWidth = Width % 4 == 0 ? Width : Width + 4 - Width % 4;
+  const int32_t DibSize = CorrectedWidth * Height + BmpInfoHeaderSize + BmpColourTableSize;
+  const int32_t FileSize = DibSize + BmpFileHeaderSize;
+
+  uint8_t bmfh[BmpFileHeaderSize] = {};
+  bmfh[0] = 'B';
+  bmfh[1] = 'M';
+  PutU32(bmfh + 2, static_cast<uint32_t>(FileSize)); // bfSize
+  // bfReserved1 and bfReserved2 stay 0.
+  PutU32(bmfh + 10, BmpPixelsAt); // bfOffBits
+
+  if (std::fwrite(bmfh, 1, sizeof bmfh, File) != sizeof bmfh) return 0;
+  if (std::fwrite(bmih, 1, sizeof bmih, File) != sizeof bmih) return 0;
+  if (std::fwrite(p.get(), 1, BmpColourTableSize, File) != BmpColourTableSize) return 0;
+  return 1;
+}

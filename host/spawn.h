@@ -1,0 +1,16 @@
+// spawn.h - running a child program from the working directory and waiting for it
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The longest command line a started program is given: its arguments, each after one space.
+inline constexpr size_t HostCommandLineLimit = 126;
+
+// Runs the program BareName (or BareName.COM, BareName.EXE, in that order, each matched
+// ignoring ASCII case; the first that is a regular file) from the working directory, never from
+// the search path, without a shell: argument zero an empty text, then Args; the environment and
+// the working directory are inherited. Waits for it. -1 when it cannot be started (not found,
+// not runnable, command line too long, an interrupt pending); otherwise 0 when it exited
+// normally with code 0 and non-zero when not.
+int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args);
