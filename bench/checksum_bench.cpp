@@ -8,7 +8,7 @@
 static void BM_IsCheckSum1MB(benchmark::State &State) {
   ScratchDir Dir;
   std::vector<uint8_t> File(1 << 20);
-  SeedRandom(7).Fill(File.data(), File.size());
+  FixtureRandom(7).Fill(File.data(), File.size());
   RenewTrailer(File);
   WriteWholeFile(Dir / "SET.GP2", File);
   for (auto _ : State)

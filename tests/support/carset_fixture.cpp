@@ -3,16 +3,6 @@
 
 #include <cstring>
 
-void SeedRandom::Fill(uint8_t *Data, size_t Count) {
-  size_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    const uint64_t v = Next();
-    std::memcpy(Data + i, &v, 8);
-  }
-  for (; i < Count; ++i)
-    Data[i] = Byte();
-}
-
 static const int FixtureRows[19] = {164, 164, 164, 164, 164, 164, 164, 164, 164, 164,
                                     164, 164, 164, 164, 180, 230, 92,  240, 144};
 
@@ -22,7 +12,7 @@ CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres, bool Setting
   Spec.Seed = Seed;
   Spec.Tyres = Tyres;
   Spec.Settings = Settings && Form == 160;
-  SeedRandom R(Seed);
+  FixtureRandom R(Seed);
   CarSetData &D = Spec.Data;
   D.DriverZero = R.Byte() & 1;
   for (int i = 0; i < 20; ++i) {
@@ -56,9 +46,14 @@ CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres, bool Setting
   }
   for (auto &v : Spec.GameSettings)
     v = static_cast<int16_t>(R.Next() % 600) - 100;
+  // Sixteen colours a bitmap, so that any texture of the game's JAM files can hold them.
   for (int i = 0; i < 19; ++i) {
+    uint8_t Colours[16];
+    R.Fill(Colours, sizeof Colours);
     Spec.Pixels[i].resize(256 * static_cast<size_t>(FixtureRows[i]));
     R.Fill(Spec.Pixels[i].data(), Spec.Pixels[i].size());
+    for (uint8_t &Pixel : Spec.Pixels[i])
+      Pixel = Colours[Pixel & 15];
   }
   return Spec;
 }
@@ -66,7 +61,7 @@ CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres, bool Setting
 namespace {
 struct Writer {
   std::vector<uint8_t> &Out;
-  SeedRandom &R;
+  FixtureRandom &R;
   void Bytes(const uint8_t *p, size_t n) { Out.insert(Out.end(), p, p + n); }
   void U8(uint8_t v) { Out.push_back(v); }
   void U16(uint16_t v) {
@@ -211,7 +206,7 @@ void RenewTrailer(std::vector<uint8_t> &File) {
 
 std::vector<uint8_t> BuildCarSet(const CarSetSpec &Spec, CarSetPlacement *Placement) {
   std::vector<uint8_t> Out;
-  SeedRandom R(Spec.Seed ^ 0xA5A5A5A5u);
+  FixtureRandom R(Spec.Seed ^ 0xA5A5A5A5u);
   Writer W{Out, R};
   CarSetPlacement P;
   if (Spec.Form == 120)

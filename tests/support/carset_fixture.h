@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/random.h"
+
 // Everything the program reads from a car set, field by field.
 struct CarSetData {
   uint8_t DriverZero = 0;
@@ -50,17 +52,3 @@ CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres = true, bool 
 std::vector<uint8_t> BuildCarSet(const CarSetSpec &Spec, CarSetPlacement *Placement = nullptr);
 // Rewrites the last four bytes so that the trailer verifies again.
 void RenewTrailer(std::vector<uint8_t> &File);
-
-// Small deterministic generator for fixtures.
-struct SeedRandom {
-  uint64_t State;
-  explicit SeedRandom(uint64_t Seed) : State(Seed * 0x9E3779B97F4A7C15ull + 0x1234567u) {}
-  uint64_t Next() {
-    uint64_t z = (State += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint8_t Byte() { return static_cast<uint8_t>(Next()); }
-  void Fill(uint8_t *Data, size_t Count);
-};

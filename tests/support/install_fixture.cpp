@@ -47,7 +47,7 @@ std::string FixtureVersionString(int Version) {
 
 std::vector<uint8_t> BuildGameExe(int Version, uint32_t Seed, int64_t Size, bool LowerCaseCode) {
   std::vector<uint8_t> Exe(static_cast<size_t>(Size));
-  SeedRandom R(Seed * 7919u + 17u);
+  FixtureRandom R(Seed * 7919u + 17u);
   R.Fill(Exe.data(), Exe.size());
   // No other row may match by chance.
   for (int r = 0; r < 7; ++r) {
@@ -73,7 +73,7 @@ std::vector<uint8_t> BuildGameExe(int Version, uint32_t Seed, int64_t Size, bool
 
 std::vector<uint8_t> BuildSaveFile(uint32_t Seed, int64_t Size) {
   std::vector<uint8_t> Save(static_cast<size_t>(Size));
-  SeedRandom R(Seed * 104729u + 3u);
+  FixtureRandom R(Seed * 104729u + 3u);
   R.Fill(Save.data(), Save.size());
   RenewTrailer(Save);
   return Save;

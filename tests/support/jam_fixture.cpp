@@ -6,18 +6,6 @@
 #include "graphics/palette.h"
 #include "host/bytes.h"
 
-uint32_t FixtureRandom::Next() {
-  // splitmix64
-  uint64_t Z = (State += 0x9E3779B97F4A7C15ull);
-  Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<uint32_t>((Z ^ (Z >> 31)) >> 16);
-}
-
-int FixtureRandom::Between(int Low, int High) {
-  return Low + static_cast<int>(Next() % static_cast<uint32_t>(High - Low + 1));
-}
-
 std::vector<uint8_t> FixtureCrypt(std::vector<uint8_t> Bytes) {
   // Byte by byte, the key advancing after every fourth byte.
   uint32_t Key = 0xB082F165u;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/random.h"
+
 // A texture of a JAM built by the tests: its rectangle on the canvas and its table size q.
 struct FixtureTexture {
   int X = 0;
@@ -42,12 +44,3 @@ std::vector<uint8_t> BuildGameJam(int Index, uint32_t Seed);
 // bytes each; Gap spare bytes between the colour table and the pixels (bfOffBits counts them).
 std::vector<uint8_t> BuildBmp(int Width, int Height, const std::vector<uint8_t> &Pixels,
                               uint32_t Gap = 0);
-
-// A small random number source for fixtures.
-struct FixtureRandom {
-  uint64_t State;
-  explicit FixtureRandom(uint32_t Seed) : State(0x9E3779B97F4A7C15ull ^ Seed) {}
-  uint32_t Next();
-  // Uniform in Low..High, both included.
-  int Between(int Low, int High);
-};
