@@ -1,0 +1,571 @@
+// convert_test.cpp - one bitmap through ConvertBitmap and a test converter standing in for GP2JAM
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/globals.h"
+#include "graphics/convert.h"
+#include "host/bytes.h"
+#include "support/carset_fixture.h"
+#include "support/run.h"
+#include "support/state.h"
+#include "support/texts.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const char *const FakeEnv[] = {"FAKE_GP2JAM_RECORD", "FAKE_GP2JAM_EXIT", "FAKE_GP2JAM_FAIL_ON",
+                               "FAKE_GP2JAM_SIGNAL", "FAKE_GP2JAM_HANG"};
+
+// A working directory for one case: the process works in it while the scene lives, with a game
+// directory "gp2" holding GAMEJAMS, and the test converter records its calls into Record.
+struct Scene {
+  ScratchDir Work, Record;
+  std::string OldDir;
+
+  Scene() {
+    ResetRunState();
+    OldDir = fs::current_path().string();
+    fs::current_path(Work.Path);
+    for (const char *Name : FakeEnv)
+      unsetenv(Name);
+    setenv("FAKE_GP2JAM_RECORD", Record.Path.c_str(), 1);
+  }
+  ~Scene() {
+    fs::current_path(OldDir);
+    for (const char *Name : FakeEnv)
+      unsetenv(Name);
+  }
+
+  void Converter(const std::string &Name = "GP2JAM") const {
+    fs::copy_file(TOOL_fake_gp2jam, Work / Name);
+  }
+  // The converter does not read JAM files, so each holds a few bytes only.
+  void Jams(const std::string &Game = "gp2", bool LowerCase = false) const {
+    const std::string Dir = Work / Game + (LowerCase ? "/gamejams" : "/GAMEJAMS");
+    fs::create_directories(Dir);
+    for (const char *Name : szJams) {
+      std::string File = std::string(Name) + ".JAM";
+      if (LowerCase)
+        for (char &c : File)
+          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      WriteWholeFile(Dir + "/" + File, {'J', 'A', 'M'});
+    }
+  }
+  std::vector<uint8_t> CarSet(const CarSetSpec &Spec, CarSetPlacement *Placement = nullptr) const {
+    std::vector<uint8_t> Bytes = BuildCarSet(Spec, Placement);
+    WriteWholeFile(Work / "SET.GP2", Bytes);
+    CarSetVersion = Spec.Form;
+    return Bytes;
+  }
+
+  struct Outcome {
+    int Result;
+    std::string Stderr;
+  };
+  Outcome Convert(int Index, const std::string &szFileName = "SET.GP2",
+                  const std::string &szGame = "gp2") const {
+    testing::internal::CaptureStderr();
+    const int Result = ConvertBitmap(Index, szFileName, szGame);
+    return {Result, testing::internal::GetCapturedStderr()};
+  }
+
+  int Calls() const {
+    int N = 0;
+    while (fs::exists(Record / (std::to_string(N) + ".args")))
+      ++N;
+    return N;
+  }
+  std::vector<std::string> Args(int Call) const {
+    std::istringstream In(Text(Call, "args"));
+    std::vector<std::string> Lines;
+    for (std::string Line; std::getline(In, Line);)
+      Lines.push_back(Line);
+    return Lines;
+  }
+  std::string Text(int Call, const char *What) const {
+    const std::vector<uint8_t> Bytes = ReadWholeFile(Record / (std::to_string(Call) + "." + What));
+    return std::string(Bytes.begin(), Bytes.end());
+  }
+  std::vector<uint8_t> Bmp(int Call) const {
+    return ReadWholeFile(Record / (std::to_string(Call) + ".bmp"));
+  }
+  std::vector<std::string> Left() const { return ListDir(Work.Path); }
+};
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t> &Bytes, int64_t First, int64_t Length) {
+  return std::vector<uint8_t>(Bytes.begin() + First, Bytes.begin() + First + Length);
+}
+
+// The pixel array of a captured BMP after checking its head for Rows rows of 256.
+std::vector<uint8_t> PixelsOf(const std::vector<uint8_t> &Bmp, int Rows) {
+  EXPECT_EQ(Bmp.size(), 1078u + 256u * static_cast<size_t>(Rows));
+  if (Bmp.size() < 1078) return {};
+  EXPECT_EQ(GetU32(Bmp.data() + 2), Bmp.size()); // bfSize
+  EXPECT_EQ(GetI32(Bmp.data() + 18), 256);
+  EXPECT_EQ(GetI32(Bmp.data() + 22), Rows);
+  return std::vector<uint8_t>(Bmp.begin() + 1078, Bmp.end());
+}
+
+const std::vector<std::string> Clean = {"GP2JAM", "SET.GP2", "gp2"};
+
+TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
+  struct Case {
+    const char *Name;
+    uint16_t Form;
+    int Index;
+    std::string Game;
+    bool LowerCaseJams;
+    std::vector<std::string> Args;
+  };
+  const Case Cases[] = {
+      {"v160 car",
+       160,
+       0,
+       "gp2",
+       false,
+       {"", "-BWILLIAMS.BMP", "-Jgp2/GAMEJAMS/WILLIAMS.JAM", "-Y"}},
+      {"v160 helmets",
+       160,
+       14,
+       "gp2",
+       false,
+       {"", "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM", "-Y"}},
+      {"v160 tyre", 160, 18, "gp2", false, {"", "-BB2RTR.BMP", "-Jgp2/GAMEJAMS/B2RTR.JAM", "-Y"}},
+      {"v120 car",
+       120,
+       13,
+       "gp2",
+       false,
+       {"", "-BPACIFIC.BMP", "-Jgp2/GAMEJAMS/PACIFIC.JAM", "-Y"}},
+      {"v120 helmets",
+       120,
+       14,
+       "gp2",
+       false,
+       {"", "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM", "-Y"}},
+      {"v120 tyre", 120, 15, "gp2", false, {"", "-BB1FTR.BMP", "-Jgp2/GAMEJAMS/B1FTR.JAM", "-Y"}},
+      {"trailing slash kept",
+       160,
+       5,
+       "gp2/",
+       false,
+       {"", "-BLOTUS.BMP", "-Jgp2//GAMEJAMS/LOTUS.JAM", "-Y"}},
+      {"lower-case installation",
+       160,
+       5,
+       "gp2",
+       true,
+       {"", "-BLOTUS.BMP", "-Jgp2/gamejams/lotus.jam", "-Y"}},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    S.Jams("gp2", c.LowerCaseJams);
+    S.CarSet(MakeCarSetSpec(7, c.Form));
+    const Scene::Outcome R = S.Convert(c.Index, "SET.GP2", c.Game);
+    EXPECT_EQ(R.Result, 1);
+    EXPECT_EQ(R.Stderr, BannerText + szJams[c.Index] + ".JAM Patched!\n\n");
+    ASSERT_EQ(S.Calls(), 1);
+    EXPECT_EQ(S.Args(0), c.Args);
+    EXPECT_EQ(S.Left(), Clean);
+  }
+}
+
+TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
+  CarSetSpec V120 = MakeCarSetSpec(21, 120);
+  CarSetSpec V160 = MakeCarSetSpec(22, 160);
+  // Sections out of their usual order: only the directory tells where they are.
+  V160.Order = {FixData, FixTyres, FixSettings, FixHelmet, FixCars};
+  struct Case {
+    const char *Name;
+    const CarSetSpec *Spec;
+    int Index;
+    int Rows;
+    // The first pixel byte, worked out from the file as the design states it.
+    std::function<int64_t(const std::vector<uint8_t> &)> First;
+  };
+  const auto Directory = [](int At) {
+    return [At](const std::vector<uint8_t> &F) -> int64_t { return GetI32(F.data() + At); };
+  };
+  const Case Cases[] = {
+      {"v120 car 0", &V120, 0, 164, [](auto &) { return 1324; }},
+      {"v120 car 13", &V120, 13, 164, [](auto &) { return 560948; }},
+      {"v120 helmets", &V120, 14, 180, [](auto &) { return 603996; }},
+      {"v120 tyre B2RTR", &V120, 18, 144, [](auto &) { return 798204; }},
+      {"v160 car 5", &V160, 5, 164, [&](auto &F) { return Directory(65)(F) + 21 + 209920; }},
+      {"v160 helmets", &V160, 14, 180, [&](auto &F) { return Directory(70)(F) + 1; }},
+      {"v160 tyre B1RTR", &V160, 17, 240, [&](auto &F) { return Directory(75)(F) + 82432; }},
+      {"v160 tyre B2RTR", &V160, 18, 144, [&](auto &F) { return Directory(75)(F) + 143872; }},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    S.Jams();
+    const std::vector<uint8_t> File = S.CarSet(*c.Spec);
+    ASSERT_EQ(S.Convert(c.Index).Result, 1);
+    ASSERT_EQ(S.Calls(), 1);
+    const std::vector<uint8_t> Pixels = PixelsOf(S.Bmp(0), c.Rows);
+    EXPECT_TRUE(Pixels == Slice(File, c.First(File), 256 * c.Rows));
+    EXPECT_TRUE(Pixels == c.Spec->Pixels[c.Index]);
+  }
+}
+
+TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
+  // The two green ranges, typed in from the design; everything else stays.
+  const uint8_t FirstRange[20] = {217, 218, 219, 220, 220, 221, 222, 223, 224, 224,
+                                  225, 226, 227, 228, 228, 229, 230, 231, 232, 233};
+  auto Fixed = [&](uint8_t v) -> uint8_t {
+    if (v >= 104 && v <= 123) return FirstRange[v - 104];
+    if (v >= 194 && v <= 213) return static_cast<uint8_t>(v + 20);
+    return v;
+  };
+  CarSetSpec Spec = MakeCarSetSpec(31, 160);
+  for (int Index : {2, 14, 16})
+    for (size_t i = 0; i < Spec.Pixels[Index].size(); ++i)
+      Spec.Pixels[Index][i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(Index));
+  struct Case {
+    const char *Name;
+    int Index;
+    int Rows;
+    uint8_t Fix;
+  };
+  const Case Cases[] = {
+      {"car fixed", 2, 164, 1},     {"helmets fixed", 14, 180, 1}, {"tyre fixed", 16, 92, 1},
+      {"car unchanged", 2, 164, 0}, {"tyre unchanged", 16, 92, 0},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    S.Jams();
+    S.CarSet(Spec);
+    FixGreens = c.Fix;
+    ASSERT_EQ(S.Convert(c.Index).Result, 1);
+    std::vector<uint8_t> Expected = Spec.Pixels[c.Index];
+    if (c.Fix)
+      for (uint8_t &v : Expected)
+        v = Fixed(v);
+    EXPECT_TRUE(PixelsOf(S.Bmp(0), c.Rows) == Expected);
+  }
+}
+
+TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
+  CarSetPlacement Placement;
+  const CarSetSpec Spec = MakeCarSetSpec(41, 160);
+  const std::vector<uint8_t> Good = BuildCarSet(Spec, &Placement);
+  const std::string Failed = BannerText + "Error Patching LOTUS.JAM!\n\n";
+  struct Case {
+    const char *Name;
+    std::function<void(Scene &)> Arrange;
+    std::string CarSetArg;
+    std::string Stderr;
+    int Calls;
+  };
+  const Case Cases[] = {
+      {"car set cannot be opened", [](Scene &) {}, "GONE.GP2", "Couldn't Open GONE.GP2!\n\n", 0},
+      {"car set ends inside the bitmap",
+       [&](Scene &S) {
+         WriteWholeFile(S.Work / "SET.GP2", Slice(Good, 0, Placement.FirstPixel[5] + 100 * 256));
+       },
+       "SET.GP2", "", 0},
+      {"bitmap reaches into the trailer",
+       [&](Scene &S) {
+         WriteWholeFile(S.Work / "SET.GP2", Slice(Good, 0, Placement.FirstPixel[5] + 164 * 256));
+       },
+       "SET.GP2", "", 0},
+      {"directory points past the end",
+       [&](Scene &S) {
+         std::vector<uint8_t> Bad = Good;
+         PutU32(Bad.data() + 65, 0x7FFFFF00u);
+         WriteWholeFile(S.Work / "SET.GP2", Bad);
+       },
+       "SET.GP2", "", 0},
+      {"directory points before the start",
+       [&](Scene &S) {
+         std::vector<uint8_t> Bad = Good;
+         PutU32(Bad.data() + 65, static_cast<uint32_t>(-300000));
+         WriteWholeFile(S.Work / "SET.GP2", Bad);
+       },
+       "SET.GP2", "", 0},
+      {"JAM file missing", [](Scene &S) { fs::remove(S.Work / "gp2/GAMEJAMS/LOTUS.JAM"); },
+       "SET.GP2", "Couldn't Open LOTUS.JAM!\n\n", 0},
+      {"GAMEJAMS missing", [](Scene &S) { fs::remove_all(S.Work / "gp2/GAMEJAMS"); }, "SET.GP2",
+       "Couldn't Open LOTUS.JAM!\n\n", 0},
+      {"converter missing", [](Scene &S) { fs::remove(S.Work / "GP2JAM"); }, "SET.GP2", Failed, 0},
+      {"converter not executable",
+       [](Scene &S) { fs::permissions(S.Work / "GP2JAM", fs::perms(0644)); }, "SET.GP2", Failed, 0},
+      {"converter not a program of this host",
+       [](Scene &S) {
+         WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0, 3, 0, 0, 0});
+         fs::permissions(S.Work / "GP2JAM", fs::perms(0755));
+       },
+       "SET.GP2", Failed, 0},
+      {"converter fails", [](Scene &) { setenv("FAKE_GP2JAM_EXIT", "3", 1); }, "SET.GP2", Failed,
+       1},
+      {"converter killed", [](Scene &) { setenv("FAKE_GP2JAM_SIGNAL", "9", 1); }, "SET.GP2", Failed,
+       1},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    S.Jams();
+    S.CarSet(Spec);
+    c.Arrange(S);
+    const Scene::Outcome R = S.Convert(5, c.CarSetArg);
+    EXPECT_EQ(R.Result, 0);
+    EXPECT_EQ(R.Stderr, c.Stderr);
+    EXPECT_EQ(S.Calls(), c.Calls);
+    if (c.Calls) {
+      EXPECT_EQ(PixelsOf(S.Bmp(0), 164).size(), 164u * 256u); // complete when it ran
+    }
+    for (const std::string &Name : S.Left())
+      EXPECT_EQ(Name.find(".BMP"), std::string::npos) << Name;
+  }
+}
+
+TEST(ConvertBitmap, NothingHappensWithoutAUsableCarSetVersion) {
+  Scene S;
+  S.Converter();
+  S.Jams();
+  S.CarSet(MakeCarSetSpec(42, 160));
+  for (uint16_t Version : {0, 121}) {
+    SCOPED_TRACE(Version);
+    CarSetVersion = Version;
+    const Scene::Outcome R = S.Convert(0);
+    EXPECT_EQ(R.Result, 0);
+    EXPECT_EQ(R.Stderr, "");
+    EXPECT_EQ(S.Calls(), 0);
+    EXPECT_EQ(S.Left(), Clean);
+  }
+}
+
+TEST(ConvertBitmap, AReadOnlyJamIsMadeWritableBeforeTheConverterRuns) {
+  Scene S;
+  S.Converter();
+  S.Jams();
+  S.CarSet(MakeCarSetSpec(43, 120));
+  fs::permissions(S.Work / "gp2/GAMEJAMS/TYRRELL.JAM", fs::perms(0444));
+  EXPECT_EQ(S.Convert(1).Result, 1);
+  ASSERT_EQ(S.Calls(), 1);
+  EXPECT_EQ(S.Text(0, "mode"), "644");
+}
+
+TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
+  enum Kind { Tool, NotExecutable, Directory, Link };
+  struct Entry {
+    std::string Name;
+    Kind What;
+  };
+  struct Case {
+    const char *Name;
+    std::vector<Entry> Entries;
+    std::string Ran; // the name in the working directory that ran; "" for none
+  };
+  const Case Cases[] = {
+      {"bare name", {{"GP2JAM", Tool}}, "GP2JAM"},
+      {"bare name in lower case", {{"gp2jam", Tool}}, "gp2jam"},
+      {"COM before EXE", {{"GP2JAM.EXE", Tool}, {"gp2jam.com", Tool}}, "gp2jam.com"},
+      {"bare name before COM", {{"GP2JAM.COM", Tool}, {"Gp2Jam", Tool}}, "Gp2Jam"},
+      {"a directory is passed over", {{"GP2JAM", Directory}, {"Gp2Jam.Exe", Tool}}, "Gp2Jam.Exe"},
+      {"a link to the converter", {{"GP2JAM", Link}}, "GP2JAM"},
+      {"the first regular file is the one", {{"GP2JAM", NotExecutable}, {"GP2JAM.EXE", Tool}}, ""},
+      {"other names do not count", {{"GP2JAM.BAT", Tool}, {"GP2JAMS", Tool}}, ""},
+      {"only on the search path", {}, ""},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Jams();
+    S.CarSet(MakeCarSetSpec(44, 160));
+    for (const Entry &e : c.Entries) {
+      if (e.What == Directory) fs::create_directory(S.Work / e.Name);
+      if (e.What == Link) fs::create_symlink(TOOL_fake_gp2jam, S.Work / e.Name);
+      if (e.What == Tool || e.What == NotExecutable) S.Converter(e.Name);
+      if (e.What == NotExecutable) fs::permissions(S.Work / e.Name, fs::perms(0644));
+    }
+    // A converter on the search path, which must never be used.
+    const std::string Bin = S.Record / "bin";
+    fs::create_directory(Bin);
+    fs::copy_file(TOOL_fake_gp2jam, Bin + "/GP2JAM");
+    const std::string OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (Bin + ":" + OldPath).c_str(), 1);
+    const Scene::Outcome R = S.Convert(0);
+    setenv("PATH", OldPath.c_str(), 1);
+
+    if (c.Ran.empty()) {
+      EXPECT_EQ(R.Result, 0);
+      EXPECT_EQ(R.Stderr, BannerText + "Error Patching WILLIAMS.JAM!\n\n");
+      EXPECT_EQ(S.Calls(), 0);
+    } else {
+      EXPECT_EQ(R.Result, 1);
+      ASSERT_EQ(S.Calls(), 1);
+      EXPECT_EQ(fs::path(S.Text(0, "exe")), fs::canonical(S.Work / c.Ran));
+    }
+  }
+}
+
+TEST(ConvertBitmap, CommandLineOfAtMost126Characters) {
+  // " -BWILLIAMS.BMP -J" + game + "/GAMEJAMS/WILLIAMS.JAM -Y" is 43 characters and the game's.
+  struct Case {
+    const char *Name;
+    size_t GameLength;
+    int Result;
+  };
+  const Case Cases[] = {{"126 characters", 83, 1}, {"127 characters", 84, 0}};
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    const std::string Game(c.GameLength, 'g');
+    S.Jams(Game);
+    S.CarSet(MakeCarSetSpec(45, 160));
+    const Scene::Outcome R = S.Convert(0, "SET.GP2", Game);
+    EXPECT_EQ(R.Result, c.Result);
+    EXPECT_EQ(S.Calls(), c.Result);
+    if (c.Result) {
+      std::string Line;
+      for (size_t i = 1; i < S.Args(0).size(); ++i)
+        Line += " " + S.Args(0)[i];
+      EXPECT_EQ(Line.size(), 126u);
+    } else {
+      EXPECT_EQ(R.Stderr, BannerText + "Error Patching WILLIAMS.JAM!\n\n");
+    }
+  }
+}
+
+TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
+  struct UserFile {
+    std::string Name;
+    unsigned Mode;
+  };
+  struct Case {
+    const char *Name;
+    int Index;
+    std::vector<UserFile> Files;
+    std::string Used;
+  };
+  std::vector<UserFile> NineTaken = {{"WILLIAMS.BMP", 0644}};
+  for (int n = 1; n <= 9; ++n)
+    NineTaken.push_back({"WILLIA~" + std::to_string(n) + ".BMP", 0644});
+  const Case Cases[] = {
+      {"the designed name taken", 0, {{"WILLIAMS.BMP", 0640}}, "WILLIA~1.BMP"},
+      {"a read-only file of that name", 0, {{"WILLIAMS.BMP", 0444}}, "WILLIA~1.BMP"},
+      {"the name in another case", 0, {{"williams.bmp", 0600}}, "WILLIA~1.BMP"},
+      {"the first other name taken too",
+       0,
+       {{"WILLIAMS.BMP", 0644}, {"willia~1.bmp", 0644}},
+       "WILLIA~2.BMP"},
+      {"a short name", 5, {{"LOTUS.BMP", 0644}}, "LOTUS~1.BMP"},
+      {"ten names taken", 0, NineTaken, "WILLI~10.BMP"},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    S.Converter();
+    S.Jams();
+    const CarSetSpec Spec = MakeCarSetSpec(46, 160);
+    S.CarSet(Spec);
+    std::vector<std::vector<uint8_t>> Contents;
+    for (size_t i = 0; i < c.Files.size(); ++i) {
+      Contents.push_back(std::vector<uint8_t>(300 + i, static_cast<uint8_t>(i + 1)));
+      WriteWholeFile(S.Work / c.Files[i].Name, Contents.back());
+      fs::permissions(S.Work / c.Files[i].Name, fs::perms(c.Files[i].Mode));
+    }
+    const std::vector<std::string> Before = S.Left();
+
+    const Scene::Outcome R = S.Convert(c.Index);
+    EXPECT_EQ(R.Result, 1);
+    // Messages name the bitmap by its own name.
+    EXPECT_EQ(R.Stderr, BannerText + szJams[c.Index] + ".JAM Patched!\n\n");
+    ASSERT_EQ(S.Calls(), 1);
+    EXPECT_EQ(S.Args(0)[1], "-B" + c.Used);
+    EXPECT_TRUE(PixelsOf(S.Bmp(0), 164) == Spec.Pixels[c.Index]);
+    EXPECT_EQ(S.Left(), Before);
+    for (size_t i = 0; i < c.Files.size(); ++i) {
+      const std::string Path = S.Work / c.Files[i].Name;
+      EXPECT_TRUE(ReadWholeFile(Path) == Contents[i]) << c.Files[i].Name;
+      struct stat St;
+      ASSERT_EQ(stat(Path.c_str(), &St), 0);
+      EXPECT_EQ(St.st_mode & 07777, c.Files[i].Mode) << c.Files[i].Name;
+    }
+  }
+}
+
+TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
+  Scene S;
+  S.Converter();
+  S.Jams();
+  S.CarSet(MakeCarSetSpec(47, 160));
+  fs::create_symlink(S.Record / "elsewhere.bmp", S.Work / "WILLIAMS.BMP");
+  EXPECT_EQ(S.Convert(0).Result, 1);
+  EXPECT_EQ(S.Args(0)[1], "-BWILLIA~1.BMP");
+  EXPECT_FALSE(fs::exists(S.Record / "elsewhere.bmp"));
+  EXPECT_TRUE(fs::is_symlink(S.Work / "WILLIAMS.BMP"));
+}
+
+// Runs in a child: exports WILLIAMS under a file size limit and reports what came of it.
+[[noreturn]] void ExportUnderSizeLimit(const Scene &S, rlim_t Limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit Small = {Limit, Limit};
+  setrlimit(RLIMIT_FSIZE, &Small);
+  const int Result = ConvertBitmap(0, "SET.GP2", "gp2");
+  std::fprintf(stderr, "result %d, calls %d, left %d\n", Result, S.Calls(),
+               static_cast<int>(S.Left().size()));
+  std::_Exit(0);
+}
+
+TEST(ConvertBitmapDeathTest, AFailedWriteFailsTheBitmap) {
+  // The limit makes a write fail part-way: in the head, or in the rows.
+  for (rlim_t Limit : {rlim_t{600}, rlim_t{1078 + 3 * 256 + 100}}) {
+    SCOPED_TRACE(Limit);
+    Scene S;
+    S.Converter();
+    S.Jams();
+    S.CarSet(MakeCarSetSpec(48, 120));
+    EXPECT_EXIT(ExportUnderSizeLimit(S, Limit), testing::ExitedWithCode(0),
+                "^result 0, calls 0, left 3\n$");
+  }
+}
+
+TEST(ConvertBitmap, TheCapturedBmpOpensInAnIndependentReader) {
+  if (RunProgram("/usr/bin/python3", {"-c", "import PIL"}, ".").Status != 0)
+    GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed (Debian: python3-pil): the "
+                    "BMP was not checked with an independent reader";
+  Scene S;
+  S.Converter();
+  S.Jams();
+  const CarSetSpec Spec = MakeCarSetSpec(49, 160);
+  S.CarSet(Spec);
+  ASSERT_EQ(S.Convert(17).Result, 1);
+  const char *Script = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+pal = im.getpalette()
+print(im.format, im.size[0], im.size[1], im.mode)
+print(*pal[0:3], *pal[3 * 20:3 * 20 + 3], *pal[3 * 250:3 * 250 + 3], *pal[3 * 255:3 * 255 + 3])
+print(im.getpixel((0, im.size[1] - 1)), im.getpixel((255, im.size[1] - 1)), im.getpixel((0, 0)))
+)";
+  const RunResult R = RunProgram("/usr/bin/python3", {"-c", Script, S.Record / "0.bmp"}, ".");
+  ASSERT_EQ(R.Status, 0) << R.Stderr;
+  // The first stored row is the picture's bottom row.
+  const std::vector<uint8_t> &P = Spec.Pixels[17];
+  std::ostringstream Expected;
+  Expected << "BMP 256 240 P\n"
+           << "151 171 127 167 167 167 163 0 163 255 255 255\n"
+           << int{P[0]} << " " << int{P[255]} << " " << int{P[239 * 256]} << "\n";
+  EXPECT_EQ(R.Stdout, Expected.str());
+}
+} // namespace
