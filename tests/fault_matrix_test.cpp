@@ -92,8 +92,9 @@ void RunCase(const FaultCase &c) {
     EXPECT_NE(R.Stderr.find(Message), std::string::npos) << "missing: " << Message << "\n"
                                                          << R.Stderr;
   const std::string Verdict = c.Status == 0 ? SuccessVerdict : FailureVerdict;
-  if (c.Changed != NothingChanged)
+  if (c.Changed != NothingChanged) {
     EXPECT_NE(R.Stderr.find(BannerText + Verdict), std::string::npos) << R.Stderr;
+  }
   EXPECT_EQ(ListDir(Dir.Path), Listing) << "a temporary file stayed behind";
 
   for (const auto &[Path, Bytes] : Snapshot(Dir.Path)) {
