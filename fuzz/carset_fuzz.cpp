@@ -5,7 +5,9 @@
 // converter that does nothing. After each input: both game files kept their size, no byte
 // outside the designed targets changed, nothing changed at all when the car set was rejected,
 // the JAM files are untouched and no temporary BMP is left.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -27,16 +29,16 @@ void Check(bool Condition) {
 
 // Every byte that the patch may write, for the UK version, typed in from the design's tables.
 struct Targets {
-  std::vector<bool> Exe, Save;
+  std::vector<uint8_t> Exe, Save;
 };
 
-void Allow(std::vector<bool> &Mask, int64_t First, int64_t Count) {
+void Allow(std::vector<uint8_t> &Mask, int64_t First, int64_t Count) {
   for (int64_t i = First; i < First + Count; ++i)
-    Mask[static_cast<size_t>(i)] = true;
+    Mask[static_cast<size_t>(i)] = 1;
 }
 
 Targets MakeTargets() {
-  Targets T{std::vector<bool>(FixtureExeSize), std::vector<bool>(FixtureSaveSize)};
+  Targets T{std::vector<uint8_t>(FixtureExeSize), std::vector<uint8_t>(FixtureSaveSize)};
   const int64_t Number = 1950190, QPower = 1931244, NoseCone = 1238451, PitCrew = 1992076,
                 PitPos = 1954095, Drivers = Number + 140, MaxLaps = Number + 1658;
   Allow(T.Exe, Number, 28);          // car numbers, slots 0-13
@@ -80,10 +82,16 @@ Targets MakeTargets() {
 }
 
 void CheckOnlyTargets(const std::vector<uint8_t> &Before, const std::vector<uint8_t> &After,
-                      const std::vector<bool> &Mask) {
+                      const std::vector<uint8_t> &Mask) {
   Check(Before.size() == After.size());
-  for (size_t i = 0; i < Before.size(); ++i)
-    if (Before[i] != After[i]) Check(Mask[i]);
+  // Blocks through memcmp, bytes only where a block differs: the files run to megabytes.
+  constexpr size_t Block = 4096;
+  for (size_t At = 0; At < Before.size(); At += Block) {
+    const size_t Count = std::min(Block, Before.size() - At);
+    if (std::memcmp(Before.data() + At, After.data() + At, Count) == 0) continue;
+    for (size_t i = At; i < At + Count; ++i)
+      if (Before[i] != After[i]) Check(Mask[i]);
+  }
 }
 
 struct Installation {

@@ -77,8 +77,13 @@ RunResult RunProgram(const std::string &Program, const std::vector<std::string> 
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), {});
+  std::ifstream In(Path, std::ios::binary | std::ios::ate);
+  if (!In) return {};
+  std::vector<uint8_t> Bytes(static_cast<size_t>(In.tellg()));
+  In.seekg(0);
+  In.read(reinterpret_cast<char *>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  Bytes.resize(static_cast<size_t>(In.gcount()));
+  return Bytes;
 }
 
 void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes) {
