@@ -14,6 +14,7 @@
 #include "driver/globals.h"
 #include "graphics/convert.h"
 #include "host/bytes.h"
+#include "host/spawn.h"
 #include "support/carset_fixture.h"
 #include "support/run.h"
 #include "support/state.h"
@@ -416,6 +417,63 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
   }
 }
 
+TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
+  struct Case {
+    const char *Name;
+    std::function<void(const Scene &)> Arrange;
+    std::vector<std::string> Args;
+    int Result; // -2: any non-zero other than -1
+  };
+  const auto Make = [](const char *Exit) {
+    return [Exit](const Scene &S) {
+      S.Converter();
+      setenv("FAKE_GP2JAM_EXIT", Exit, 1);
+    };
+  };
+  const Case Cases[] = {
+      {"exit code 0", Make("0"), {"-Bx", "-Jy", "-Y"}, 0},
+      {"exit code 3", Make("3"), {"-Bx", "-Jy", "-Y"}, 3},
+      // Also the code a shell gives for "not found": the program ran, so it is no -1.
+      {"exit code 127", Make("127"), {"-Bx", "-Jy", "-Y"}, 127},
+      {"ended by a signal",
+       [](const Scene &S) {
+         S.Converter();
+         setenv("FAKE_GP2JAM_SIGNAL", "9", 1);
+       },
+       {"-Bx", "-Jy", "-Y"},
+       -2},
+      {"none there", [](const Scene &) {}, {"-Bx", "-Jy", "-Y"}, -1},
+      {"not executable",
+       [](const Scene &S) {
+         S.Converter();
+         fs::permissions(S.Work / "GP2JAM", fs::perms(0644));
+       },
+       {"-Bx", "-Jy", "-Y"},
+       -1},
+      {"not a program of this host",
+       [](const Scene &S) {
+         WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0});
+         fs::permissions(S.Work / "GP2JAM", fs::perms(0755));
+       },
+       {"-Bx", "-Jy", "-Y"},
+       -1},
+      {"126 characters", Make("0"), {std::string(125, 'a')}, 0},
+      {"127 characters", Make("0"), {std::string(126, 'a')}, -1},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Scene S;
+    c.Arrange(S);
+    const int Result = HostSpawnFromWorkDir("GP2JAM", c.Args);
+    if (c.Result == -2) {
+      EXPECT_NE(Result, 0);
+      EXPECT_NE(Result, -1);
+    } else {
+      EXPECT_EQ(Result, c.Result);
+    }
+  }
+}
+
 TEST(ConvertBitmap, CommandLineOfAtMost126Characters) {
   // " -BWILLIAMS.BMP -J" + game + "/GAMEJAMS/WILLIAMS.JAM -Y" is 43 characters and the game's.
   struct Case {
@@ -527,8 +585,8 @@ TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
 }
 
 TEST(ConvertBitmapDeathTest, AFailedWriteFailsTheBitmap) {
-  // The limit makes a write fail part-way: in the head, or in the rows.
-  for (rlim_t Limit : {rlim_t{600}, rlim_t{1078 + 3 * 256 + 100}}) {
+  // The limit makes a write fail part-way: in the head, in an early row, in the last row.
+  for (rlim_t Limit : {rlim_t{600}, rlim_t{1078 + 3 * 256 + 100}, rlim_t{43062 - 1}}) {
     SCOPED_TRACE(Limit);
     Scene S;
     S.Converter();

@@ -281,7 +281,7 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
     ASSERT_GT(Parent, 1) << "the converter never started";
     kill(static_cast<pid_t>(Parent), c.Signal);
     // Should velmora not end, every converter it started is killed so the test fails, not hangs.
-    for (int Wait = 0; Wait < 6000 && !Done; ++Wait)
+    for (int Wait = 0; Wait < 2000 && !Done; ++Wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(Done) << "velmora did not end on the interrupt";
     while (!Done) {
