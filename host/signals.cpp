@@ -7,9 +7,6 @@
 namespace {
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGQUIT};
 
-// Signals that were ignored when the program started (a background job) stay ignored.
-bool Caught[3] = {};
-
 volatile std::sig_atomic_t InterruptSignal = 0;
 volatile std::sig_atomic_t ConverterPid = 0;
 
@@ -35,10 +32,11 @@ void HostCatchInterrupts() {
   Action.sa_mask = InterruptSet();
   // No SA_RESTART: the wait for the converter wakes up and goes on waiting.
   Action.sa_flags = 0;
-  for (int i = 0; i < 3; ++i) {
+  // Signals that were ignored when the program started (a background job) stay ignored.
+  for (int Signal : InterruptSignals) {
     struct sigaction Old = {};
-    if (sigaction(InterruptSignals[i], nullptr, &Old) != 0 || Old.sa_handler == SIG_IGN) continue;
-    Caught[i] = sigaction(InterruptSignals[i], &Action, nullptr) == 0;
+    if (sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler == SIG_IGN) continue;
+    sigaction(Signal, &Action, nullptr);
   }
 }
 
@@ -73,12 +71,4 @@ void HostReleaseInterrupts() {
 
 void HostForwardInterruptsTo(pid_t Child) {
   ConverterPid = Child;
-}
-
-void HostResetInterruptsInChild() {
-  struct sigaction Default = {};
-  Default.sa_handler = SIG_DFL;
-  for (int i = 0; i < 3; ++i)
-    if (Caught[i]) sigaction(InterruptSignals[i], &Default, nullptr);
-  HostReleaseInterrupts();
 }

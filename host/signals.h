@@ -17,5 +17,3 @@ void HostHoldInterrupts();
 void HostReleaseInterrupts();
 // The process that interrupts are passed on to; 0 for none.
 void HostForwardInterruptsTo(pid_t Child);
-// In a freshly forked child: default dispositions and nothing held, as a started program expects.
-void HostResetInterruptsInChild();

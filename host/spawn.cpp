@@ -2,9 +2,10 @@
 #include "host/spawn.h"
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,11 +39,6 @@ int WaitFor(pid_t Child) {
   if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
   return -1;
 }
-
-void ClosePipe(const int Pipe[2]) {
-  if (Pipe[0] >= 0) close(Pipe[0]);
-  if (Pipe[1] >= 0) close(Pipe[1]);
-}
 } // namespace
 
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
@@ -58,7 +54,6 @@ int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::str
   // A path with a slash, so that nothing is looked up on the search path.
   const std::string Program = "./" + Found;
 
-  // Everything the child needs is built before the fork.
   std::vector<char *> Argv;
   static char Empty[] = "";
   Argv.push_back(Empty);
@@ -66,48 +61,27 @@ int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::str
     Argv.push_back(const_cast<char *>(Arg.c_str()));
   Argv.push_back(nullptr);
 
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int Pipe[2] = {-1, -1};
-  if (pipe(Pipe) != 0) return -1;
-  if (fcntl(Pipe[0], F_SETFD, FD_CLOEXEC) != 0 || fcntl(Pipe[1], F_SETFD, FD_CLOEXEC) != 0) {
-    ClosePipe(Pipe);
-    return -1;
-  }
+  // posix_spawn reports a failed exec itself and does not copy the parent's memory map, which
+  // matters for a large parent. Handlers fall back to the default across the exec, ignored
+  // signals stay ignored; the child gets the signal mask of before the hold below.
+  sigset_t ChildMask;
+  sigprocmask(SIG_SETMASK, nullptr, &ChildMask);
+  posix_spawnattr_t Attributes;
+  if (posix_spawnattr_init(&Attributes) != 0) return -1;
+  posix_spawnattr_setsigmask(&Attributes, &ChildMask);
+  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK);
 
   // Interrupts wait until the child is known, so that none is lost on its way to it.
   HostHoldInterrupts();
-  if (HostInterrupted()) {
-    HostReleaseInterrupts();
-    ClosePipe(Pipe);
-    return -1;
-  }
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    HostResetInterruptsInChild();
-    execve(Program.c_str(), Argv.data(), environ);
-    const int Error = errno;
-    ssize_t Ignored = write(Pipe[1], &Error, sizeof Error);
-    (void)Ignored;
-    _exit(127);
-  }
-  if (Child > 0) HostForwardInterruptsTo(Child);
+  pid_t Child = 0;
+  const int Started = HostInterrupted() ? -1
+                                        : posix_spawn(&Child, Program.c_str(), nullptr, &Attributes,
+                                                      Argv.data(), environ);
+  if (Started == 0) HostForwardInterruptsTo(Child);
   HostReleaseInterrupts();
-  close(Pipe[1]);
-  Pipe[1] = -1;
-  if (Child < 0) {
-    ClosePipe(Pipe);
-    return -1;
-  }
-
-  int Error = 0;
-  ssize_t Got;
-  do
-    Got = read(Pipe[0], &Error, sizeof Error);
-  while (Got < 0 && errno == EINTR);
-  ClosePipe(Pipe);
+  posix_spawnattr_destroy(&Attributes);
+  if (Started != 0) return -1; // not runnable here
   const int Status = WaitFor(Child);
   HostForwardInterruptsTo(0);
-  if (Got > 0) return -1; // the exec failed: not runnable here
   return Status;
 }
