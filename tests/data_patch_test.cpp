@@ -321,65 +321,55 @@ std::vector<uint8_t> WithDirectoryOffset(const CarSetSpec &Spec, size_t At, int6
 TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
   const CarSetSpec Spec = EdgeSpec(19);
   // A version 120 car set that claims the tyres it lacks: its data area lies past its end.
-  CarSetSpec NoTyres = MakeCarSetSpec(19, 120, false);
-  std::vector<uint8_t> ClaimsTyres = BuildCarSet(NoTyres);
+  std::vector<uint8_t> ClaimsTyres = BuildCarSet(MakeCarSetSpec(19, 120, false));
   ClaimsTyres[5] = 1;
   RenewTrailer(ClaimsTyres);
+  // A version 160 head that ends before its directory.
+  std::vector<uint8_t> NoDirectory = {'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 0, 0, 0, 0, 0};
+  RenewTrailer(NoDirectory);
+  const Flags All, DataOnly{true, false, false}, SettingsOnly{false, true, false};
+  enum Expect {
+    Damaged,     // nothing written, the save file's trailer not renewed
+    Patched,     // read from wherever the directory points
+    AsTheCarSet, // the car set's own data and settings, so the expected images apply
+    Gone,        // no car set to open: nothing written, no message
+  };
   struct Case {
     const char *Name;
     std::vector<uint8_t> CarSet;
     uint16_t Form;
     Flags F;
-    bool Damaged;
-    bool RealDataAndSettings; // the spec's own, so the expected images apply
+    Expect What;
   } Cases[] = {
       // Offsets below 0 count back from the trailer.
-      {"data area past the end", WithDirectoryOffset(Spec, 85, 5'000'000), 160, {}, true, false},
-      {"data area into the trailer", WithDirectoryOffset(Spec, 85, -2380), 160, {}, true, false},
-      {"data area before the file",
-       WithDirectoryOffset(Spec, 85, 0x80000000),
-       160,
-       {},
-       true,
-       false},
-      {"settings block into the trailer", WithDirectoryOffset(Spec, 90, -65), 160, {}, true, false},
-      {"version 120 claiming tyres", ClaimsTyres, 120, {}, true, false},
-      {"data area up to the trailer is whole",
-       WithDirectoryOffset(Spec, 85, -2381),
-       160,
-       {true, false, false},
-       false,
-       false},
-      {"settings block up to the trailer is whole",
-       WithDirectoryOffset(Spec, 90, -66),
-       160,
-       {false, true, false},
-       false,
-       false},
-      {"bad settings block, settings off",
-       WithDirectoryOffset(Spec, 90, -65),
-       160,
-       {true, false, false},
-       false,
-       true},
-      {"bad data area, data off",
-       WithDirectoryOffset(Spec, 85, -2380),
-       160,
-       {false, true, false},
-       false,
-       true},
+      {"data area past the end", WithDirectoryOffset(Spec, 85, 5'000'000), 160, All, Damaged},
+      {"data area into the trailer", WithDirectoryOffset(Spec, 85, -2380), 160, All, Damaged},
+      {"data area before the file", WithDirectoryOffset(Spec, 85, 0x80000000), 160, All, Damaged},
+      {"settings block into the trailer", WithDirectoryOffset(Spec, 90, -65), 160, All, Damaged},
+      {"version 120 claiming tyres", ClaimsTyres, 120, All, Damaged},
+      {"head without a directory", NoDirectory, 160, All, Damaged},
+      {"data area up to the trailer", WithDirectoryOffset(Spec, 85, -2381), 160, DataOnly, Patched},
+      {"settings block up to the trailer", WithDirectoryOffset(Spec, 90, -66), 160, SettingsOnly,
+       Patched},
+      {"bad settings block, settings off", WithDirectoryOffset(Spec, 90, -65), 160, DataOnly,
+       AsTheCarSet},
+      {"bad data area, data off", WithDirectoryOffset(Spec, 85, -2380), 160, SettingsOnly,
+       AsTheCarSet},
+      {"car set gone", BuildCarSet(Spec), 160, All, Gone},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     Installed S(c.CarSet);
+    if (c.What == Gone) HostDelete(S.CarSet);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, c.F);
-    EXPECT_EQ(O.Result, c.Damaged ? 0 : 1);
-    EXPECT_EQ(O.Err, GameLine(0) + (c.Damaged ? S.CarSet + " - File is Damaged!\n" : ""));
-    if (c.Damaged) {
+    const bool Fails = c.What == Damaged || c.What == Gone;
+    EXPECT_EQ(O.Result, Fails ? 0 : 1);
+    EXPECT_EQ(O.Err, GameLine(0) + (c.What == Damaged ? S.CarSet + " - File is Damaged!\n" : ""));
+    if (Fails) {
       EXPECT_TRUE(ReadWholeFile(S.ExePath) == S.Exe);
       EXPECT_TRUE(ReadWholeFile(S.SavePath) == S.Save);
     }
-    if (c.RealDataAndSettings) S.ExpectFiles(Spec, {0, c.F.Data, c.F.Settings, false}, false);
+    if (c.What == AsTheCarSet) S.ExpectFiles(Spec, {0, c.F.Data, c.F.Settings, false}, false);
   }
 }
 } // namespace
