@@ -10,7 +10,7 @@
 using VersionOffsets = std::array<int32_t, VersionCount>;
 
 // ---- Team and driver data in GP2.EXE ------------------------------------------------------
-//                                    UK       IT       ES       NE       FR       US       DE
+// Entries in version order: UK, IT, ES, NE, FR, US, DE.
 inline constexpr VersionOffsets EXEDrivers = {1950330, 1950382, 1950414, 1950378,
                                               1950378, 1950330, 1950442};
 inline constexpr VersionOffsets EXERPower = {1931284, 1931336, 1931368, 1931332,
