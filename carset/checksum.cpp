@@ -16,44 +16,46 @@ void CheckSumAdd(CheckSumState *State, const uint8_t *Data, size_t Count) {
   State->Cycle = Cycle;
 }
 
-// The pair over the first DataLength bytes; 0 when they cannot all be read.
-static int SumFile(std::FILE *File, int64_t DataLength, CheckSumState *State) {
+// Opens the file and computes the pair over all but its last four bytes; empty when the file
+// cannot be opened, holds no trailer or cannot be read to its trailer. Leaves the stream at
+// the trailer, whose offset goes to TrailerAt.
+static FilePtr OpenAndSum(const std::string &szFileName, const char *Mode, CheckSumState *State,
+                          int64_t *TrailerAt) {
+  FilePtr File = HostOpen(szFileName, Mode);
+  if (!File) return {};
+  const int64_t Length = HostFileLength(File.get());
+  if (Length < 4) return {};
+  *TrailerAt = Length - 4;
   uint8_t Buffer[16384];
-  while (DataLength > 0) {
-    const size_t Want = DataLength < static_cast<int64_t>(sizeof Buffer)
-                            ? static_cast<size_t>(DataLength)
-                            : sizeof Buffer;
-    if (std::fread(Buffer, 1, Want, File) != Want) return 0;
+  for (int64_t Left = *TrailerAt; Left > 0;) {
+    const size_t Want =
+        Left < static_cast<int64_t>(sizeof Buffer) ? static_cast<size_t>(Left) : sizeof Buffer;
+    if (std::fread(Buffer, 1, Want, File.get()) != Want) return {};
     CheckSumAdd(State, Buffer, Want);
-    DataLength -= static_cast<int64_t>(Want);
+    Left -= static_cast<int64_t>(Want);
   }
-  return 1;
+  return File;
 }
 
 int IsCheckSum(const std::string &szFileName) {
-  FilePtr File = HostOpen(szFileName, "rb");
-  if (!File) return 0;
-  const int64_t Length = HostFileLength(File.get());
-  if (Length < 4) return 0;
   CheckSumState State;
-  if (!SumFile(File.get(), Length - 4, &State)) return 0;
+  int64_t TrailerAt = 0;
+  FilePtr File = OpenAndSum(szFileName, "rb", &State, &TrailerAt);
   uint8_t Trailer[4];
-  if (std::fread(Trailer, 1, 4, File.get()) != 4) return 0;
+  if (!File || std::fread(Trailer, 1, 4, File.get()) != 4) return 0;
   return GetU16(Trailer) == State.Sum && GetU16(Trailer + 2) == State.Cycle;
 }
 
 int WriteCheckSum(const std::string &szFileName) {
   HostMakeWritable(szFileName);
-  FilePtr File = HostOpen(szFileName, "rb+");
-  if (!File) return 0;
-  const int64_t Length = HostFileLength(File.get());
-  if (Length < 4) return 0;
   CheckSumState State;
-  if (!SumFile(File.get(), Length - 4, &State)) return 0;
+  int64_t TrailerAt = 0;
+  FilePtr File = OpenAndSum(szFileName, "rb+", &State, &TrailerAt);
+  if (!File) return 0;
   uint8_t Trailer[4];
   PutU16(Trailer, State.Sum);
   PutU16(Trailer + 2, State.Cycle);
-  if (!HostWriteAt(File.get(), Length - 4, Trailer, 4)) return 0;
+  if (!HostWriteAt(File.get(), TrailerAt, Trailer, 4)) return 0;
   // A trailer lost in the stream's buffer is not a renewed trailer.
   return std::fflush(File.get()) == 0;
 }
