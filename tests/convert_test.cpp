@@ -16,15 +16,13 @@
 #include "host/bytes.h"
 #include "host/spawn.h"
 #include "support/carset_fixture.h"
+#include "support/fake_converter.h"
 #include "support/run.h"
 #include "support/state.h"
 #include "support/texts.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-const char *const FakeEnv[] = {"FAKE_GP2JAM_RECORD", "FAKE_GP2JAM_EXIT", "FAKE_GP2JAM_FAIL_ON",
-                               "FAKE_GP2JAM_SIGNAL", "FAKE_GP2JAM_HANG"};
 
 // A working directory for one case: the process works in it while the scene lives, with a game
 // directory "gp2" holding GAMEJAMS, and the test converter records its calls into Record.
@@ -36,14 +34,11 @@ struct Scene {
     ResetRunState();
     OldDir = fs::current_path().string();
     fs::current_path(Work.Path);
-    for (const char *Name : FakeEnv)
-      unsetenv(Name);
-    setenv("FAKE_GP2JAM_RECORD", Record.Path.c_str(), 1);
+    ResetFakeConverter(Record.Path);
   }
   ~Scene() {
     fs::current_path(OldDir);
-    for (const char *Name : FakeEnv)
-      unsetenv(Name);
+    ResetFakeConverter("");
   }
 
   void Converter(const std::string &Name = "GP2JAM") const {

@@ -14,15 +14,13 @@
 
 #include "host/signals.h"
 #include "support/carset_fixture.h"
+#include "support/fake_converter.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
 #include "support/texts.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-const char *const FakeEnv[] = {"FAKE_GP2JAM_RECORD", "FAKE_GP2JAM_EXIT", "FAKE_GP2JAM_FAIL_ON",
-                               "FAKE_GP2JAM_SIGNAL", "FAKE_GP2JAM_HANG"};
 
 // A working directory with SET.GP2, an installation GP2 and the test converter as GP2JAM, which
 // records its calls into Record; the converter's settings reach it through the environment.
@@ -35,16 +33,11 @@ struct RunScene {
     Install.Seed = Spec.Seed;
     BuildInstallation(Work / "GP2", Install);
     fs::copy_file(TOOL_fake_gp2jam, Work / "GP2JAM");
-    for (const char *Name : FakeEnv)
-      unsetenv(Name);
-    setenv("FAKE_GP2JAM_RECORD", Record.Path.c_str(), 1);
+    ResetFakeConverter(Record.Path);
     for (const auto &[Name, Value] : Env)
       setenv(Name, Value.c_str(), 1);
   }
-  ~RunScene() {
-    for (const char *Name : FakeEnv)
-      unsetenv(Name);
-  }
+  ~RunScene() { ResetFakeConverter(""); }
   RunResult Run(const std::vector<std::string> &Options) const {
     std::vector<std::string> Args = {"SET.GP2", "GP2"};
     Args.insert(Args.end(), Options.begin(), Options.end());
