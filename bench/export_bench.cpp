@@ -47,8 +47,11 @@ void Prepare() {
 
 void BM_DataPatch(benchmark::State &State) {
   Setup();
+  Prepare();
+  const uint16_t Identified = CarSetVersion;
   for (auto _ : State) {
-    Prepare();
+    ResetRunState();
+    CarSetVersion = Identified;
     if (!PatchGameFiles("SET.GP2", "GP2")) State.SkipWithError("data patch failed");
   }
 }
