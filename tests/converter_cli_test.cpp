@@ -228,10 +228,21 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
 }
 
 TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes into any directory";
   CarFiles Files;
+  // Root writes into any directory: run as a user who owns everything but may not add a file.
+  int User = -1;
+  if (RunningAsRoot()) {
+    User = UnprivilegedUser();
+    for (const std::string &Path :
+         {Files.Dir.Path, Files.Dir / "GAMEJAMS", Files.JamPath, Files.BmpPath})
+      chown(Path.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
+  }
   chmod((Files.Dir / "GAMEJAMS").c_str(), 0555);
-  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"});
+  const RunResult R =
+      RunProgram(GP2JAM_BIN, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"}, Files.Dir.Path, User);
+  if (User >= 0 && (R.Status == 125 || R.Status == 127)) {
+    GTEST_SKIP() << "cannot run as an unprivileged user here";
+  }
   EXPECT_EQ(R.Status, 1);
   EXPECT_NE(R.Stderr.find("WILLIAMS.JAM: cannot write"), std::string::npos) << R.Stderr;
   EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
