@@ -12,9 +12,9 @@ static void BM_IsCheckSum1MB(benchmark::State &State) {
   RenewTrailer(File);
   WriteWholeFile(Dir / "SET.GP2", File);
   for (auto _ : State)
-    if (!IsCheckSum(Dir / "SET.GP2"))
-      State.SkipWithError("trailer does not verify");
-  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(File.size()));
+    if (!IsCheckSum(Dir / "SET.GP2")) State.SkipWithError("trailer does not verify");
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
+                          static_cast<int64_t>(File.size()));
 }
 BENCHMARK(BM_IsCheckSum1MB)->Unit(benchmark::kMicrosecond);
 
