@@ -26,8 +26,8 @@ struct Bench {
   CarSetPlacement Placement;
   Bench() {
     std::filesystem::create_directory(Dir / "GP2");
-    BuildInstallation(Dir / "GP2", InstallSpec{});
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetSpec(3, 160), &Placement));
+    BuildInstallation(Dir / "GP2", InstallRecipe{});
+    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(3, 160), &Placement));
     std::filesystem::copy_file("/bin/true", Dir / "GP2JAM");
     if (chdir(Dir.Path.c_str()) != 0) throw std::runtime_error("chdir");
     // The run's messages would only measure the terminal.

@@ -101,9 +101,9 @@ struct Installation {
   Targets Mask = MakeTargets();
   Installation() {
     std::filesystem::create_directory(Dir / "GP2");
-    InstallSpec Spec;
-    Spec.Seed = 5;
-    BuildInstallation(Dir / "GP2", Spec);
+    InstallRecipe Recipe;
+    Recipe.Seed = 5;
+    BuildInstallation(Dir / "GP2", Recipe);
     Exe = ReadWholeFile(Dir / "GP2/GP2.EXE");
     Save = ReadWholeFile(Dir / "GP2/F1GSTATE.SAV");
     for (const char *Name : FixtureJamNames)

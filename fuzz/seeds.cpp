@@ -27,10 +27,10 @@ int main(int argc, char **argv) {
     for (bool Tyres : {false, true})
       for (bool Settings : {false, true}) {
         if (Form == 120 && Settings) continue;
-        CarSetSpec Spec = MakeCarSetSpec(100 + Count, Form, Tyres, Settings);
-        if (Count % 2) Spec.Order = {FixData, FixSettings, FixHelmet, FixCars, FixTyres};
+        CarSetRecipe Recipe = MakeCarSetRecipe(100 + Count, Form, Tyres, Settings);
+        if (Count % 2) Recipe.Order = {FixData, FixSettings, FixHelmet, FixCars, FixTyres};
         WriteWholeFile((Out / "carset" / ("set" + std::to_string(Count++))).string(),
-                       BuildCarSet(Spec));
+                       BuildCarSet(Recipe));
       }
 
   for (int Index : {0, 14, 15, 16, 18}) {

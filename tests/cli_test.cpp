@@ -59,7 +59,7 @@ TEST(Cli, CommandLinesThatEndBeforeTheCarSetIsRead) {
 
 TEST(Cli, UnusableCarSets) {
   ScratchDir Dir;
-  std::vector<uint8_t> Damaged = BuildCarSet(MakeCarSetSpec(2, 160));
+  std::vector<uint8_t> Damaged = BuildCarSet(MakeCarSetRecipe(2, 160));
   Damaged[1000] ^= 0x40;
   WriteWholeFile(Dir / "DAMAGED.GP2", Damaged);
   WriteWholeFile(Dir / "OTHER.GP2", {'G', 'P', '2', 0, 0, 0, 0, 0});
@@ -90,7 +90,7 @@ TEST(Cli, UnusableCarSets) {
 TEST(Cli, ReadOnlyCarSetIsNotDamaged) {
   ScratchDir Dir;
   const std::string Set = Dir / "RO.GP2";
-  WriteWholeFile(Set, BuildCarSet(MakeCarSetSpec(4, 120, false)));
+  WriteWholeFile(Set, BuildCarSet(MakeCarSetRecipe(4, 120, false)));
   chmod(Set.c_str(), 0444);
   int User = -1;
   if (RunningAsRoot()) {

@@ -56,10 +56,11 @@ struct Scene {
       WriteWholeFile(Dir + "/" + File, {'J', 'A', 'M'});
     }
   }
-  std::vector<uint8_t> CarSet(const CarSetSpec &Spec, CarSetPlacement *Placement = nullptr) const {
-    std::vector<uint8_t> Bytes = BuildCarSet(Spec, Placement);
+  std::vector<uint8_t> CarSet(const CarSetRecipe &Recipe,
+                              CarSetPlacement *Placement = nullptr) const {
+    std::vector<uint8_t> Bytes = BuildCarSet(Recipe, Placement);
     WriteWholeFile(Work / "SET.GP2", Bytes);
-    CarSetVersion = Spec.Form;
+    CarSetVersion = Recipe.Form;
     return Bytes;
   }
 
@@ -167,7 +168,7 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
     Scene S;
     S.Converter();
     S.Jams("gp2", c.LowerCaseJams);
-    S.CarSet(MakeCarSetSpec(7, c.Form));
+    S.CarSet(MakeCarSetRecipe(7, c.Form));
     const Scene::Outcome R = S.Convert(c.Index, "SET.GP2", c.Game);
     EXPECT_EQ(R.Result, 1);
     EXPECT_EQ(R.Stderr, BannerText + szJams[c.Index] + ".JAM Patched!\n\n");
@@ -178,13 +179,13 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
 }
 
 TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
-  CarSetSpec V120 = MakeCarSetSpec(21, 120);
-  CarSetSpec V160 = MakeCarSetSpec(22, 160);
+  CarSetRecipe V120 = MakeCarSetRecipe(21, 120);
+  CarSetRecipe V160 = MakeCarSetRecipe(22, 160);
   // Sections out of their usual order: only the directory tells where they are.
   V160.Order = {FixData, FixTyres, FixSettings, FixHelmet, FixCars};
   struct Case {
     const char *Name;
-    const CarSetSpec *Spec;
+    const CarSetRecipe *Recipe;
     int Index;
     int Rows;
     // The first pixel byte, worked out from the file as the design states it.
@@ -208,12 +209,12 @@ TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
     Scene S;
     S.Converter();
     S.Jams();
-    const std::vector<uint8_t> File = S.CarSet(*c.Spec);
+    const std::vector<uint8_t> File = S.CarSet(*c.Recipe);
     ASSERT_EQ(S.Convert(c.Index).Result, 1);
     ASSERT_EQ(S.Calls(), 1);
     const std::vector<uint8_t> Pixels = PixelsOf(S.Bmp(0), c.Rows);
     EXPECT_TRUE(Pixels == Slice(File, c.First(File), 256 * c.Rows));
-    EXPECT_TRUE(Pixels == c.Spec->Pixels[c.Index]);
+    EXPECT_TRUE(Pixels == c.Recipe->Pixels[c.Index]);
   }
 }
 
@@ -226,10 +227,10 @@ TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
     if (v >= 194 && v <= 213) return static_cast<uint8_t>(v + 20);
     return v;
   };
-  CarSetSpec Spec = MakeCarSetSpec(31, 160);
+  CarSetRecipe Recipe = MakeCarSetRecipe(31, 160);
   for (int Index : {2, 14, 16})
-    for (size_t i = 0; i < Spec.Pixels[Index].size(); ++i)
-      Spec.Pixels[Index][i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(Index));
+    for (size_t i = 0; i < Recipe.Pixels[Index].size(); ++i)
+      Recipe.Pixels[Index][i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(Index));
   struct Case {
     const char *Name;
     int Index;
@@ -245,10 +246,10 @@ TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
     Scene S;
     S.Converter();
     S.Jams();
-    S.CarSet(Spec);
+    S.CarSet(Recipe);
     FixGreens = c.Fix;
     ASSERT_EQ(S.Convert(c.Index).Result, 1);
-    std::vector<uint8_t> Expected = Spec.Pixels[c.Index];
+    std::vector<uint8_t> Expected = Recipe.Pixels[c.Index];
     if (c.Fix)
       for (uint8_t &v : Expected)
         v = Fixed(v);
@@ -258,8 +259,8 @@ TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
 
 TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
   CarSetPlacement Placement;
-  const CarSetSpec Spec = MakeCarSetSpec(41, 160);
-  const std::vector<uint8_t> Good = BuildCarSet(Spec, &Placement);
+  const CarSetRecipe Recipe = MakeCarSetRecipe(41, 160);
+  const std::vector<uint8_t> Good = BuildCarSet(Recipe, &Placement);
   const std::string Failed = BannerText + "Error Patching LOTUS.JAM!\n\n";
   struct Case {
     const char *Name;
@@ -317,7 +318,7 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
     Scene S;
     S.Converter();
     S.Jams();
-    S.CarSet(Spec);
+    S.CarSet(Recipe);
     c.Arrange(S);
     const Scene::Outcome R = S.Convert(5, c.CarSetArg);
     EXPECT_EQ(R.Result, 0);
@@ -335,7 +336,7 @@ TEST(ConvertBitmap, NothingHappensWithoutAUsableCarSetVersion) {
   Scene S;
   S.Converter();
   S.Jams();
-  S.CarSet(MakeCarSetSpec(42, 160));
+  S.CarSet(MakeCarSetRecipe(42, 160));
   for (uint16_t Version : {0, 121}) {
     SCOPED_TRACE(Version);
     CarSetVersion = Version;
@@ -351,7 +352,7 @@ TEST(ConvertBitmap, AReadOnlyJamIsMadeWritableBeforeTheConverterRuns) {
   Scene S;
   S.Converter();
   S.Jams();
-  S.CarSet(MakeCarSetSpec(43, 120));
+  S.CarSet(MakeCarSetRecipe(43, 120));
   fs::permissions(S.Work / "gp2/GAMEJAMS/TYRRELL.JAM", fs::perms(0444));
   EXPECT_EQ(S.Convert(1).Result, 1);
   ASSERT_EQ(S.Calls(), 1);
@@ -384,7 +385,7 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
     SCOPED_TRACE(c.Name);
     Scene S;
     S.Jams();
-    S.CarSet(MakeCarSetSpec(44, 160));
+    S.CarSet(MakeCarSetRecipe(44, 160));
     for (const Entry &e : c.Entries) {
       if (e.What == Directory) fs::create_directory(S.Work / e.Name);
       if (e.What == Link) fs::create_symlink(TOOL_fake_gp2jam, S.Work / e.Name);
@@ -483,7 +484,7 @@ TEST(ConvertBitmap, CommandLineOfAtMost126Characters) {
     S.Converter();
     const std::string Game(c.GameLength, 'g');
     S.Jams(Game);
-    S.CarSet(MakeCarSetSpec(45, 160));
+    S.CarSet(MakeCarSetRecipe(45, 160));
     const Scene::Outcome R = S.Convert(0, "SET.GP2", Game);
     EXPECT_EQ(R.Result, c.Result);
     EXPECT_EQ(S.Calls(), c.Result);
@@ -528,8 +529,8 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
     Scene S;
     S.Converter();
     S.Jams();
-    const CarSetSpec Spec = MakeCarSetSpec(46, 160);
-    S.CarSet(Spec);
+    const CarSetRecipe Recipe = MakeCarSetRecipe(46, 160);
+    S.CarSet(Recipe);
     std::vector<std::vector<uint8_t>> Contents;
     for (size_t i = 0; i < c.Files.size(); ++i) {
       Contents.push_back(std::vector<uint8_t>(300 + i, static_cast<uint8_t>(i + 1)));
@@ -544,7 +545,7 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
     EXPECT_EQ(R.Stderr, BannerText + szJams[c.Index] + ".JAM Patched!\n\n");
     ASSERT_EQ(S.Calls(), 1);
     EXPECT_EQ(S.Args(0)[1], "-B" + c.Used);
-    EXPECT_TRUE(PixelsOf(S.Bmp(0), 164) == Spec.Pixels[c.Index]);
+    EXPECT_TRUE(PixelsOf(S.Bmp(0), 164) == Recipe.Pixels[c.Index]);
     EXPECT_EQ(S.Left(), Before);
     for (size_t i = 0; i < c.Files.size(); ++i) {
       const std::string Path = S.Work / c.Files[i].Name;
@@ -560,7 +561,7 @@ TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
   Scene S;
   S.Converter();
   S.Jams();
-  S.CarSet(MakeCarSetSpec(47, 160));
+  S.CarSet(MakeCarSetRecipe(47, 160));
   fs::create_symlink(S.Record / "elsewhere.bmp", S.Work / "WILLIAMS.BMP");
   EXPECT_EQ(S.Convert(0).Result, 1);
   EXPECT_EQ(S.Args(0)[1], "-BWILLIA~1.BMP");
@@ -586,7 +587,7 @@ TEST(ConvertBitmapDeathTest, AFailedWriteFailsTheBitmap) {
     Scene S;
     S.Converter();
     S.Jams();
-    S.CarSet(MakeCarSetSpec(48, 120));
+    S.CarSet(MakeCarSetRecipe(48, 120));
     EXPECT_EXIT(ExportUnderSizeLimit(S, Limit), testing::ExitedWithCode(0),
                 "^result 0, calls 0, left 3\n$");
   }
@@ -599,8 +600,8 @@ TEST(ConvertBitmap, TheCapturedBmpOpensInAnIndependentReader) {
   Scene S;
   S.Converter();
   S.Jams();
-  const CarSetSpec Spec = MakeCarSetSpec(49, 160);
-  S.CarSet(Spec);
+  const CarSetRecipe Recipe = MakeCarSetRecipe(49, 160);
+  S.CarSet(Recipe);
   ASSERT_EQ(S.Convert(17).Result, 1);
   const char *Script = R"(
 import sys
@@ -614,7 +615,7 @@ print(im.getpixel((0, im.size[1] - 1)), im.getpixel((255, im.size[1] - 1)), im.g
   const RunResult R = RunProgram("/usr/bin/python3", {"-c", Script, S.Record / "0.bmp"}, ".");
   ASSERT_EQ(R.Status, 0) << R.Stderr;
   // The first stored row is the picture's bottom row.
-  const std::vector<uint8_t> &P = Spec.Pixels[17];
+  const std::vector<uint8_t> &P = Recipe.Pixels[17];
   std::ostringstream Expected;
   Expected << "BMP 256 240 P\n"
            << "151 171 127 167 167 167 163 0 163 255 255 255\n"

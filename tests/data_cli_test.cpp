@@ -10,8 +10,8 @@
 
 namespace {
 TEST(DataCli, DataRuns) {
-  const CarSetSpec Spec = MakeCarSetSpec(41, 160);
-  std::vector<uint8_t> Damaged = BuildCarSet(Spec);
+  const CarSetRecipe Recipe = MakeCarSetRecipe(41, 160);
+  std::vector<uint8_t> Damaged = BuildCarSet(Recipe);
   Damaged[85] = Damaged[86] = Damaged[87] = 0x7F; // the data area far past the end
   RenewTrailer(Damaged);
   const std::string Patched = "Data File(s) Patched!\n\n";
@@ -26,21 +26,21 @@ TEST(DataCli, DataRuns) {
   } Cases[] = {
       {"data and settings",
        0,
-       BuildCarSet(Spec),
+       BuildCarSet(Recipe),
        {"-C", "-H", "-T"},
        0,
        "Game : " + FixtureVersionString(0) + "\n\n" + Patched + BannerText + SuccessVerdict,
        true},
       {"German game, greens fixed",
        6,
-       BuildCarSet(Spec),
+       BuildCarSet(Recipe),
        {"-c", "-h", "-t", "-f"},
        0,
        "Game : " + FixtureVersionString(6) + "\n\n" + Patched + BannerText + SuccessVerdict,
        true},
       {"unsupported game",
        -1,
-       BuildCarSet(Spec),
+       BuildCarSet(Recipe),
        {"-C", "-H", "-T"},
        1,
        "Unsupported Game Version!\n\n" + UsageText,
@@ -75,8 +75,8 @@ TEST(DataCli, DataRuns) {
       ExpectedRun Run;
       Run.Version = c.Version;
       Run.FixGreens = c.Options.size() == 4;
-      ApplyExpectedExe(ExpectedExe, Spec, Run);
-      ApplyExpectedSave(ExpectedSave, Spec, Run);
+      ApplyExpectedExe(ExpectedExe, Recipe, Run);
+      ApplyExpectedSave(ExpectedSave, Recipe, Run);
     }
     EXPECT_TRUE(ReadWholeFile(Game + "/GP2.EXE") == ExpectedExe);
     EXPECT_TRUE(ReadWholeFile(Game + "/F1GSTATE.SAV") == ExpectedSave);

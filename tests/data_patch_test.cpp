@@ -47,14 +47,16 @@ struct Installed {
   std::string Game, CarSet, ExePath, SavePath;
   std::vector<uint8_t> Exe, Save;
 
-  Installed(const CarSetSpec &Spec, InstallSpec Install = {}) { Build(BuildCarSet(Spec), Install); }
-  Installed(const std::vector<uint8_t> &CarSetBytes, InstallSpec Install = {}) {
+  Installed(const CarSetRecipe &Recipe, InstallRecipe Install = {}) {
+    Build(BuildCarSet(Recipe), Install);
+  }
+  Installed(const std::vector<uint8_t> &CarSetBytes, InstallRecipe Install = {}) {
     Build(CarSetBytes, Install);
   }
-  void Build(const std::vector<uint8_t> &CarSetBytes, const InstallSpec &Install) {
+  void Build(const std::vector<uint8_t> &CarSetBytes, const InstallRecipe &Install) {
     Game = Dir / "gp2";
     mkdir(Game.c_str(), 0755);
-    InstallSpec I = Install;
+    InstallRecipe I = Install;
     I.Jams = false;
     BuildInstallation(Game, I);
     ExePath = Game + (I.LowerCaseNames ? "/gp2.exe" : "/GP2.EXE");
@@ -66,21 +68,21 @@ struct Installed {
   }
   // Both game files against the expected images of Run (the save file untouched when
   // SaveUntouched).
-  void ExpectFiles(const CarSetSpec &Spec, const ExpectedRun &Run, bool SaveUntouched) const {
+  void ExpectFiles(const CarSetRecipe &Recipe, const ExpectedRun &Run, bool SaveUntouched) const {
     std::vector<uint8_t> ExpectedExe = Exe;
-    ApplyExpectedExe(ExpectedExe, Spec, Run);
+    ApplyExpectedExe(ExpectedExe, Recipe, Run);
     EXPECT_TRUE(ReadWholeFile(ExePath) == ExpectedExe) << "GP2.EXE differs";
     if (Save.empty()) return;
     std::vector<uint8_t> ExpectedSave = Save;
-    if (!SaveUntouched) ApplyExpectedSave(ExpectedSave, Spec, Run);
+    if (!SaveUntouched) ApplyExpectedSave(ExpectedSave, Recipe, Run);
     EXPECT_TRUE(ReadWholeFile(SavePath) == ExpectedSave) << "F1GSTATE.SAV differs";
   }
 };
 
 // A car set whose data holds the values that catch faults.
-CarSetSpec EdgeSpec(uint32_t Seed) {
-  CarSetSpec Spec = MakeCarSetSpec(Seed, 160);
-  CarSetData &D = Spec.Data;
+CarSetRecipe EdgeSpec(uint32_t Seed) {
+  CarSetRecipe Recipe = MakeCarSetRecipe(Seed, 160);
+  CarSetData &D = Recipe.Data;
   D.RPower[0] = 0, D.RPower[1] = 32719, D.RPower[2] = 65535;
   D.QPower[3] = 0, D.QPower[4] = 32719, D.QPower[13] = 65535;
   D.NoseCone[0] = 0, D.NoseCone[1] = 7, D.NoseCone[13] = 255;
@@ -105,7 +107,7 @@ CarSetSpec EdgeSpec(uint32_t Seed) {
     D.ZeroFlagA[i] = D.TopBitFlagA[i] = D.ZeroFlagB[i] = D.TopBitFlagB[i] = 1;
     D.NoseCone[i] = 0, D.PitPos[i] = 255, D.Cockpit[i] = {255, 255, 255};
   }
-  return Spec;
+  return Recipe;
 }
 
 TEST(DataPatch, EveryTargetByteExact) {
@@ -123,25 +125,25 @@ TEST(DataPatch, EveryTargetByteExact) {
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    CarSetSpec Spec = EdgeSpec(11);
-    Spec.Data.DriverZero = c.DriverZero;
-    auto &G = Spec.GameSettings;
+    CarSetRecipe Recipe = EdgeSpec(11);
+    Recipe.Data.DriverZero = c.DriverZero;
+    auto &G = Recipe.GameSettings;
     G[0] = c.Switches[0], G[7] = c.Switches[1], G[9] = c.Switches[2], G[11] = c.Switches[3];
     G[12] = c.Switches[4], G[13] = c.Switches[5], G[14] = c.Switches[6], G[10] = c.Switches[7];
-    Installed S(Spec);
+    Installed S(Recipe);
     const Outcome O = Patch(S.CarSet, S.Game, 160, {true, true, c.FixGreens});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(0));
-    S.ExpectFiles(Spec, {0, true, true, c.FixGreens}, false);
+    S.ExpectFiles(Recipe, {0, true, true, c.FixGreens}, false);
     EXPECT_EQ(IsCheckSum(S.SavePath), 1);
   }
 }
 
 // The design's worked values, spelled out once so the expected image is checked too.
 TEST(DataPatch, WorkedValues) {
-  CarSetSpec Spec = EdgeSpec(12);
-  Spec.GameSettings[9] = -1, Spec.GameSettings[13] = 3;
-  Installed S(Spec);
+  CarSetRecipe Recipe = EdgeSpec(12);
+  Recipe.GameSettings[9] = -1, Recipe.GameSettings[13] = 3;
+  Installed S(Recipe);
   ASSERT_EQ(Patch(S.CarSet, S.Game, 160, {true, true, true}).Result, 1);
   const std::vector<uint8_t> Exe = ReadWholeFile(S.ExePath);
   const std::vector<uint8_t> Save = ReadWholeFile(S.SavePath);
@@ -167,8 +169,8 @@ TEST(DataPatch, WorkedValues) {
 }
 
 TEST(DataPatch, SlotsFourteenToNineteenReachNoFile) {
-  CarSetSpec A = EdgeSpec(13);
-  CarSetSpec B = A;
+  CarSetRecipe A = EdgeSpec(13);
+  CarSetRecipe B = A;
   FixtureRandom R(99);
   for (int i = 14; i < 20; ++i) {
     CarSetData &D = B.Data;
@@ -188,19 +190,19 @@ TEST(DataPatch, SlotsFourteenToNineteenReachNoFile) {
 }
 
 TEST(DataPatch, AllSevenLanguageVersions) {
-  const CarSetSpec Spec = EdgeSpec(14);
+  const CarSetRecipe Recipe = EdgeSpec(14);
   // What each version's patch changed: offset and new byte.
   std::vector<std::vector<std::pair<size_t, uint8_t>>> Writes(7);
   for (int v = 0; v < 7; ++v) {
     SCOPED_TRACE(FixtureVersionCodes[v]);
-    InstallSpec Install;
+    InstallRecipe Install;
     Install.Version = v;
     Install.Seed = 7;
-    Installed S(Spec, Install);
+    Installed S(Recipe, Install);
     const Outcome O = Patch(S.CarSet, S.Game, 160, {});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(v));
-    S.ExpectFiles(Spec, {v, true, true, false}, false);
+    S.ExpectFiles(Recipe, {v, true, true, false}, false);
     const std::vector<uint8_t> After = ReadWholeFile(S.ExePath);
     for (size_t k = 0; k < After.size(); ++k)
       if (After[k] != S.Exe[k]) Writes[v].push_back({k, After[k]});
@@ -211,8 +213,8 @@ TEST(DataPatch, AllSevenLanguageVersions) {
 }
 
 TEST(DataPatch, SecondRunLeavesTheFilesAsTheFirst) {
-  const CarSetSpec Spec = EdgeSpec(15);
-  Installed S(Spec);
+  const CarSetRecipe Recipe = EdgeSpec(15);
+  Installed S(Recipe);
   ASSERT_EQ(Patch(S.CarSet, S.Game, 160, {true, true, true}).Result, 1);
   const std::vector<uint8_t> Exe = ReadWholeFile(S.ExePath), Save = ReadWholeFile(S.SavePath);
   ASSERT_EQ(Patch(S.CarSet, S.Game, 160, {true, true, true}).Result, 1);
@@ -234,13 +236,13 @@ TEST(DataPatch, DataAndSettingsSwitchedApart) {
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    CarSetSpec Spec = EdgeSpec(16);
-    Spec.Form = c.Form, Spec.Settings = c.SettingsBlock, Spec.Tyres = c.Tyres;
-    Installed S(Spec);
+    CarSetRecipe Recipe = EdgeSpec(16);
+    Recipe.Form = c.Form, Recipe.Settings = c.SettingsBlock, Recipe.Tyres = c.Tyres;
+    Installed S(Recipe);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, {c.Data, c.Settings, false});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(0));
-    S.ExpectFiles(Spec, {0, c.Data, c.Settings, false}, false);
+    S.ExpectFiles(Recipe, {0, c.Data, c.Settings, false}, false);
     EXPECT_EQ(HasGameSettings != 0, c.SettingsBlock);
     EXPECT_EQ(HasTyres != 0, c.Tyres);
   }
@@ -249,8 +251,8 @@ TEST(DataPatch, DataAndSettingsSwitchedApart) {
 TEST(DataPatch, NeitherDataNorSettingsOnlyReadsTheDirectory) {
   for (uint16_t Form : {120, 160}) {
     SCOPED_TRACE(Form);
-    const CarSetSpec Spec = MakeCarSetSpec(17, Form, true, true);
-    Installed S(Spec);
+    const CarSetRecipe Recipe = MakeCarSetRecipe(17, Form, true, true);
+    Installed S(Recipe);
     const Outcome O = Patch(S.CarSet, S.Game, Form, {false, false, false});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, "");
@@ -275,16 +277,16 @@ TEST(DataPatch, SaveFileStates) {
       {"read-only", ReadOnly, true},
       {"names in lower case", LowerCaseNames, true},
   };
-  const CarSetSpec Spec = EdgeSpec(18);
+  const CarSetRecipe Recipe = EdgeSpec(18);
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    InstallSpec Install;
+    InstallRecipe Install;
     Install.Save = c.What != Missing;
     Install.LowerCaseNames = c.What == LowerCaseNames;
     // The last byte the patch writes is team record B of slot 13, at 15863.
     if (c.What == TooShort) Install.SaveSize = 15863 + 4;
     if (c.What == JustLongEnough) Install.SaveSize = 15864 + 4;
-    Installed S(Spec, Install);
+    Installed S(Recipe, Install);
     if (c.What == BadTrailer) {
       S.Save.back() ^= 1;
       WriteWholeFile(S.SavePath, S.Save);
@@ -294,7 +296,7 @@ TEST(DataPatch, SaveFileStates) {
     const Outcome O = Patch(S.CarSet, S.Game, 160, {});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(0) + (c.Patched ? "" : "Couldn't Open " + S.SavePath + "!\n\n"));
-    S.ExpectFiles(Spec, {}, !c.Patched);
+    S.ExpectFiles(Recipe, {}, !c.Patched);
     if (c.What == Missing) {
       EXPECT_FALSE(HostExists(S.SavePath));
     }
@@ -310,8 +312,8 @@ TEST(DataPatch, SaveFileStates) {
 }
 
 // A version 160 car set whose directory field at At is changed to Offset, trailer renewed.
-std::vector<uint8_t> WithDirectoryOffset(const CarSetSpec &Spec, size_t At, int64_t Offset) {
-  std::vector<uint8_t> Bytes = BuildCarSet(Spec);
+std::vector<uint8_t> WithDirectoryOffset(const CarSetRecipe &Recipe, size_t At, int64_t Offset) {
+  std::vector<uint8_t> Bytes = BuildCarSet(Recipe);
   const int64_t Value = Offset < 0 ? static_cast<int64_t>(Bytes.size()) - 4 + Offset : Offset;
   PutU32(&Bytes[At], static_cast<uint32_t>(Value));
   RenewTrailer(Bytes);
@@ -319,9 +321,9 @@ std::vector<uint8_t> WithDirectoryOffset(const CarSetSpec &Spec, size_t At, int6
 }
 
 TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
-  const CarSetSpec Spec = EdgeSpec(19);
+  const CarSetRecipe Recipe = EdgeSpec(19);
   // A version 120 car set that claims the tyres it lacks: its data area lies past its end.
-  std::vector<uint8_t> ClaimsTyres = BuildCarSet(MakeCarSetSpec(19, 120, false));
+  std::vector<uint8_t> ClaimsTyres = BuildCarSet(MakeCarSetRecipe(19, 120, false));
   ClaimsTyres[5] = 1;
   RenewTrailer(ClaimsTyres);
   // A version 160 head that ends before its directory.
@@ -342,20 +344,21 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
     Expect What;
   } Cases[] = {
       // Offsets below 0 count back from the trailer.
-      {"data area past the end", WithDirectoryOffset(Spec, 85, 5'000'000), 160, All, Damaged},
-      {"data area into the trailer", WithDirectoryOffset(Spec, 85, -2380), 160, All, Damaged},
-      {"data area before the file", WithDirectoryOffset(Spec, 85, 0x80000000), 160, All, Damaged},
-      {"settings block into the trailer", WithDirectoryOffset(Spec, 90, -65), 160, All, Damaged},
+      {"data area past the end", WithDirectoryOffset(Recipe, 85, 5'000'000), 160, All, Damaged},
+      {"data area into the trailer", WithDirectoryOffset(Recipe, 85, -2380), 160, All, Damaged},
+      {"data area before the file", WithDirectoryOffset(Recipe, 85, 0x80000000), 160, All, Damaged},
+      {"settings block into the trailer", WithDirectoryOffset(Recipe, 90, -65), 160, All, Damaged},
       {"version 120 claiming tyres", ClaimsTyres, 120, All, Damaged},
       {"head without a directory", NoDirectory, 160, All, Damaged},
-      {"data area up to the trailer", WithDirectoryOffset(Spec, 85, -2381), 160, DataOnly, Patched},
-      {"settings block up to the trailer", WithDirectoryOffset(Spec, 90, -66), 160, SettingsOnly,
+      {"data area up to the trailer", WithDirectoryOffset(Recipe, 85, -2381), 160, DataOnly,
        Patched},
-      {"bad settings block, settings off", WithDirectoryOffset(Spec, 90, -65), 160, DataOnly,
+      {"settings block up to the trailer", WithDirectoryOffset(Recipe, 90, -66), 160, SettingsOnly,
+       Patched},
+      {"bad settings block, settings off", WithDirectoryOffset(Recipe, 90, -65), 160, DataOnly,
        AsTheCarSet},
-      {"bad data area, data off", WithDirectoryOffset(Spec, 85, -2380), 160, SettingsOnly,
+      {"bad data area, data off", WithDirectoryOffset(Recipe, 85, -2380), 160, SettingsOnly,
        AsTheCarSet},
-      {"car set gone", BuildCarSet(Spec), 160, All, Gone},
+      {"car set gone", BuildCarSet(Recipe), 160, All, Gone},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -369,7 +372,7 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
       EXPECT_TRUE(ReadWholeFile(S.ExePath) == S.Exe);
       EXPECT_TRUE(ReadWholeFile(S.SavePath) == S.Save);
     }
-    if (c.What == AsTheCarSet) S.ExpectFiles(Spec, {0, c.F.Data, c.F.Settings, false}, false);
+    if (c.What == AsTheCarSet) S.ExpectFiles(Recipe, {0, c.F.Data, c.F.Settings, false}, false);
   }
 }
 } // namespace

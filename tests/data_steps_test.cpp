@@ -28,10 +28,10 @@ TEST(DataSteps, ShortReadWritesNothingMore) {
       {"one byte short", 2379, 1, 0, 18},
       {"whole", 2380, 1, 1, 19},
   };
-  CarSetSpec Spec = MakeCarSetSpec(31, 160);
-  Spec.Data.CarNumberA[2] = 99; // leaves a trace in the driver records until they are written
+  CarSetRecipe Recipe = MakeCarSetRecipe(31, 160);
+  Recipe.Data.CarNumberA[2] = 99; // leaves a trace in the driver records until they are written
   CarSetPlacement Placement;
-  const std::vector<uint8_t> CarSet = BuildCarSet(Spec, &Placement);
+  const std::vector<uint8_t> CarSet = BuildCarSet(Recipe, &Placement);
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     ResetRunState();
@@ -58,8 +58,8 @@ TEST(DataSteps, ShortReadWritesNothingMore) {
     Run.LastSection = c.LastSection;
     Run.WritesDriverZero = false;
     std::vector<uint8_t> ExpectedExe = Exe, ExpectedSave = Save;
-    ApplyExpectedExe(ExpectedExe, Spec, Run);
-    ApplyExpectedSave(ExpectedSave, Spec, Run);
+    ApplyExpectedExe(ExpectedExe, Recipe, Run);
+    ApplyExpectedSave(ExpectedSave, Recipe, Run);
     EXPECT_TRUE(ReadWholeFile(Dir / "GP2.EXE") == ExpectedExe);
     EXPECT_TRUE(ReadWholeFile(Dir / "F1GSTATE.SAV") == ExpectedSave);
   }

@@ -32,16 +32,16 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
     std::filesystem::create_directory(Dir / "GP2");
-    InstallSpec Install;
+    InstallRecipe Install;
     Install.Seed = 31;
     BuildInstallation(Dir / "GP2", Install);
     std::filesystem::copy_file(GP2JAM_BIN, Dir / "GP2JAM");
-    CarSetSpec Spec = MakeCarSetSpec(77, c.Form);
+    CarSetRecipe Recipe = MakeCarSetRecipe(77, c.Form);
     // Greens in every bitmap, so the fix has something to move.
-    for (auto &Pixels : Spec.Pixels)
+    for (auto &Pixels : Recipe.Pixels)
       for (size_t i = 0; i < Pixels.size(); i += 97)
         Pixels[i] = static_cast<uint8_t>(i % 2 ? 110 : 200);
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Spec));
+    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
 
     std::vector<std::string> Args = {"SET.GP2", "GP2"};
     if (c.FixGreens) Args.push_back("-F");
@@ -52,7 +52,7 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
 
     for (int i = 0; i < 19; ++i) {
       SCOPED_TRACE(FixtureJamNames[i]);
-      std::vector<uint8_t> Expected = Spec.Pixels[i];
+      std::vector<uint8_t> Expected = Recipe.Pixels[i];
       if (c.FixGreens) FixGreenPalette(Expected.data(), Expected.data() + Expected.size() - 1);
       const std::string Jam = Dir / "GP2/GAMEJAMS/" + std::string(FixtureJamNames[i]) + ".JAM";
       EXPECT_TRUE(ArtworkOf(Jam) == Expected);

@@ -26,11 +26,12 @@ namespace fs = std::filesystem;
 // records its calls into Record; the converter's settings reach it through the environment.
 struct RunScene {
   ScratchDir Work, Record;
-  RunScene(const CarSetSpec &Spec, const std::vector<std::pair<const char *, std::string>> &Env) {
-    WriteWholeFile(Work / "SET.GP2", BuildCarSet(Spec));
+  RunScene(const CarSetRecipe &Recipe,
+           const std::vector<std::pair<const char *, std::string>> &Env) {
+    WriteWholeFile(Work / "SET.GP2", BuildCarSet(Recipe));
     fs::create_directory(Work / "GP2");
-    InstallSpec Install;
-    Install.Seed = Spec.Seed;
+    InstallRecipe Install;
+    Install.Seed = Recipe.Seed;
     BuildInstallation(Work / "GP2", Install);
     fs::copy_file(TOOL_fake_gp2jam, Work / "GP2JAM");
     ResetFakeConverter(Record.Path);
@@ -74,7 +75,7 @@ TEST(ExportRun, TheCompleteRun) {
   const std::string Data = "Game : " + FixtureVersionString(0) + "\n\nData File(s) Patched!\n\n";
   struct Case {
     const char *Name;
-    CarSetSpec Spec;
+    CarSetRecipe Recipe;
     std::vector<std::pair<const char *, std::string>> Env;
     std::vector<std::string> Options;
     const char *RemoveJam;
@@ -88,10 +89,10 @@ TEST(ExportRun, TheCompleteRun) {
   for (int i = 0; i < 15; ++i)
     CarsAndHelmets.push_back(i);
   const Case Cases[] = {
-      {"all exported, v160", MakeCarSetSpec(61, 160), {}, {}, nullptr, true, All, {}},
-      {"all exported, v120", MakeCarSetSpec(62, 120), {}, {}, nullptr, true, All, {}},
+      {"all exported, v160", MakeCarSetRecipe(61, 160), {}, {}, nullptr, true, All, {}},
+      {"all exported, v120", MakeCarSetRecipe(62, 120), {}, {}, nullptr, true, All, {}},
       {"all exported without tyres",
-       MakeCarSetSpec(63, 160, false),
+       MakeCarSetRecipe(63, 160, false),
        {},
        {},
        nullptr,
@@ -99,7 +100,7 @@ TEST(ExportRun, TheCompleteRun) {
        CarsAndHelmets,
        {}},
       {"one car's converter fails",
-       MakeCarSetSpec(64, 160),
+       MakeCarSetRecipe(64, 160),
        {{"FAKE_GP2JAM_FAIL_ON", "LOTUS"}},
        {},
        nullptr,
@@ -107,7 +108,7 @@ TEST(ExportRun, TheCompleteRun) {
        All,
        {{5, ConverterFailed}}},
       {"one car's JAM missing",
-       MakeCarSetSpec(65, 120),
+       MakeCarSetRecipe(65, 120),
        {},
        {},
        "MCLAREN.JAM",
@@ -115,7 +116,7 @@ TEST(ExportRun, TheCompleteRun) {
        All,
        {{3, JamMissing}}},
       {"a tyre fails too",
-       MakeCarSetSpec(66, 160),
+       MakeCarSetRecipe(66, 160),
        {{"FAKE_GP2JAM_FAIL_ON", "B2FTR"}},
        {"-G"},
        "FERRARI.JAM",
@@ -123,7 +124,7 @@ TEST(ExportRun, TheCompleteRun) {
        All,
        {{10, JamMissing}, {16, ConverterFailed}}},
       {"-D -G with tyres still reads HasTyres",
-       MakeCarSetSpec(67, 160),
+       MakeCarSetRecipe(67, 160),
        {},
        {"-D", "-G"},
        nullptr,
@@ -131,7 +132,7 @@ TEST(ExportRun, TheCompleteRun) {
        All,
        {}},
       {"-D -G with tyres, v120",
-       MakeCarSetSpec(68, 120),
+       MakeCarSetRecipe(68, 120),
        {},
        {"-d", "-g"},
        nullptr,
@@ -139,7 +140,7 @@ TEST(ExportRun, TheCompleteRun) {
        All,
        {}},
       {"tyres only",
-       MakeCarSetSpec(69, 160),
+       MakeCarSetRecipe(69, 160),
        {},
        {"-D", "-G", "-C", "-H"},
        nullptr,
@@ -147,7 +148,7 @@ TEST(ExportRun, TheCompleteRun) {
        Tyres,
        {}},
       {"tyres only, car set without tyres",
-       MakeCarSetSpec(70, 160, false),
+       MakeCarSetRecipe(70, 160, false),
        {},
        {"-D", "-G", "-C", "-H"},
        nullptr,
@@ -155,7 +156,7 @@ TEST(ExportRun, TheCompleteRun) {
        {},
        {}},
       {"no tyres asked for",
-       MakeCarSetSpec(71, 160),
+       MakeCarSetRecipe(71, 160),
        {},
        {"-T", "-D"},
        nullptr,
@@ -163,7 +164,7 @@ TEST(ExportRun, TheCompleteRun) {
        CarsAndHelmets,
        {}},
       {"helmets only",
-       MakeCarSetSpec(72, 120),
+       MakeCarSetRecipe(72, 120),
        {},
        {"-D", "-G", "-C", "-T"},
        nullptr,
@@ -173,7 +174,7 @@ TEST(ExportRun, TheCompleteRun) {
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    RunScene S(c.Spec, c.Env);
+    RunScene S(c.Recipe, c.Env);
     if (c.RemoveJam) fs::remove(S.Work / "GP2/GAMEJAMS/" + c.RemoveJam);
     const RunResult R = S.Run(c.Options);
 
@@ -195,7 +196,7 @@ TEST(ExportRun, TheCompleteRun) {
 }
 
 TEST(ExportRun, WithTheRealConverterEveryJamChanges) {
-  RunScene S(MakeCarSetSpec(73, 160), {});
+  RunScene S(MakeCarSetRecipe(73, 160), {});
   fs::remove(S.Work / "GP2JAM");
   fs::copy_file(GP2JAM_BIN, S.Work / "GP2JAM");
   std::vector<std::vector<uint8_t>> Before;
@@ -258,7 +259,7 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
   setrlimit(RLIMIT_CORE, &NoCore);
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    RunScene S(MakeCarSetSpec(74, 160), {{"FAKE_GP2JAM_HANG", "1"}});
+    RunScene S(MakeCarSetRecipe(74, 160), {{"FAKE_GP2JAM_HANG", "1"}});
     RunResult R;
     std::atomic<bool> Done = false;
     std::thread Velmora([&] {

@@ -66,10 +66,10 @@ void RunCase(const FaultCase &c) {
   SCOPED_TRACE(c.Name);
   ScratchDir Dir;
   fs::create_directory(Dir / "GP2");
-  InstallSpec Install;
+  InstallRecipe Install;
   Install.Seed = 8;
   BuildInstallation(Dir / "GP2", Install);
-  WriteWholeFile(Dir / Set, BuildCarSet(MakeCarSetSpec(8, 160)));
+  WriteWholeFile(Dir / Set, BuildCarSet(MakeCarSetRecipe(8, 160)));
   fs::copy_file(GP2JAM_BIN, Dir / Converter);
   c.Break(Dir);
   int User = -1;

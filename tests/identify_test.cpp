@@ -60,7 +60,7 @@ TEST(Identify, BuiltCarSetsOfBothForms) {
   ScratchDir Dir;
   for (uint16_t Form : {120, 160}) {
     SCOPED_TRACE(Form);
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetSpec(5, Form)));
+    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(5, Form)));
     EXPECT_EQ(CheckAndGetCarSetVersion(Dir / "SET.GP2"), Form);
   }
 }

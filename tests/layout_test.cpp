@@ -92,11 +92,11 @@ TEST(Layout, DirectoryOfBuiltCarSets) {
   for (const auto &Order : Orders) {
     for (bool Tyres : {false, true}) {
       SCOPED_TRACE(std::to_string(Order[0]) + (Tyres ? " tyres" : ""));
-      CarSetSpec Spec = MakeCarSetSpec(11, 160, Tyres, true);
-      Spec.Order = Order;
-      Spec.Gap = 17;
+      CarSetRecipe Recipe = MakeCarSetRecipe(11, 160, Tyres, true);
+      Recipe.Order = Order;
+      Recipe.Gap = 17;
       CarSetPlacement P;
-      const std::vector<uint8_t> Bytes = BuildCarSet(Spec, &P);
+      const std::vector<uint8_t> Bytes = BuildCarSet(Recipe, &P);
       WriteWholeFile(Scratch / "set", Bytes);
       FilePtr File = HostOpen(Scratch / "set", "rb");
       CarSetDirectory D;
@@ -114,7 +114,7 @@ TEST(Layout, DirectoryOfBuiltCarSets) {
   }
   for (bool Tyres : {false, true}) {
     CarSetPlacement P;
-    WriteWholeFile(Scratch / "set", BuildCarSet(MakeCarSetSpec(12, 120, Tyres), &P));
+    WriteWholeFile(Scratch / "set", BuildCarSet(MakeCarSetRecipe(12, 120, Tyres), &P));
     FilePtr File = HostOpen(Scratch / "set", "rb");
     CarSetDirectory D;
     ASSERT_EQ(ReadCarSetDirectory(File.get(), 120, &D), 1);
@@ -130,7 +130,7 @@ TEST(Layout, DirectoryCutShortIsNotRead) {
     const size_t Head = Form == 120 ? 6 : 94;
     for (size_t Length : {size_t{0}, size_t{3}, Head + 3, Head + 4}) {
       SCOPED_TRACE(std::to_string(Form) + " length " + std::to_string(Length));
-      std::vector<uint8_t> Bytes = BuildCarSet(MakeCarSetSpec(3, Form));
+      std::vector<uint8_t> Bytes = BuildCarSet(MakeCarSetRecipe(3, Form));
       Bytes.resize(Length);
       WriteWholeFile(Scratch / "set", Bytes);
       FilePtr File = HostOpen(Scratch / "set", "rb");

@@ -25,8 +25,8 @@ int main(int argc, char **argv) {
   std::printf("  GP2/        GP2.EXE (UK), F1GSTATE.SAV and GAMEJAMS with 19 JAM files\n");
   std::printf("  GP2JAM      the converter gp2jam, copied where velmora looks for it\n\n");
 
-  WriteWholeFile((Dir / "SAMPLE.GP2").string(), BuildCarSet(MakeCarSetSpec(1997, 160)));
-  InstallSpec Install;
+  WriteWholeFile((Dir / "SAMPLE.GP2").string(), BuildCarSet(MakeCarSetRecipe(1997, 160)));
+  InstallRecipe Install;
   Install.Seed = 1997;
   BuildInstallation((Dir / "GP2").string(), Install);
   fs::copy_file(GP2JAM_BIN, Dir / "GP2JAM", fs::copy_options::overwrite_existing);

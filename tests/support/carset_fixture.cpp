@@ -6,14 +6,14 @@
 static const int FixtureRows[19] = {164, 164, 164, 164, 164, 164, 164, 164, 164, 164,
                                     164, 164, 164, 164, 180, 230, 92,  240, 144};
 
-CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres, bool Settings) {
-  CarSetSpec Spec;
-  Spec.Form = Form;
-  Spec.Seed = Seed;
-  Spec.Tyres = Tyres;
-  Spec.Settings = Settings && Form == 160;
+CarSetRecipe MakeCarSetRecipe(uint32_t Seed, uint16_t Form, bool Tyres, bool Settings) {
+  CarSetRecipe Recipe;
+  Recipe.Form = Form;
+  Recipe.Seed = Seed;
+  Recipe.Tyres = Tyres;
+  Recipe.Settings = Settings && Form == 160;
   FixtureRandom R(Seed);
-  CarSetData &D = Spec.Data;
+  CarSetData &D = Recipe.Data;
   D.DriverZero = R.Byte() & 1;
   for (int i = 0; i < 20; ++i) {
     for (auto &b : D.TeamRecordA[i])
@@ -44,18 +44,18 @@ CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres, bool Setting
     D.QGripB[j] = static_cast<uint16_t>(R.Next());
     D.GRange[j] = static_cast<uint16_t>(R.Next());
   }
-  for (auto &v : Spec.GameSettings)
+  for (auto &v : Recipe.GameSettings)
     v = static_cast<int16_t>(R.Next() % 600) - 100;
   // Sixteen colours a bitmap, so that any texture of the game's JAM files can hold them.
   for (int i = 0; i < 19; ++i) {
     uint8_t Colours[16];
     R.Fill(Colours, sizeof Colours);
-    Spec.Pixels[i].resize(256 * static_cast<size_t>(FixtureRows[i]));
-    R.Fill(Spec.Pixels[i].data(), Spec.Pixels[i].size());
-    for (uint8_t &Pixel : Spec.Pixels[i])
+    Recipe.Pixels[i].resize(256 * static_cast<size_t>(FixtureRows[i]));
+    R.Fill(Recipe.Pixels[i].data(), Recipe.Pixels[i].size());
+    for (uint8_t &Pixel : Recipe.Pixels[i])
       Pixel = Colours[Pixel & 15];
   }
-  return Spec;
+  return Recipe;
 }
 
 namespace {
@@ -122,7 +122,7 @@ static void WriteDataSections(Writer &W, const CarSetData &D) {
     W.U16(v);
 }
 
-static void Build120(const CarSetSpec &S, Writer &W, CarSetPlacement &P) {
+static void Build120(const CarSetRecipe &S, Writer &W, CarSetPlacement &P) {
   const uint8_t Head[4] = {'1', '2', '0', 0};
   W.Bytes(Head, 4);
   W.U8(S.Data.DriverZero);
@@ -138,7 +138,7 @@ static void Build120(const CarSetSpec &S, Writer &W, CarSetPlacement &P) {
   WriteDataSections(W, S.Data);
 }
 
-static void Build160(const CarSetSpec &S, Writer &W, CarSetPlacement &P) {
+static void Build160(const CarSetRecipe &S, Writer &W, CarSetPlacement &P) {
   const char *Magic = S.LowerCaseMagic ? "quillon" : "QUILLON";
   W.Bytes(reinterpret_cast<const uint8_t *>(Magic), 7);
   W.U16(160);
@@ -204,15 +204,15 @@ void RenewTrailer(std::vector<uint8_t> &File) {
   File[At + 3] = static_cast<uint8_t>(Cycle >> 8);
 }
 
-std::vector<uint8_t> BuildCarSet(const CarSetSpec &Spec, CarSetPlacement *Placement) {
+std::vector<uint8_t> BuildCarSet(const CarSetRecipe &Recipe, CarSetPlacement *Placement) {
   std::vector<uint8_t> Out;
-  FixtureRandom R(Spec.Seed ^ 0xA5A5A5A5u);
+  FixtureRandom R(Recipe.Seed ^ 0xA5A5A5A5u);
   Writer W{Out, R};
   CarSetPlacement P;
-  if (Spec.Form == 120)
-    Build120(Spec, W, P);
+  if (Recipe.Form == 120)
+    Build120(Recipe, W, P);
   else
-    Build160(Spec, W, P);
+    Build160(Recipe, W, P);
   W.Filler(4);
   RenewTrailer(Out);
   if (Placement) *Placement = P;

@@ -25,7 +25,7 @@ struct CarSetData {
 // The sections of a version 160 car set, for choosing their order in the file.
 enum FixtureSection { FixCars, FixHelmet, FixTyres, FixData, FixSettings };
 
-struct CarSetSpec {
+struct CarSetRecipe {
   uint16_t Form = 160;  // 120 or 160
   uint32_t Seed = 1;    // fills every byte that is not set below
   bool Tyres = true;    // carries the four tyre bitmaps
@@ -46,9 +46,10 @@ struct CarSetPlacement {
   int64_t DataSections = 0; // first byte of the first data section
 };
 
-// A spec whose every field, pixel and filler byte comes from the seed.
-CarSetSpec MakeCarSetSpec(uint32_t Seed, uint16_t Form, bool Tyres = true, bool Settings = true);
+// A recipe whose every field, pixel and filler byte comes from the seed.
+CarSetRecipe MakeCarSetRecipe(uint32_t Seed, uint16_t Form, bool Tyres = true,
+                              bool Settings = true);
 // The car set file, ending in a valid trailer.
-std::vector<uint8_t> BuildCarSet(const CarSetSpec &Spec, CarSetPlacement *Placement = nullptr);
+std::vector<uint8_t> BuildCarSet(const CarSetRecipe &Recipe, CarSetPlacement *Placement = nullptr);
 // Rewrites the last four bytes so that the trailer verifies again.
 void RenewTrailer(std::vector<uint8_t> &File);

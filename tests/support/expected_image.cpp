@@ -37,8 +37,8 @@ uint8_t Colour(uint8_t Index, bool FixGreens) {
   return std::min<uint8_t>(Fixed, 216);
 }
 
-bool WritesSettings(const CarSetSpec &Spec, const ExpectedRun &Run) {
-  return Run.Settings && Spec.Form == 160 && Spec.Settings;
+bool WritesSettings(const CarSetRecipe &Recipe, const ExpectedRun &Run) {
+  return Run.Settings && Recipe.Form == 160 && Recipe.Settings;
 }
 } // namespace
 
@@ -48,9 +48,10 @@ uint8_t ExpectedGreenFix(uint8_t Index) {
   return Index;
 }
 
-void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetSpec &Spec, const ExpectedRun &Run) {
+void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetRecipe &Recipe,
+                      const ExpectedRun &Run) {
   const int32_t s = Shift[Run.Version];
-  const CarSetData &D = Spec.Data;
+  const CarSetData &D = Recipe.Data;
   const int Last = Run.Data ? Run.LastSection : 0;
   if (Run.Data && Run.WritesDriverZero) Put(Exe, UKDZero + s, D.DriverZero ? 0xFF : 0xFE);
   for (int i = 0; i < 14; ++i) {
@@ -91,8 +92,8 @@ void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetSpec &Spec, const E
     if (Last >= 18) Put16(Exe, UKQGrip + s + 4 * j, D.QGripB[j]);
     if (Last >= 19) Put16(Exe, UKGRange + s + 4 * j, D.GRange[j]);
   }
-  if (WritesSettings(Spec, Run)) {
-    const auto &G = Spec.GameSettings;
+  if (WritesSettings(Recipe, Run)) {
+    const auto &G = Recipe.GameSettings;
     auto Low = [&](int n) { return static_cast<uint8_t>(G[n]); };
     auto Word = [&](int n) { return static_cast<uint16_t>(G[n]); };
     for (int k = 0; k < 5; ++k)
@@ -119,8 +120,9 @@ void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetSpec &Spec, const E
   }
 }
 
-void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetSpec &Spec, const ExpectedRun &Run) {
-  const CarSetData &D = Spec.Data;
+void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
+                       const ExpectedRun &Run) {
+  const CarSetData &D = Recipe.Data;
   const int Last = Run.Data ? Run.LastSection : 0;
   for (int i = 0; i < 14; ++i) {
     for (int k = 0; k < 13; ++k) {
@@ -152,6 +154,6 @@ void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetSpec &Spec, const
   for (int j = 0; j < 40 && Last >= 16; ++j)
     for (int k = 0; k < 24; ++k)
       Put(Save, SaveDrivers + 24 * j + k, D.Drivers[j][k]);
-  if (WritesSettings(Spec, Run)) Put(Save, 647, static_cast<uint8_t>(Spec.GameSettings[10]));
+  if (WritesSettings(Recipe, Run)) Put(Save, 647, static_cast<uint8_t>(Recipe.GameSettings[10]));
   RenewTrailer(Save);
 }

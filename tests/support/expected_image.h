@@ -18,9 +18,11 @@ struct ExpectedRun {
   bool WritesDriverZero = true;
 };
 
-// Applies the export of the car set described by Spec to the bytes of GP2.EXE.
-void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetSpec &Spec, const ExpectedRun &Run);
+// Applies the export of the car set described by Recipe to the bytes of GP2.EXE.
+void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetRecipe &Recipe,
+                      const ExpectedRun &Run);
 // The same for F1GSTATE.SAV, ending with its renewed trailer.
-void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetSpec &Spec, const ExpectedRun &Run);
+void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
+                       const ExpectedRun &Run);
 // The green palette fix of one index, from the design's table.
 uint8_t ExpectedGreenFix(uint8_t Index);

@@ -79,17 +79,17 @@ std::vector<uint8_t> BuildSaveFile(uint32_t Seed, int64_t Size) {
   return Save;
 }
 
-void BuildInstallation(const std::string &Dir, const InstallSpec &Spec) {
-  auto Name = [&](const std::string &s) { return Spec.LowerCaseNames ? Lower(s) : s; };
+void BuildInstallation(const std::string &Dir, const InstallRecipe &Recipe) {
+  auto Name = [&](const std::string &s) { return Recipe.LowerCaseNames ? Lower(s) : s; };
   WriteWholeFile(Dir + "/" + Name("GP2.EXE"),
-                 BuildGameExe(Spec.Version, Spec.Seed, Spec.ExeSize, Spec.LowerCaseCode));
-  if (Spec.Save)
-    WriteWholeFile(Dir + "/" + Name("F1GSTATE.SAV"), BuildSaveFile(Spec.Seed, Spec.SaveSize));
-  if (Spec.Jams) {
+                 BuildGameExe(Recipe.Version, Recipe.Seed, Recipe.ExeSize, Recipe.LowerCaseCode));
+  if (Recipe.Save)
+    WriteWholeFile(Dir + "/" + Name("F1GSTATE.SAV"), BuildSaveFile(Recipe.Seed, Recipe.SaveSize));
+  if (Recipe.Jams) {
     const std::string Jams = Dir + "/" + Name("GAMEJAMS");
     if (mkdir(Jams.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + Jams);
     for (int i = 0; i < 19; ++i)
       WriteWholeFile(Jams + "/" + Name(std::string(FixtureJamNames[i]) + ".JAM"),
-                     BuildGameJam(i, Spec.Seed + static_cast<uint32_t>(i)));
+                     BuildGameJam(i, Recipe.Seed + static_cast<uint32_t>(i)));
   }
 }

@@ -14,7 +14,7 @@ extern const std::array<const char *, 19> FixtureJamNames;
 // The two-letter codes in version order UK, IT, ES, NE, FR, US, DE.
 extern const std::array<const char *, 7> FixtureVersionCodes;
 
-struct InstallSpec {
+struct InstallRecipe {
   int Version = 0; // 0-6; the language code and version string go where it keeps them
   uint32_t Seed = 1;
   bool Save = true;            // write F1GSTATE.SAV
@@ -33,4 +33,4 @@ std::vector<uint8_t> BuildGameExe(int Version, uint32_t Seed, int64_t Size = Fix
 // A patterned F1GSTATE.SAV ending in a valid trailer.
 std::vector<uint8_t> BuildSaveFile(uint32_t Seed, int64_t Size = FixtureSaveSize);
 // Writes the installation into Dir (which must exist).
-void BuildInstallation(const std::string &Dir, const InstallSpec &Spec);
+void BuildInstallation(const std::string &Dir, const InstallRecipe &Recipe);
