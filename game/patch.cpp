@@ -17,19 +17,20 @@ namespace {
 // The save file for update, or none: missing, a bad trailer, or too short for the patch (which
 // would make it grow) are reported; a file that will not open for update is skipped silently.
 FilePtr OpenSaveFile(const std::string &szGameFile) {
-  if (!FileExists(szGameFile) || !IsCheckSum(szGameFile)) {
+  const std::string Path = HostLocatePath(szGameFile);
+  if (!FileExists(Path) || !IsCheckSum(Path)) {
     ErrorCouldntOpenFile(szGameFile);
     return nullptr;
   }
   {
-    const FilePtr Probe = HostOpen(szGameFile, "rb");
+    const FilePtr Probe = HostOpen(Path, "rb");
     if (!Probe || HostFileLength(Probe.get()) - 4 < SAVPatchEnd) {
       ErrorCouldntOpenFile(szGameFile);
       return nullptr;
     }
   }
-  HostMakeWritable(szGameFile);
-  return HostOpen(szGameFile, "rb+");
+  HostMakeWritable(Path);
+  return HostOpen(Path, "rb+");
 }
 
 // Validated before the first write, so a damaged directory writes nothing at all.
@@ -62,19 +63,19 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   FilePtr SAVFile;
   const bool Patching = PatchData || PatchGameSettings;
   if (Patching) {
-    szGameFile = HostLocate(szGame, "GP2.EXE");
+    szGameFile = HostJoinPath(szGame, "GP2.EXE");
     Version = static_cast<int16_t>(GetGameVersion(szGameFile));
     if (Version == -1) {
       Usage();
       std::exit(1);
     }
-    HostMakeWritable(szGameFile);
-    EXEFile = HostOpen(szGameFile, "rb+");
+    HostMakeWritable(HostLocatePath(szGameFile));
+    EXEFile = HostOpen(HostLocatePath(szGameFile), "rb+");
     if (!EXEFile) {
       ErrorCouldntOpenFile(szGameFile);
       return 0;
     }
-    szGameFile = HostLocate(szGame, "F1GSTATE.SAV");
+    szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
     SAVFile = OpenSaveFile(szGameFile);
     HasGameState = SAVFile != nullptr;
   }
@@ -104,6 +105,6 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   EXEFile.reset();
   SAVFile.reset();
   // Renewed even after a short read: what was written must still verify.
-  if (HasGameState && !WriteCheckSum(szGameFile)) return 0;
+  if (HasGameState && !WriteCheckSum(HostLocatePath(szGameFile))) return 0;
   return Result;
 }

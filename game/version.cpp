@@ -8,7 +8,7 @@
 #include "host/path.h"
 
 int GetGameVersion(const std::string &szEXE) {
-  FilePtr File = HostOpen(szEXE, "rb");
+  FilePtr File = HostOpen(HostLocatePath(szEXE), "rb");
   if (!File) {
     ErrorCouldntOpenFile(szEXE);
     return -1;

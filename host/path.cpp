@@ -37,3 +37,9 @@ std::string HostLocate(const std::string &Directory, const std::string &Name) {
   }
   return Exact;
 }
+
+std::string HostLocatePath(const std::string &BuiltPath) {
+  const size_t Slash = BuiltPath.rfind('/');
+  if (Slash == std::string::npos) return HostLocate(".", BuiltPath).substr(2);
+  return HostLocate(BuiltPath.substr(0, Slash), BuiltPath.substr(Slash + 1));
+}

@@ -12,5 +12,9 @@ std::string HostJoinPath(const std::string &Directory, const std::string &Name);
 // Without such an entry the plain join is returned.
 std::string HostLocate(const std::string &Directory, const std::string &Name);
 
+// HostLocate for a path that the program built with HostJoinPath: the name after its last "/"
+// looked up in the directory before it. Messages keep the built path.
+std::string HostLocatePath(const std::string &BuiltPath);
+
 // 1 when the two names are equal ignoring ASCII case.
 int HostSameName(const std::string &A, const std::string &B);

@@ -19,11 +19,15 @@ TEST(HostPath, LocateIgnoresCaseOnlyWhenTheExactNameIsMissing) {
   ScratchDir Dir;
   WriteWholeFile(Dir / "gp2.exe", {1});
   EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "gp2.exe");
+  EXPECT_EQ(HostLocatePath(Dir.Path + "//GP2.EXE"), Dir.Path + "//gp2.exe");
   WriteWholeFile(Dir / "GP2.EXE", {2});
   EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "GP2.EXE");
   // Nothing alike: the plain join, so messages and failures name the designed path.
   EXPECT_EQ(HostLocate(Dir.Path, "F1GSTATE.SAV"), Dir / "F1GSTATE.SAV");
   EXPECT_EQ(HostLocate(Dir / "missing", "X"), Dir / "missing/X");
+  // A path the program built: the name after the last "/" is looked up in what precedes it.
+  EXPECT_EQ(HostLocatePath(Dir / "GP2.EXE"), Dir / "GP2.EXE");
+  EXPECT_EQ(HostLocatePath(Dir.Path + "//F1GSTATE.SAV"), Dir.Path + "//F1GSTATE.SAV");
   EXPECT_EQ(HostSameName("GaMeJaMs", "GAMEJAMS"), 1);
   EXPECT_EQ(HostSameName("GAMEJAM", "GAMEJAMS"), 0);
 }
