@@ -1,23 +1,24 @@
 // bmp.cpp - the head of a 256-colour BMP in the game palette
 #include "graphics/bmp.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 #include "graphics/palette.h"
 #include "host/bytes.h"
 
-int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
-  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[BmpColourTableSize]);
-  if (!p) return 0;
+void FillColourTable(uint8_t *p) {
   for (int i = 0; i < 256; ++i) {
     p[4 * i] = PaletteBlue(static_cast<uint8_t>(i));
     p[4 * i + 1] = PaletteGreen(static_cast<uint8_t>(i));
     p[4 * i + 2] = PaletteRed(static_cast<uint8_t>(i));
     p[4 * i + 3] = 0;
   }
+}
 
-  uint8_t bmih[BmpInfoHeaderSize] = {};
+void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Height) {
+  std::fill(bmih, bmih + BmpInfoHeaderSize, uint8_t{0});
   PutU32(bmih + 0, BmpInfoHeaderSize);             // biSize
   PutU32(bmih + 4, static_cast<uint32_t>(Width));  // biWidth, as passed
   PutU32(bmih + 8, static_cast<uint32_t>(Height)); // biHeight: positive, bottom row first
@@ -32,13 +33,21 @@ int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
   const int32_t DibSize = CorrectedWidth * Height + BmpInfoHeaderSize + BmpColourTableSize;
   const int32_t FileSize = DibSize + BmpFileHeaderSize;
 
-  uint8_t bmfh[BmpFileHeaderSize] = {};
+  std::fill(bmfh, bmfh + BmpFileHeaderSize, uint8_t{0});
   bmfh[0] = 'B';
   bmfh[1] = 'M';
   PutU32(bmfh + 2, static_cast<uint32_t>(FileSize)); // bfSize
   // bfReserved1 and bfReserved2 stay 0.
   PutU32(bmfh + 10, BmpPixelsAt); // bfOffBits
+}
 
+int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
+  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[BmpColourTableSize]);
+  if (!p) return 0;
+  FillColourTable(p.get());
+  uint8_t bmfh[BmpFileHeaderSize];
+  uint8_t bmih[BmpInfoHeaderSize];
+  FillBitmapHeaders(bmfh, bmih, Width, Height);
   if (std::fwrite(bmfh, 1, sizeof bmfh, File) != sizeof bmfh) return 0;
   if (std::fwrite(bmih, 1, sizeof bmih, File) != sizeof bmih) return 0;
   if (std::fwrite(p.get(), 1, BmpColourTableSize, File) != BmpColourTableSize) return 0;

@@ -10,6 +10,12 @@ inline constexpr int32_t BmpInfoHeaderSize = 40;
 inline constexpr int32_t BmpColourTableSize = 1024;
 inline constexpr int32_t BmpPixelsAt = BmpFileHeaderSize + BmpInfoHeaderSize + BmpColourTableSize;
 
+// The file header (14 bytes) and the info header (40 bytes) of a BMP of Height rows of Width
+// 8-bit pixels in a 256-entry colour table.
+void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Height);
+// GamePalette as a BMP colour table: 256 entries of blue, green, red, 0.
+void FillColourTable(uint8_t *p);
+
 // Writes the file header, the info header and GamePalette as colour table (1078 bytes) at the
 // stream's position, for Height rows of Width 8-bit pixels; the caller appends the rows. 1 when
 // all three were written in full, 0 otherwise. Neither closes nor repositions the stream.
