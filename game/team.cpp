@@ -41,6 +41,20 @@ static void FixColours(uint8_t *Entry, int32_t Length) {
     Entry[k] = std::min(Entry[k], HighestTeamColour);
 }
 
+// Colour entries, fixed and clamped, into GP2.EXE and, where SaveTable is not -1, the same
+// bytes into the save file.
+static void WriteColours(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,
+                         int32_t ExeTable, int32_t SaveTable) {
+  const int32_t Length = DataSections[Id].EntrySize;
+  for (int i = 0; i < GameTeams; ++i) {
+    uint8_t *Entry = SectionEntry(B, Id, i);
+    FixColours(Entry, Length);
+    HostWriteAt(C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
+    if (C.SAVFile && SaveTable != -1)
+      HostWriteAt(C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
+  }
+}
+
 int PatchTeamData(const PatchContext &C) {
   SectionBuffer B;
   const int16_t V = C.Version;
@@ -67,26 +81,10 @@ int PatchTeamData(const PatchContext &C) {
     HostWriteAt(C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
   }
 
-  const int32_t CockpitLength = DataSections[Cockpit].EntrySize;
   if (!ReadSection(C.CarSet, Cockpit, B)) return 0;
-  for (int i = 0; i < GameTeams; ++i) {
-    uint8_t *Entry = SectionEntry(B, Cockpit, i);
-    FixColours(Entry, CockpitLength);
-    HostWriteAt(C.EXEFile, EXECockpit[V] + CockpitLength * i, Entry,
-                static_cast<size_t>(CockpitLength));
-    if (C.SAVFile)
-      HostWriteAt(C.SAVFile, SAVCockpit + CockpitLength * i, Entry,
-                  static_cast<size_t>(CockpitLength));
-  }
-
-  const int32_t PitCrewLength = DataSections[PitCrew].EntrySize;
+  WriteColours(C, B, Cockpit, EXECockpit[V], SAVCockpit);
   if (!ReadSection(C.CarSet, PitCrew, B)) return 0;
-  for (int i = 0; i < GameTeams; ++i) {
-    uint8_t *Entry = SectionEntry(B, PitCrew, i);
-    FixColours(Entry, PitCrewLength);
-    HostWriteAt(C.EXEFile, EXEPitCrew[V] + PitCrewLength * i, Entry,
-                static_cast<size_t>(PitCrewLength));
-  }
+  WriteColours(C, B, PitCrew, EXEPitCrew[V], -1);
 
   if (!ReadSection(C.CarSet, PitPos, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
