@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -65,7 +66,26 @@ static int CreateBeside(const std::string &Target, std::string &TempPath) {
   return -1;
 }
 
+namespace {
+// Holds interrupts back while it lives: the new file is then either renamed into place or
+// removed before an interrupt ends the program, and never stays beside the JAM.
+struct InterruptsHeld {
+  sigset_t Before;
+  InterruptsHeld() {
+    sigset_t Interrupts;
+    sigemptyset(&Interrupts);
+    for (int Signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+      sigaddset(&Interrupts, Signal);
+    sigprocmask(SIG_BLOCK, &Interrupts, &Before);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &Before, nullptr); }
+  InterruptsHeld(const InterruptsHeld &) = delete;
+  InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+};
+} // namespace
+
 int ReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes, std::string &Reason) {
+  const InterruptsHeld Held;
   const std::string Target = ResolveLinks(Path);
   struct stat Old;
   const int Exists = stat(Target.c_str(), &Old) == 0;
