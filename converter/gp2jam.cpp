@@ -57,8 +57,6 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   std::vector<uint8_t> BmpBytes, JamBytes;
   std::string Reason;
   if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
-  if (!IsWritableFile(JamPath))
-    return Fail(JamPath, "not writable (it is read-only or its permissions forbid writing)");
   if (!ReadFileBytes(BmpPath, BmpBytes, Reason)) return Fail(BmpPath, Reason);
   ConvertError Error;
   if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error))
