@@ -29,7 +29,7 @@ FilePtr OpenSaveFile(const std::string &szGameFile) {
       return nullptr;
     }
   }
-  HostMakeWritable(Path);
+  // FileExists has made it writable.
   return HostOpen(Path, "rb+");
 }
 
@@ -69,8 +69,9 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
       Usage();
       std::exit(1);
     }
-    HostMakeWritable(HostLocatePath(szGameFile));
-    EXEFile = HostOpen(HostLocatePath(szGameFile), "rb+");
+    const std::string ExePath = HostLocatePath(szGameFile);
+    HostMakeWritable(ExePath);
+    EXEFile = HostOpen(ExePath, "rb+");
     if (!EXEFile) {
       ErrorCouldntOpenFile(szGameFile);
       return 0;
