@@ -1,6 +1,8 @@
 // args.cpp - the command line of gp2jam
 #include "converter/args.h"
 
+#include "host/path.h"
+
 int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::string &Reason) {
   Gp2JamArgs Args;
   int HaveBmp = 0, HaveJam = 0, BmpFirst = 0, Help = 0;
@@ -54,8 +56,7 @@ int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::str
 }
 
 std::string DefaultBmpName(const std::string &JamPath) {
-  const size_t Slash = JamPath.rfind('/');
-  std::string Name = Slash == std::string::npos ? JamPath : JamPath.substr(Slash + 1);
+  std::string Name = HostBaseName(JamPath);
   const size_t Dot = Name.rfind('.');
   if (Dot != std::string::npos && Dot > 0) Name.erase(Dot);
   return Name + ".BMP";

@@ -1,17 +1,10 @@
-// file_io.cpp - reading a file whole, and replacing one so that it is never left half written
+// file_io.cpp - reading a file whole
 #include "converter/file_io.h"
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/file.h"
-#include "host/path.h"
 
 static std::string SystemReason(const char *What, int Error) {
   return std::string(What) + ": " + std::strerror(Error);
@@ -35,127 +28,4 @@ int ReadFileBytes(const std::string &Path, std::vector<uint8_t> &Bytes, std::str
   }
   Bytes.swap(Content);
   return 1;
-}
-
-int IsWritableFile(const std::string &Path) {
-  struct stat St;
-  return stat(Path.c_str(), &St) == 0 && (St.st_mode & S_IWUSR) != 0 &&
-         access(Path.c_str(), W_OK) == 0;
-}
-
-static std::string ResolveLinks(const std::string &Path) {
-  char Resolved[PATH_MAX];
-  return realpath(Path.c_str(), Resolved) ? std::string(Resolved) : Path;
-}
-
-static std::string DirectoryOf(const std::string &Path) {
-  const size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return ".";
-  return Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
-// Creates a new, empty file beside Target under a name nobody else uses.
-static int CreateBeside(const std::string &Target, std::string &TempPath) {
-  static unsigned Counter = 0;
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Target + ".gp2jam-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
-    const int Fd = open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd >= 0 || errno != EEXIST) return Fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-namespace {
-// Holds interrupts back while it lives: the new file is then either renamed into place or
-// removed before an interrupt ends the program, and never stays beside the JAM.
-struct InterruptsHeld {
-  sigset_t Before;
-  InterruptsHeld() {
-    sigset_t Interrupts;
-    sigemptyset(&Interrupts);
-    for (int Signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
-      sigaddset(&Interrupts, Signal);
-    sigprocmask(SIG_BLOCK, &Interrupts, &Before);
-  }
-  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &Before, nullptr); }
-  InterruptsHeld(const InterruptsHeld &) = delete;
-  InterruptsHeld &operator=(const InterruptsHeld &) = delete;
-};
-} // namespace
-
-int ReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes, std::string &Reason) {
-  const InterruptsHeld Held;
-  const std::string Target = ResolveLinks(Path);
-  struct stat Old;
-  const int Exists = stat(Target.c_str(), &Old) == 0;
-  if (Exists && !IsWritableFile(Target)) {
-    Reason = "not writable (it is read-only or its permissions forbid writing)";
-    return 0;
-  }
-  std::string TempPath;
-  const int Fd = CreateBeside(Target, TempPath);
-  if (Fd < 0) {
-    Reason = SystemReason("cannot write a new file beside it", errno);
-    return 0;
-  }
-  FilePtr File(fdopen(Fd, "wb"));
-  if (!File) {
-    Reason = SystemReason("cannot write", errno);
-    close(Fd);
-    HostDelete(TempPath);
-    return 0;
-  }
-  int Error = 0;
-  if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), File.get()) != Bytes.size())
-    Error = errno;
-  if (!Error && std::fflush(File.get()) != 0) Error = errno;
-  if (!Error && Exists) {
-    // Only root may give the file back to its owner; anyone else already is the owner. The
-    // mode comes after, as a change of owner may clear some of its bits.
-    [[maybe_unused]] const int Ignored = fchown(fileno(File.get()), Old.st_uid, Old.st_gid);
-    if (fchmod(fileno(File.get()), Old.st_mode & 07777) != 0) Error = errno;
-  }
-  if (!Error && fsync(fileno(File.get())) != 0) Error = errno;
-  if (std::fclose(File.release()) != 0 && !Error) Error = errno;
-  if (!Error && rename(TempPath.c_str(), Target.c_str()) != 0) Error = errno;
-  if (Error) {
-    Reason = SystemReason("cannot write", Error);
-    HostDelete(TempPath);
-    return 0;
-  }
-  // Make the rename itself durable; the new content is complete whatever happens here.
-  const int Dir = open(DirectoryOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Dir >= 0) {
-    [[maybe_unused]] const int Ignored = fsync(Dir);
-    close(Dir);
-  }
-  return 1;
-}
-
-std::string LocateFile(const std::string &Path) {
-  if (HostExists(Path)) return Path;
-  // Each component in turn, so a directory typed in another case is found too.
-  std::string Found;
-  size_t Start = 0;
-  if (!Path.empty() && Path[0] == '/') {
-    Found = "/";
-    Start = 1;
-  }
-  while (Start <= Path.size()) {
-    size_t End = Path.find('/', Start);
-    if (End == std::string::npos) End = Path.size();
-    const std::string Name = Path.substr(Start, End - Start);
-    if (!Name.empty()) {
-      const std::string Directory = Found.empty() ? "." : Found;
-      std::string Next = HostLocate(Directory, Name);
-      if (Found.empty())
-        Next.erase(0, 2); // no "./" in front of what the user typed
-      else if (Found == "/")
-        Next.erase(0, 1); // HostLocate gives "//name" below the root
-      Found = Next;
-    }
-    Start = End + 1;
-  }
-  return HostExists(Found) ? Found : Path;
 }

@@ -10,6 +10,8 @@
 #include "converter/file_io.h"
 #include "converter/jam_file.h"
 #include "converter/jam_to_bmp.h"
+#include "host/path.h"
+#include "host/replace.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
                       ConvertError &Error) {
@@ -52,8 +54,8 @@ static int Fail(const std::string &File, const std::string &Reason) {
 }
 
 static int RunBmpIntoJam(const Gp2JamArgs &Args) {
-  const std::string BmpPath = LocateFile(Args.Bmp);
-  const std::string JamPath = LocateFile(Args.Jam);
+  const std::string BmpPath = HostFindPath(Args.Bmp);
+  const std::string JamPath = HostFindPath(Args.Jam);
   std::vector<uint8_t> BmpBytes, JamBytes;
   std::string Reason;
   if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
@@ -61,17 +63,17 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   ConvertError Error;
   if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error))
     return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
-  if (!ReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+  if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
   return 0;
 }
 
 static int RunJamIntoBmp(const Gp2JamArgs &Args) {
-  const std::string JamPath = LocateFile(Args.Jam);
+  const std::string JamPath = HostFindPath(Args.Jam);
   std::vector<uint8_t> JamBytes, BmpBytes;
   std::string Reason;
   if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
   if (!ConvertJamIntoBmp(JamBytes, BmpBytes, Reason)) return Fail(JamPath, Reason);
-  if (!ReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
+  if (!HostReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
   return 0;
 }
 

@@ -1,6 +1,9 @@
 // main.cpp - velmora: exports a Quillon car set into an installed copy of GP2
 #include "driver/run.h"
+#include "host/args.h"
 
 int main(int argc, char **argv) {
-  RunVelmora(argc, argv);
+  std::vector<std::string> Args = HostArguments(argc, argv);
+  std::vector<char *> Argv = HostArgvOf(Args);
+  RunVelmora(static_cast<int>(Args.size()), Argv.data());
 }

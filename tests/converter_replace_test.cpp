@@ -6,13 +6,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "converter/file_io.h"
+#include "host/replace.h"
 #include "support/run.h"
 
 namespace {
 // A process that replaces a large file over and over is ended by SIGTERM at some moment: the
 // file is always whole, old or new, and no new file stays beside it.
-TEST(ReplaceFile, AnInterruptLeavesNoFileBesideIt) {
+TEST(HostReplaceFile, AnInterruptLeavesNoFileBesideIt) {
   ScratchDir Dir;
   const std::string Target = Dir / "BIG.JAM";
   const std::vector<uint8_t> Old(8 << 20, 0x11), New(8 << 20, 0x22);
@@ -23,7 +23,7 @@ TEST(ReplaceFile, AnInterruptLeavesNoFileBesideIt) {
     if (Child == 0) {
       std::string Reason;
       for (int i = 0;; ++i)
-        ReplaceFile(Target, i % 2 ? Old : New, Reason);
+        HostReplaceFile(Target, i % 2 ? Old : New, Reason);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40 + 25 * Try));
     kill(Child, SIGTERM);

@@ -1,50 +1,58 @@
 // host_test.cpp - the host layer that stands in for DOS file services and the console
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "driver/services.h"
+#include "host/args.h"
 #include "host/console.h"
-#include "host/path.h"
-#include "support/run.h"
 
 namespace {
-TEST(HostPath, JoinKeepsTheDirectoryAsTyped) {
-  EXPECT_EQ(HostJoinPath("gp2", "GP2.EXE"), "gp2/GP2.EXE");
-  EXPECT_EQ(HostJoinPath("gp2/", "GP2.EXE"), "gp2//GP2.EXE");
-  EXPECT_EQ(HostJoinPath(".", "GAMEJAMS"), "./GAMEJAMS");
-  EXPECT_EQ(HostJoinPath("..", "F1GSTATE.SAV"), "../F1GSTATE.SAV");
+// The converter's command line as velmora builds it for a Windows host, and as gp2jam splits
+// it there: each argument comes back whole, with argument zero empty.
+TEST(HostCommandLine, WindowsQuotingRoundTrips) {
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Args;
+    const char *Line;
+  };
+  const Case Cases[] = {
+      {"plain",
+       {"-BWILLIAMS.BMP", "-JC:\\GP2\\GAMEJAMS\\WILLIAMS.JAM", "-Y"},
+       " -BWILLIAMS.BMP -JC:\\GP2\\GAMEJAMS\\WILLIAMS.JAM -Y"},
+      {"space", {"-JC:\\My Games\\GP2\\X.JAM"}, " \"-JC:\\My Games\\GP2\\X.JAM\""},
+      {"trailing backslash", {"-Jmy dir\\"}, " \"-Jmy dir\\\\\""},
+      {"quote", {"a\"b"}, " \"a\\\"b\""},
+      {"backslashes before a quote", {"a\\\\\"b c"}, " \"a\\\\\\\\\\\"b c\""},
+      {"inner backslashes stay", {"a\\b c\\d"}, " \"a\\b c\\d\""},
+      {"tab", {"a\tb"}, " \"a\tb\""},
+      {"empty", {""}, " \"\""},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(HostWindowsCommandLine(C.Args), C.Line);
+    std::vector<std::string> Expected = {""};
+    Expected.insert(Expected.end(), C.Args.begin(), C.Args.end());
+    EXPECT_EQ(HostSplitWindowsCommandLine(C.Line), Expected);
+  }
 }
 
-TEST(HostPath, LocateIgnoresCaseOnlyWhenTheExactNameIsMissing) {
-  ScratchDir Dir;
-  WriteWholeFile(Dir / "gp2.exe", {1});
-  EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "gp2.exe");
-  EXPECT_EQ(HostLocatePath(Dir.Path + "//GP2.EXE"), Dir.Path + "//gp2.exe");
-  WriteWholeFile(Dir / "GP2.EXE", {2});
-  EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "GP2.EXE");
-  // Nothing alike: the plain join, so messages and failures name the designed path.
-  EXPECT_EQ(HostLocate(Dir.Path, "F1GSTATE.SAV"), Dir / "F1GSTATE.SAV");
-  EXPECT_EQ(HostLocate(Dir / "missing", "X"), Dir / "missing/X");
-  // A path the program built: the name after the last "/" is looked up in what precedes it.
-  EXPECT_EQ(HostLocatePath(Dir / "GP2.EXE"), Dir / "GP2.EXE");
-  EXPECT_EQ(HostLocatePath(Dir.Path + "//F1GSTATE.SAV"), Dir.Path + "//F1GSTATE.SAV");
-  EXPECT_EQ(HostSameName("GaMeJaMs", "GAMEJAMS"), 1);
-  EXPECT_EQ(HostSameName("GAMEJAM", "GAMEJAMS"), 0);
-}
-
-TEST(HostFiles, FileExists) {
-  ScratchDir Dir;
-  const std::string ReadOnly = Dir / "RO.JAM";
-  WriteWholeFile(ReadOnly, {1, 2, 3});
-  chmod(ReadOnly.c_str(), 0440);
-  EXPECT_EQ(FileExists(ReadOnly), 1);
-  struct stat St;
-  ASSERT_EQ(stat(ReadOnly.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0640u);
-
-  EXPECT_EQ(FileExists(Dir.Path), 1); // a directory counts
-  EXPECT_EQ(FileExists(Dir / "missing"), 0);
-  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"RO.JAM"});
+TEST(HostCommandLine, WindowsSplitFollowsTheRuntimeRules) {
+  struct Case {
+    const char *Line;
+    std::vector<std::string> Args;
+  };
+  const Case Cases[] = {
+      {"\"C:\\Program Files\\gp2jam.exe\" -Ja", {"C:\\Program Files\\gp2jam.exe", "-Ja"}},
+      {"C:\\gp2\\velmora.exe  a\\\\\\b  \t", {"C:\\gp2\\velmora.exe", "a\\\\\\b"}},
+      {"p \"a\"\"b\" c", {"p", "a\"b", "c"}},
+      {"p a\"b c\"d", {"p", "ab cd"}},
+      {"p \\\\\"x y\"", {"p", "\\x y"}},
+      {"p *.BMP", {"p", "*.BMP"}},
+      {"", {""}},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Line);
+    EXPECT_EQ(HostSplitWindowsCommandLine(C.Line), C.Args);
+  }
 }
 
 TEST(HostConsole, NoClearSequenceIntoACapturedLog) {

@@ -1,5 +1,7 @@
-// signals.cpp - interrupts taken at safe points
+// signals.cpp - interrupts on a POSIX host: SIGINT, SIGTERM and SIGQUIT taken at safe points
 #include "host/signals.h"
+
+#include "host/posix/interrupts.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// spawn.cpp - running a child program from the working directory and waiting for it
+// spawn.cpp - running the converter on a POSIX host
 #include "host/spawn.h"
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 
 #include "host/file.h"
 #include "host/path.h"
+#include "host/posix/interrupts.h"
 #include "host/signals.h"
 
 extern char **environ;

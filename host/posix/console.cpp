@@ -1,4 +1,4 @@
-// console.cpp - the text console
+// console.cpp - the text console of a POSIX host: a terminal that takes ANSI sequences
 #include "host/console.h"
 
 #include <cstdio>
