@@ -12,18 +12,19 @@ struct ScratchDir {
   ~ScratchDir();
   ScratchDir(const ScratchDir &) = delete;
   ScratchDir &operator=(const ScratchDir &) = delete;
-  std::string operator/(const std::string &Name) const { return Path + "/" + Name; }
+  // Path and Name joined as the program joins them on this host.
+  std::string operator/(const std::string &Name) const;
 };
 
 struct RunResult {
   int Status = -1;    // exit status, or -1 when it did not exit normally
-  int Signal = 0;     // the signal that ended it, 0 when it exited
+  int Signal = 0;     // the signal that ended it, 0 when it exited (always 0 on Windows)
   std::string Stderr; // everything written to standard error
   std::string Stdout; // everything written to standard output
 };
 
 // Runs Program with Args (argument zero is Program) in the directory WorkDir, standard input
-// empty, and waits for it.
+// empty, and waits for it. On Windows the arguments are quoted by the Windows rules.
 // With AsUser >= 0 (a test running as root) the program runs as that unprivileged user id.
 RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
                      const std::string &WorkDir, int AsUser = -1);

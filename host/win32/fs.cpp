@@ -1,0 +1,47 @@
+// fs.cpp - files on Windows: opening and what is done by name
+#include "host/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+FilePtr HostOpen(const std::string &Path, const char *Mode) {
+  std::string Plain;
+  for (const char *C = Mode; *C; ++C)
+    if (*C != 'x') Plain += *C;
+  if (Plain.size() == std::string(Mode).size()) return FilePtr(std::fopen(Path.c_str(), Mode));
+  // The system runtime's fopen knows no "x": the exclusive create is asked of the file itself.
+  const int Fd = _open(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                       _S_IREAD | _S_IWRITE);
+  if (Fd < 0) return {};
+  std::FILE *File = _fdopen(Fd, Plain.c_str());
+  if (!File) {
+    const int Error = errno;
+    _close(Fd);
+    DeleteFileA(Path.c_str());
+    errno = Error;
+  }
+  return FilePtr(File);
+}
+
+void HostMakeWritable(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(Path.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+int HostExists(const std::string &Path) {
+  return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int HostIsRegularFile(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  return Attributes != INVALID_FILE_ATTRIBUTES &&
+         !(Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+void HostDelete(const std::string &Path) {
+  DeleteFileA(Path.c_str());
+}

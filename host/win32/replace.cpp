@@ -1,0 +1,120 @@
+// replace.cpp - replacing a file on Windows: a new file moved over the old one
+#include "host/replace.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <windows.h>
+
+static std::string SystemReason(const char *What, DWORD Error) {
+  char Text[256] = {};
+  const DWORD Length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error,
+                     0, Text, sizeof Text, nullptr);
+  std::string Reason = std::string(What) + ": ";
+  if (Length == 0) return Reason + "system error " + std::to_string(Error);
+  std::string Message(Text, Length);
+  while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' ||
+                              Message.back() == '.' || Message.back() == ' '))
+    Message.pop_back();
+  return Reason + Message;
+}
+
+int HostIsWritableFile(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES ||
+      (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return 0;
+  const HANDLE File = CreateFileA(Path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return 0;
+  CloseHandle(File);
+  return 1;
+}
+
+namespace {
+std::atomic<int> Replacing{0};
+
+// Ahead of the default handler, which ends the process at once: a Ctrl-C or a closed console
+// then waits until the new file has been moved into place or removed.
+BOOL WINAPI WaitForTheReplace(DWORD) {
+  while (Replacing)
+    Sleep(1);
+  return FALSE;
+}
+
+struct InterruptsHeld {
+  InterruptsHeld() {
+    static const BOOL Installed = SetConsoleCtrlHandler(WaitForTheReplace, TRUE);
+    (void)Installed;
+    Replacing = 1;
+  }
+  ~InterruptsHeld() { Replacing = 0; }
+  InterruptsHeld(const InterruptsHeld &) = delete;
+  InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+};
+
+struct HandleCloser {
+  void operator()(HANDLE Handle) const { CloseHandle(Handle); }
+};
+using HandlePtr = std::unique_ptr<void, HandleCloser>;
+
+// Creates a new, empty file beside Target under a name nobody else uses.
+HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
+  static unsigned Counter = 0;
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    TempPath = Target + ".gp2jam-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(Counter++);
+    const HANDLE File = CreateFileA(TempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File != INVALID_HANDLE_VALUE) return HandlePtr(File);
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return {};
+}
+
+int WriteAll(HANDLE File, const std::vector<uint8_t> &Bytes) {
+  size_t Done = 0;
+  while (Done < Bytes.size()) {
+    const size_t Left = Bytes.size() - Done;
+    const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
+    DWORD Written = 0;
+    if (!WriteFile(File, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0) return 0;
+    Done += Written;
+  }
+  return 1;
+}
+} // namespace
+
+int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
+                    std::string &Reason) {
+  const InterruptsHeld Held;
+  const DWORD OldAttributes = GetFileAttributesA(Path.c_str());
+  const int Exists = OldAttributes != INVALID_FILE_ATTRIBUTES;
+  if (Exists && !HostIsWritableFile(Path)) {
+    Reason = "not writable (it is read-only or its permissions forbid writing)";
+    return 0;
+  }
+  std::string TempPath;
+  HandlePtr File = CreateBeside(Path, TempPath);
+  if (!File) {
+    Reason = SystemReason("cannot write a new file beside it", GetLastError());
+    return 0;
+  }
+  DWORD Error = 0;
+  if (!WriteAll(File.get(), Bytes) || !FlushFileBuffers(File.get()))
+    Error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+  File.reset();
+  // The old file's attributes (hidden, archive...) go to the new one.
+  if (!Error && Exists) SetFileAttributesA(TempPath.c_str(), OldAttributes);
+  if (!Error && !MoveFileExA(TempPath.c_str(), Path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    Error = GetLastError();
+  if (Error) {
+    Reason = SystemReason("cannot write", Error);
+    DeleteFileA(TempPath.c_str());
+    return 0;
+  }
+  return 1;
+}
