@@ -30,8 +30,10 @@ static std::string QuoteArgument(const std::string &Arg) {
 
 std::string HostWindowsCommandLine(const std::vector<std::string> &Args) {
   std::string Line;
-  for (const std::string &Arg : Args)
-    Line += " " + QuoteArgument(Arg);
+  for (const std::string &Arg : Args) {
+    Line += ' ';
+    Line += QuoteArgument(Arg);
+  }
   return Line;
 }
 

@@ -1,6 +1,5 @@
 // checksum_test.cpp - the sum-and-cycle trailer
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "carset/checksum.h"
 #include "support/run.h"
@@ -69,14 +68,12 @@ TEST(CheckSum, WriteThenVerifyKeepsTheLengthAndMakesTheFileWritable) {
   for (size_t i = 0; i < Bytes.size(); ++i)
     Bytes[i] = static_cast<uint8_t>(i * 31 + 7);
   WriteWholeFile(Path, Bytes);
-  chmod(Path.c_str(), 0444);
+  SetMode(Path, 0444);
   EXPECT_EQ(WriteCheckSum(Path), 1);
   EXPECT_EQ(IsCheckSum(Path), 1);
   const std::vector<uint8_t> After = ReadWholeFile(Path);
   ASSERT_EQ(After.size(), Bytes.size());
   EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.end() - 4, After.begin()));
-  struct stat St;
-  ASSERT_EQ(stat(Path.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0644u);
+  EXPECT_EQ(ModeOf(Path), HostMode(0644));
 }
 } // namespace

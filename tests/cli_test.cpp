@@ -1,6 +1,5 @@
 // cli_test.cpp - the command line through the built velmora: exit status and messages together
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/carset_fixture.h"
 #include "support/run.h"
@@ -91,11 +90,11 @@ TEST(Cli, ReadOnlyCarSetIsNotDamaged) {
   ScratchDir Dir;
   const std::string Set = Dir / "RO.GP2";
   WriteWholeFile(Set, BuildCarSet(MakeCarSetRecipe(4, 120, false)));
-  chmod(Set.c_str(), 0444);
+  SetMode(Set, 0444);
   int User = -1;
   if (RunningAsRoot()) {
     User = UnprivilegedUser();
-    chmod(Dir.Path.c_str(), 0755);
+    SetMode(Dir.Path, 0755);
   }
   // Only the tyres are asked for, and this car set has none: nothing to patch, nothing fails.
   const RunResult R =

@@ -1,116 +1,18 @@
 // convert_test.cpp - one bitmap through ConvertBitmap and a test converter standing in for GP2JAM
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "driver/globals.h"
-#include "graphics/convert.h"
-#include "host/bytes.h"
+#include "host/path.h"
 #include "host/spawn.h"
-#include "support/carset_fixture.h"
-#include "support/fake_converter.h"
-#include "support/run.h"
-#include "support/state.h"
+#include "support/convert_scene.h"
 #include "support/texts.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// A working directory for one case: the process works in it while the scene lives, with a game
-// directory "gp2" holding GAMEJAMS, and the test converter records its calls into Record.
-struct Scene {
-  ScratchDir Work, Record;
-  std::string OldDir;
-
-  Scene() {
-    ResetRunState();
-    OldDir = fs::current_path().string();
-    fs::current_path(Work.Path);
-    ResetFakeConverter(Record.Path);
-  }
-  ~Scene() {
-    fs::current_path(OldDir);
-    ResetFakeConverter("");
-  }
-
-  void Converter(const std::string &Name = "GP2JAM") const {
-    fs::copy_file(TOOL_fake_gp2jam, Work / Name);
-  }
-  // The converter does not read JAM files, so each holds a few bytes only.
-  void Jams(const std::string &Game = "gp2", bool LowerCase = false) const {
-    const std::string Dir = Work / Game + (LowerCase ? "/gamejams" : "/GAMEJAMS");
-    fs::create_directories(Dir);
-    for (const char *Name : szJams) {
-      std::string File = std::string(Name) + ".JAM";
-      if (LowerCase)
-        for (char &c : File)
-          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      WriteWholeFile(Dir + "/" + File, {'J', 'A', 'M'});
-    }
-  }
-  std::vector<uint8_t> CarSet(const CarSetRecipe &Recipe,
-                              CarSetPlacement *Placement = nullptr) const {
-    std::vector<uint8_t> Bytes = BuildCarSet(Recipe, Placement);
-    WriteWholeFile(Work / "SET.GP2", Bytes);
-    CarSetVersion = Recipe.Form;
-    return Bytes;
-  }
-
-  struct Outcome {
-    int Result;
-    std::string Stderr;
-  };
-  Outcome Convert(int Index, const std::string &szFileName = "SET.GP2",
-                  const std::string &szGame = "gp2") const {
-    testing::internal::CaptureStderr();
-    const int Result = ConvertBitmap(Index, szFileName, szGame);
-    return {Result, testing::internal::GetCapturedStderr()};
-  }
-
-  int Calls() const {
-    int N = 0;
-    while (fs::exists(Record / (std::to_string(N) + ".args")))
-      ++N;
-    return N;
-  }
-  std::vector<std::string> Args(int Call) const {
-    std::istringstream In(Text(Call, "args"));
-    std::vector<std::string> Lines;
-    for (std::string Line; std::getline(In, Line);)
-      Lines.push_back(Line);
-    return Lines;
-  }
-  std::string Text(int Call, const char *What) const {
-    const std::vector<uint8_t> Bytes = ReadWholeFile(Record / (std::to_string(Call) + "." + What));
-    return std::string(Bytes.begin(), Bytes.end());
-  }
-  std::vector<uint8_t> Bmp(int Call) const {
-    return ReadWholeFile(Record / (std::to_string(Call) + ".bmp"));
-  }
-  std::vector<std::string> Left() const { return ListDir(Work.Path); }
-};
-
-std::vector<uint8_t> Slice(const std::vector<uint8_t> &Bytes, int64_t First, int64_t Length) {
-  return std::vector<uint8_t>(Bytes.begin() + First, Bytes.begin() + First + Length);
-}
-
-// The pixel array of a captured BMP after checking its head for Rows rows of 256.
-std::vector<uint8_t> PixelsOf(const std::vector<uint8_t> &Bmp, int Rows) {
-  EXPECT_EQ(Bmp.size(), 1078u + 256u * static_cast<size_t>(Rows));
-  if (Bmp.size() < 1078) return {};
-  EXPECT_EQ(GetU32(Bmp.data() + 2), Bmp.size()); // bfSize
-  EXPECT_EQ(GetI32(Bmp.data() + 18), 256);
-  EXPECT_EQ(GetI32(Bmp.data() + 22), Rows);
-  return std::vector<uint8_t>(Bmp.begin() + 1078, Bmp.end());
-}
+using Scene = ConvertScene;
 
 const std::vector<std::string> Clean = {"GP2JAM", "SET.GP2", "gp2"};
 
@@ -155,16 +57,20 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
        5,
        "gp2/",
        false,
-       {"", "-BLOTUS.BMP", "-Jgp2//GAMEJAMS/LOTUS.JAM", "-Y"}},
+       {"", "-BLOTUS.BMP", OnWindows ? "-Jgp2/\\GAMEJAMS\\LOTUS.JAM" : "-Jgp2//GAMEJAMS/LOTUS.JAM",
+        "-Y"}},
       {"lower-case installation",
        160,
        5,
        "gp2",
        true,
-       {"", "-BLOTUS.BMP", "-Jgp2/gamejams/lotus.jam", "-Y"}},
+       // Windows finds any case itself, so the designed names are passed.
+       {"", "-BLOTUS.BMP", OnWindows ? "-Jgp2/GAMEJAMS/LOTUS.JAM" : "-Jgp2/gamejams/lotus.jam",
+        "-Y"}},
   };
-  for (const Case &c : Cases) {
+  for (Case c : Cases) {
     SCOPED_TRACE(c.Name);
+    c.Args[2] = NativePath(c.Args[2]);
     Scene S;
     S.Converter();
     S.Jams("gp2", c.LowerCaseJams);
@@ -300,17 +206,16 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
       {"GAMEJAMS missing", [](Scene &S) { fs::remove_all(S.Work / "gp2/GAMEJAMS"); }, "SET.GP2",
        "Couldn't Open LOTUS.JAM!\n\n", 0},
       {"converter missing", [](Scene &S) { fs::remove(S.Work / "GP2JAM"); }, "SET.GP2", Failed, 0},
-      {"converter not executable",
-       [](Scene &S) { fs::permissions(S.Work / "GP2JAM", fs::perms(0644)); }, "SET.GP2", Failed, 0},
+      {"converter not runnable", [](Scene &S) { MakeNotRunnable(S.Work / "GP2JAM"); }, "SET.GP2",
+       Failed, 0},
       {"converter not a program of this host",
        [](Scene &S) {
          WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0, 3, 0, 0, 0});
-         fs::permissions(S.Work / "GP2JAM", fs::perms(0755));
+         SetMode(S.Work / "GP2JAM", 0755);
        },
        "SET.GP2", Failed, 0},
-      {"converter fails", [](Scene &) { setenv("FAKE_GP2JAM_EXIT", "3", 1); }, "SET.GP2", Failed,
-       1},
-      {"converter killed", [](Scene &) { setenv("FAKE_GP2JAM_SIGNAL", "9", 1); }, "SET.GP2", Failed,
+      {"converter fails", [](Scene &) { SetEnv("FAKE_GP2JAM_EXIT", "3"); }, "SET.GP2", Failed, 1},
+      {"converter killed", [](Scene &) { SetEnv("FAKE_GP2JAM_SIGNAL", "9"); }, "SET.GP2", Failed,
        1},
   };
   for (const Case &c : Cases) {
@@ -353,10 +258,12 @@ TEST(ConvertBitmap, AReadOnlyJamIsMadeWritableBeforeTheConverterRuns) {
   S.Converter();
   S.Jams();
   S.CarSet(MakeCarSetRecipe(43, 120));
-  fs::permissions(S.Work / "gp2/GAMEJAMS/TYRRELL.JAM", fs::perms(0444));
+  SetMode(S.Work / "gp2/GAMEJAMS/TYRRELL.JAM", 0444);
   EXPECT_EQ(S.Convert(1).Result, 1);
   ASSERT_EQ(S.Calls(), 1);
-  EXPECT_EQ(S.Text(0, "mode"), "644");
+  char Writable[8];
+  std::snprintf(Writable, sizeof Writable, "%o", HostMode(0644));
+  EXPECT_EQ(S.Text(0, "mode"), Writable);
 }
 
 TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
@@ -376,7 +283,7 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
       {"COM before EXE", {{"GP2JAM.EXE", Tool}, {"gp2jam.com", Tool}}, "gp2jam.com"},
       {"bare name before COM", {{"GP2JAM.COM", Tool}, {"Gp2Jam", Tool}}, "Gp2Jam"},
       {"a directory is passed over", {{"GP2JAM", Directory}, {"Gp2Jam.Exe", Tool}}, "Gp2Jam.Exe"},
-      {"a link to the converter", {{"GP2JAM", Link}}, "GP2JAM"},
+      {"a link to the converter", {{"GP2JAM", Link}}, "GP2JAM"}, // not on Windows
       {"the first regular file is the one", {{"GP2JAM", NotExecutable}, {"GP2JAM.EXE", Tool}}, ""},
       {"other names do not count", {{"GP2JAM.BAT", Tool}, {"GP2JAMS", Tool}}, ""},
       {"only on the search path", {}, ""},
@@ -386,20 +293,24 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
     Scene S;
     S.Jams();
     S.CarSet(MakeCarSetRecipe(44, 160));
+    bool Skip = false;
     for (const Entry &e : c.Entries) {
       if (e.What == Directory) fs::create_directory(S.Work / e.Name);
-      if (e.What == Link) fs::create_symlink(TOOL_fake_gp2jam, S.Work / e.Name);
+      // Windows lets only a privileged user make symbolic links.
+      if (e.What == Link) Skip = OnWindows;
+      if (e.What == Link && !OnWindows) fs::create_symlink(TOOL_fake_gp2jam, S.Work / e.Name);
       if (e.What == Tool || e.What == NotExecutable) S.Converter(e.Name);
-      if (e.What == NotExecutable) fs::permissions(S.Work / e.Name, fs::perms(0644));
+      if (e.What == NotExecutable) MakeNotRunnable(S.Work / e.Name);
     }
+    if (Skip) continue;
     // A converter on the search path, which must never be used.
     const std::string Bin = S.Record / "bin";
     fs::create_directory(Bin);
-    fs::copy_file(TOOL_fake_gp2jam, Bin + "/GP2JAM");
+    fs::copy_file(TOOL_fake_gp2jam, HostJoinPath(Bin, OnWindows ? "GP2JAM.EXE" : "GP2JAM"));
     const std::string OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (Bin + ":" + OldPath).c_str(), 1);
+    SetEnv("PATH", Bin + PathListSeparator() + OldPath);
     const Scene::Outcome R = S.Convert(0);
-    setenv("PATH", OldPath.c_str(), 1);
+    SetEnv("PATH", OldPath);
 
     if (c.Ran.empty()) {
       EXPECT_EQ(R.Result, 0);
@@ -408,7 +319,7 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
     } else {
       EXPECT_EQ(R.Result, 1);
       ASSERT_EQ(S.Calls(), 1);
-      EXPECT_EQ(fs::path(S.Text(0, "exe")), fs::canonical(S.Work / c.Ran));
+      EXPECT_TRUE(fs::equivalent(fs::path(S.Text(0, "exe")), S.Work / c.Ran)) << S.Text(0, "exe");
     }
   }
 }
@@ -423,7 +334,7 @@ TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
   const auto Make = [](const char *Exit) {
     return [Exit](const Scene &S) {
       S.Converter();
-      setenv("FAKE_GP2JAM_EXIT", Exit, 1);
+      SetEnv("FAKE_GP2JAM_EXIT", Exit);
     };
   };
   const Case Cases[] = {
@@ -434,22 +345,22 @@ TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
       {"ended by a signal",
        [](const Scene &S) {
          S.Converter();
-         setenv("FAKE_GP2JAM_SIGNAL", "9", 1);
+         SetEnv("FAKE_GP2JAM_SIGNAL", "9");
        },
        {"-Bx", "-Jy", "-Y"},
        -2},
       {"none there", [](const Scene &) {}, {"-Bx", "-Jy", "-Y"}, -1},
-      {"not executable",
+      {"not runnable",
        [](const Scene &S) {
          S.Converter();
-         fs::permissions(S.Work / "GP2JAM", fs::perms(0644));
+         MakeNotRunnable(S.Work / "GP2JAM");
        },
        {"-Bx", "-Jy", "-Y"},
        -1},
       {"not a program of this host",
        [](const Scene &S) {
          WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0});
-         fs::permissions(S.Work / "GP2JAM", fs::perms(0755));
+         SetMode(S.Work / "GP2JAM", 0755);
        },
        {"-Bx", "-Jy", "-Y"},
        -1},
@@ -535,7 +446,7 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
     for (size_t i = 0; i < c.Files.size(); ++i) {
       Contents.push_back(std::vector<uint8_t>(300 + i, static_cast<uint8_t>(i + 1)));
       WriteWholeFile(S.Work / c.Files[i].Name, Contents.back());
-      fs::permissions(S.Work / c.Files[i].Name, fs::perms(c.Files[i].Mode));
+      SetMode(S.Work / c.Files[i].Name, static_cast<int>(c.Files[i].Mode));
     }
     const std::vector<std::string> Before = S.Left();
 
@@ -550,14 +461,13 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
     for (size_t i = 0; i < c.Files.size(); ++i) {
       const std::string Path = S.Work / c.Files[i].Name;
       EXPECT_TRUE(ReadWholeFile(Path) == Contents[i]) << c.Files[i].Name;
-      struct stat St;
-      ASSERT_EQ(stat(Path.c_str(), &St), 0);
-      EXPECT_EQ(St.st_mode & 07777, c.Files[i].Mode) << c.Files[i].Name;
+      EXPECT_EQ(ModeOf(Path), HostMode(static_cast<int>(c.Files[i].Mode))) << c.Files[i].Name;
     }
   }
 }
 
 TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
+  if (OnWindows) GTEST_SKIP() << "Windows lets only a privileged user make symbolic links";
   Scene S;
   S.Converter();
   S.Jams();
@@ -569,31 +479,8 @@ TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(S.Work / "WILLIAMS.BMP"));
 }
 
-// Runs in a child: exports WILLIAMS under a file size limit and reports what came of it.
-[[noreturn]] void ExportUnderSizeLimit(const Scene &S, rlim_t Limit) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit Small = {Limit, Limit};
-  setrlimit(RLIMIT_FSIZE, &Small);
-  const int Result = ConvertBitmap(0, "SET.GP2", "gp2");
-  std::fprintf(stderr, "result %d, calls %d, left %d\n", Result, S.Calls(),
-               static_cast<int>(S.Left().size()));
-  std::_Exit(0);
-}
-
-TEST(ConvertBitmapDeathTest, AFailedWriteFailsTheBitmap) {
-  // The limit makes a write fail part-way: in the head, in an early row, in the last row.
-  for (rlim_t Limit : {rlim_t{600}, rlim_t{1078 + 3 * 256 + 100}, rlim_t{43062 - 1}}) {
-    SCOPED_TRACE(Limit);
-    Scene S;
-    S.Converter();
-    S.Jams();
-    S.CarSet(MakeCarSetRecipe(48, 120));
-    EXPECT_EXIT(ExportUnderSizeLimit(S, Limit), testing::ExitedWithCode(0),
-                "^result 0, calls 0, left 3\n$");
-  }
-}
-
 TEST(ConvertBitmap, TheCapturedBmpOpensInAnIndependentReader) {
+  if (OnWindows) GTEST_SKIP() << "the BMP is read by Pillow in the Linux build only";
   if (RunProgram("/usr/bin/python3", {"-c", "import PIL"}, ".").Status != 0)
     GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed (Debian: python3-pil): the "
                     "BMP was not checked with an independent reader";

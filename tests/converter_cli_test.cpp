@@ -1,62 +1,25 @@
 // converter_cli_test.cpp - gp2jam as velmora and players run it
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "converter/gp2jam.h"
-#include "support/jam_fixture.h"
-#include "support/run.h"
+#include "support/car_files.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-
-int ModeOf(const std::string &Path) {
-  struct stat St;
-  return stat(Path.c_str(), &St) == 0 ? static_cast<int>(St.st_mode & 07777) : -1;
-}
 
 size_t Lines(const std::string &Text) {
   return static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n'));
 }
 
-// A scratch directory with a car JAM under GAMEJAMS and a car BMP whose colours fit it.
-struct CarFiles {
-  ScratchDir Dir;
-  Bytes Jam = BuildGameJam(0, 21);
-  Bytes Pixels;
-  Bytes Bmp;
-  std::string JamPath = Dir / "GAMEJAMS/WILLIAMS.JAM";
-  std::string BmpPath = Dir / "WILLIAMS.BMP";
-  CarFiles() {
-    mkdir((Dir / "GAMEJAMS").c_str(), 0777);
-    FixtureRandom Random(4);
-    Pixels.resize(256 * 164);
-    for (uint8_t &Pixel : Pixels)
-      Pixel = static_cast<uint8_t>(Random.Next() % 180);
-    Bmp = BuildBmp(256, 164, Pixels);
-    WriteWholeFile(JamPath, Jam);
-    WriteWholeFile(BmpPath, Bmp);
-  }
-  Bytes Converted() const {
-    Bytes Out = Jam;
-    ConvertError Error;
-    EXPECT_EQ(ConvertBmpIntoJam(Out, Bmp, Error), 1) << Error.Reason;
-    return Out;
-  }
-  RunResult Run(const std::vector<std::string> &Args) const {
-    return RunProgram(GP2JAM_BIN, Args, Dir.Path);
-  }
-};
-
 TEST(Gp2JamCli, WritesTheBmpIntoTheJamAsVelmoraCallsIt) {
   CarFiles Files;
-  chmod(Files.JamPath.c_str(), 0640);
+  SetMode(Files.JamPath, 0640);
   const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-J" + Files.JamPath, "-Y"});
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Stderr, "");
   EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
-  EXPECT_EQ(ModeOf(Files.JamPath), 0640);
+  EXPECT_EQ(ModeOf(Files.JamPath), HostMode(0640));
   EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
   EXPECT_EQ(ReadWholeFile(Files.BmpPath), Files.Bmp);
 }
@@ -77,17 +40,6 @@ TEST(Gp2JamCli, TakesEverySpellingOfTheOptions) {
     EXPECT_EQ(R.Stderr, "");
     EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
   }
-}
-
-TEST(Gp2JamCli, ReplacesTheFileALinkNamesAndKeepsTheLink) {
-  CarFiles Files;
-  ASSERT_EQ(symlink("GAMEJAMS/WILLIAMS.JAM", (Files.Dir / "LINK.JAM").c_str()), 0);
-  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JLINK.JAM"});
-  EXPECT_EQ(R.Status, 0) << R.Stderr;
-  struct stat St;
-  ASSERT_EQ(lstat((Files.Dir / "LINK.JAM").c_str(), &St), 0);
-  EXPECT_TRUE(S_ISLNK(St.st_mode));
-  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
 }
 
 TEST(Gp2JamCli, WritesTheJamOutAsABmp) {
@@ -182,15 +134,15 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
        {"-JGAMEJAMS/WILLIAMS.JAM"},
        {"WILLIAMS.JAM: damaged or not a JAM file"}},
       {"read-only JAM",
-       [](CarFiles &F) { chmod(F.JamPath.c_str(), 0444); },
+       [](CarFiles &F) { SetMode(F.JamPath, 0444); },
        Usual,
        {"WILLIAMS.JAM: not writable"}},
       {"read-only BMP to replace",
-       [](CarFiles &F) { chmod(F.BmpPath.c_str(), 0444); },
+       [](CarFiles &F) { SetMode(F.BmpPath, 0444); },
        {"-JGAMEJAMS/WILLIAMS.JAM"},
        {"WILLIAMS.BMP: not writable"}},
       {"no BMP",
-       [](CarFiles &F) { unlink(F.BmpPath.c_str()); },
+       [](CarFiles &F) { std::filesystem::remove(F.BmpPath); },
        Usual,
        {"WILLIAMS.BMP: cannot read: No such file or directory"}},
       {"no JAM",
@@ -227,25 +179,4 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
   }
 }
 
-TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
-  CarFiles Files;
-  // Root writes into any directory: run as a user who owns everything but may not add a file.
-  int User = -1;
-  if (RunningAsRoot()) {
-    User = UnprivilegedUser();
-    for (const std::string &Path :
-         {Files.Dir.Path, Files.Dir / "GAMEJAMS", Files.JamPath, Files.BmpPath})
-      chown(Path.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
-  }
-  chmod((Files.Dir / "GAMEJAMS").c_str(), 0555);
-  const RunResult R =
-      RunProgram(GP2JAM_BIN, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"}, Files.Dir.Path, User);
-  if (User >= 0 && (R.Status == 125 || R.Status == 127)) {
-    GTEST_SKIP() << "cannot run as an unprivileged user here";
-  }
-  EXPECT_EQ(R.Status, 1);
-  EXPECT_NE(R.Stderr.find("WILLIAMS.JAM: cannot write"), std::string::npos) << R.Stderr;
-  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
-  EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
-}
 } // namespace

@@ -1,4 +1,5 @@
 // data_cli_test.cpp - the data export through the built velmora: status, whole stderr, files
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,7 +59,7 @@ TEST(DataCli, DataRuns) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
     const std::string Game = Dir / "gp2";
-    mkdir(Game.c_str(), 0755);
+    std::filesystem::create_directory(Game);
     BuildInstallation(Game, {.Version = c.Version, .Jams = false});
     const std::vector<uint8_t> Exe = ReadWholeFile(Game + "/GP2.EXE");
     const std::vector<uint8_t> Save = ReadWholeFile(Game + "/F1GSTATE.SAV");

@@ -1,7 +1,7 @@
 // data_patch_test.cpp - the data patch on generated installations, compared with whole
 // expected files worked out from the design's tables
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "carset/checksum.h"
 #include "game/patch.h"
@@ -55,7 +55,7 @@ struct Installed {
   }
   void Build(const std::vector<uint8_t> &CarSetBytes, const InstallRecipe &Install) {
     Game = Dir / "gp2";
-    mkdir(Game.c_str(), 0755);
+    std::filesystem::create_directory(Game);
     InstallRecipe I = Install;
     I.Jams = false;
     BuildInstallation(Game, I);
@@ -291,7 +291,7 @@ TEST(DataPatch, SaveFileStates) {
       S.Save.back() ^= 1;
       WriteWholeFile(S.SavePath, S.Save);
     }
-    if (c.What == ReadOnly) chmod(S.SavePath.c_str(), 0444);
+    if (c.What == ReadOnly) SetMode(S.SavePath, 0444);
 
     const Outcome O = Patch(S.CarSet, S.Game, 160, {});
     EXPECT_EQ(O.Result, 1);
@@ -303,10 +303,8 @@ TEST(DataPatch, SaveFileStates) {
     if (c.Patched) {
       EXPECT_EQ(IsCheckSum(S.SavePath), 1);
     }
-    struct stat St = {};
     if (c.What == ReadOnly) {
-      ASSERT_EQ(stat(S.SavePath.c_str(), &St), 0);
-      EXPECT_TRUE(St.st_mode & S_IWUSR);
+      EXPECT_TRUE(ModeOf(S.SavePath) & 0200);
     }
   }
 }

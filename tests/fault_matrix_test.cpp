@@ -7,8 +7,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
@@ -30,7 +28,8 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string &Root) {
   std::map<std::string, std::vector<uint8_t>> Files;
   for (const auto &Entry : fs::recursive_directory_iterator(Root))
     if (Entry.is_regular_file())
-      Files[fs::relative(Entry.path(), Root).string()] = ReadWholeFile(Entry.path().string());
+      Files[fs::relative(Entry.path(), Root).generic_string()] =
+          ReadWholeFile(Entry.path().string());
   return Files;
 }
 
@@ -38,16 +37,6 @@ void Truncate(const std::string &Path, int64_t Length) {
   std::vector<uint8_t> Bytes = ReadWholeFile(Path);
   Bytes.resize(static_cast<size_t>(Length));
   WriteWholeFile(Path, Bytes);
-}
-
-// The unprivileged user owns everything but the file under test, which root keeps unreadable.
-void UnreadableToUser(const std::string &Root, const std::string &Path, int User) {
-  for (const auto &Entry : fs::recursive_directory_iterator(Root))
-    lchown(Entry.path().c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
-  lchown(Root.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
-  chmod(Root.c_str(), 0755);
-  lchown((Root + "/" + Path).c_str(), 0, 0);
-  chmod((Root + "/" + Path).c_str(), 0);
 }
 
 enum Changes { NothingChanged, DataOnly, AllButWilliams, Everything, DataAndJamsButSave };
@@ -71,8 +60,13 @@ void RunCase(const FaultCase &c) {
   BuildInstallation(Dir / "GP2", Install);
   WriteWholeFile(Dir / Set, BuildCarSet(MakeCarSetRecipe(8, 160)));
   fs::copy_file(GP2JAM_BIN, Dir / Converter);
-  c.Break(Dir);
   int User = -1;
+  if (c.AsUser && OnWindows) {
+    std::printf("note: case \"%s\" not run: Windows has no user to switch to here\n",
+                c.Name.c_str());
+    return;
+  }
+  c.Break(Dir);
   if (c.AsUser) {
     User = UnprivilegedUser();
     if (User < 0) {
@@ -141,14 +135,14 @@ TEST(FaultMatrix, CarSet) {
        NothingChanged,
        ""},
       {"unreadable",
-       [](const ScratchDir &D) { UnreadableToUser(D.Path, Set, UnprivilegedUser()); },
+       [](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Set, UnprivilegedUser()); },
        true,
        1,
        {"SET.GP2 - File Not Found!\n" + CarSetError},
        NothingChanged,
        ""},
       {"read-only",
-       [](const ScratchDir &D) { chmod((D / Set).c_str(), 0444); },
+       [](const ScratchDir &D) { SetMode(D / Set, 0444); },
        false,
        0,
        {},
@@ -203,18 +197,18 @@ TEST(FaultMatrix, GameExecutable) {
        [](const ScratchDir &D) { fs::remove(D / Exe); },
        false,
        1,
-       {"Couldn't Open GP2/GP2.EXE!\n\n" + UsageText},
+       {"Couldn't Open " + NativePath(Exe) + "!\n\n" + UsageText},
        NothingChanged,
        ""},
       {"unreadable",
-       [](const ScratchDir &D) { UnreadableToUser(D.Path, Exe, UnprivilegedUser()); },
+       [](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Exe, UnprivilegedUser()); },
        true,
        1,
-       {"Couldn't Open GP2/GP2.EXE!\n\n" + UsageText},
+       {"Couldn't Open " + NativePath(Exe) + "!\n\n" + UsageText},
        NothingChanged,
        ""},
       {"read-only",
-       [](const ScratchDir &D) { chmod((D / Exe).c_str(), 0444); },
+       [](const ScratchDir &D) { SetMode(D / Exe, 0444); },
        false,
        0,
        {},
@@ -254,7 +248,7 @@ TEST(FaultMatrix, GameExecutable) {
 }
 
 TEST(FaultMatrix, SaveFile) {
-  const std::string CouldntOpen = "Couldn't Open GP2/F1GSTATE.SAV!\n\n";
+  const std::string CouldntOpen = "Couldn't Open " + NativePath(Save) + "!\n\n";
   const FaultCase Cases[] = {
       {"missing",
        [](const ScratchDir &D) { fs::remove(D / Save); },
@@ -264,14 +258,14 @@ TEST(FaultMatrix, SaveFile) {
        Everything,
        ""},
       {"unreadable",
-       [](const ScratchDir &D) { UnreadableToUser(D.Path, Save, UnprivilegedUser()); },
+       [](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Save, UnprivilegedUser()); },
        true,
        0,
        {CouldntOpen},
        DataAndJamsButSave,
        ""},
       {"read-only",
-       [](const ScratchDir &D) { chmod((D / Save).c_str(), 0444); },
+       [](const ScratchDir &D) { SetMode(D / Save, 0444); },
        false,
        0,
        {},
@@ -321,14 +315,14 @@ TEST(FaultMatrix, JamFile) {
        AllButWilliams,
        ""},
       {"unreadable",
-       [](const ScratchDir &D) { UnreadableToUser(D.Path, Williams, UnprivilegedUser()); },
+       [](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Williams, UnprivilegedUser()); },
        true,
        1,
        {Failed, "TYRRELL.JAM Patched!\n\n"},
        AllButWilliams,
        ""},
       {"read-only",
-       [](const ScratchDir &D) { chmod((D / Williams).c_str(), 0444); },
+       [](const ScratchDir &D) { SetMode(D / Williams, 0444); },
        false,
        0,
        {"WILLIAMS.JAM Patched!\n\n"},
@@ -373,28 +367,28 @@ TEST(FaultMatrix, Converter) {
   const FaultCase Cases[] = {
       {"missing", [](const ScratchDir &D) { fs::remove(D / Converter); }, false, 1, Failed,
        DataOnly, ""},
-      {"not executable", [](const ScratchDir &D) { chmod((D / Converter).c_str(), 0644); }, false,
-       1, Failed, DataOnly, ""},
+      {"not runnable", [](const ScratchDir &D) { MakeNotRunnable(D / Converter); }, false, 1,
+       Failed, DataOnly, ""},
       {"unreadable",
-       [](const ScratchDir &D) { UnreadableToUser(D.Path, Converter, UnprivilegedUser()); }, true,
-       1, Failed, DataOnly, ""},
+       [](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Converter, UnprivilegedUser()); },
+       true, 1, Failed, DataOnly, ""},
       {"truncated", [](const ScratchDir &D) { Truncate(D / Converter, 1000); }, false, 1, Failed,
        DataOnly, ""},
       {"not a program",
        [](const ScratchDir &D) {
          WriteWholeFile(D / Converter, {'h', 'e', 'l', 'l', 'o', '\n'});
-         chmod((D / Converter).c_str(), 0755);
+         SetMode(D / Converter, 0755);
        },
        false, 1, Failed, DataOnly, ""},
       {"killed by a signal",
        [](const ScratchDir &D) {
          fs::copy_file(TOOL_fake_gp2jam, D / Converter, fs::copy_options::overwrite_existing);
-         setenv("FAKE_GP2JAM_SIGNAL", "11", 1);
+         SetEnv("FAKE_GP2JAM_SIGNAL", "11");
        },
        false, 1, Failed, DataOnly, ""},
   };
   for (const FaultCase &c : Cases)
     RunCase(c);
-  unsetenv("FAKE_GP2JAM_SIGNAL");
+  UnsetEnv("FAKE_GP2JAM_SIGNAL");
 }
 } // namespace

@@ -13,8 +13,8 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
     if (*C != 'x') Plain += *C;
   if (Plain.size() == std::string(Mode).size()) return FilePtr(std::fopen(Path.c_str(), Mode));
   // The system runtime's fopen knows no "x": the exclusive create is asked of the file itself.
-  const int Fd = _open(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                       _S_IREAD | _S_IWRITE);
+  const int Fd =
+      _open(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (Fd < 0) return {};
   std::FILE *File = _fdopen(Fd, Plain.c_str());
   if (!File) {

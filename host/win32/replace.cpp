@@ -8,9 +8,8 @@
 
 static std::string SystemReason(const char *What, DWORD Error) {
   char Text[256] = {};
-  const DWORD Length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error,
-                     0, Text, sizeof Text, nullptr);
+  const DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, Error, 0, Text, sizeof Text, nullptr);
   std::string Reason = std::string(What) + ": ";
   if (Length == 0) return Reason + "system error " + std::to_string(Error);
   std::string Message(Text, Length);

@@ -38,8 +38,8 @@ int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::str
   // Argument zero is empty, as on a POSIX host: the line starts with the first argument's space.
   std::string Line = Tail;
   PROCESS_INFORMATION Child = {};
-  if (HostInterrupted() || !CreateProcessA(Program, Line.data(), nullptr, nullptr, TRUE, 0,
-                                           nullptr, nullptr, &Startup, &Child))
+  if (HostInterrupted() || !CreateProcessA(Program, Line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                           nullptr, &Startup, &Child))
     return -1;
   CloseHandle(Child.hThread);
   // A Ctrl-C reaches the converter on the same console; wait for it to end either way.

@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
   fs::remove_all(Dir);
   fs::create_directories(Dir / "GP2");
 
-  std::printf("Sample in %s\n", Dir.c_str());
+  std::printf("Sample in %s\n", Dir.string().c_str());
   std::printf("These are synthetic files generated from a seed, not the game's own files:\n");
   std::printf("  SAMPLE.GP2  a version 160 car set with tyres and game settings\n");
   std::printf("  GP2/        GP2.EXE (UK), F1GSTATE.SAV and GAMEJAMS with 19 JAM files\n");
@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
   BuildInstallation((Dir / "GP2").string(), Install);
   fs::copy_file(GP2JAM_BIN, Dir / "GP2JAM", fs::copy_options::overwrite_existing);
 
-  std::printf("Running: velmora SAMPLE.GP2 GP2   (in %s)\n\n", Dir.c_str());
+  std::printf("Running: velmora SAMPLE.GP2 GP2   (in %s)\n\n", Dir.string().c_str());
   std::fflush(stdout);
   const RunResult Run = RunProgram(VELMORA_BIN, {"SAMPLE.GP2", "GP2"}, Dir.string());
   std::fputs(Run.Stderr.c_str(), stdout);

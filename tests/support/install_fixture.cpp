@@ -2,8 +2,8 @@
 #include "support/install_fixture.h"
 
 #include <cctype>
+#include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
@@ -87,7 +87,7 @@ void BuildInstallation(const std::string &Dir, const InstallRecipe &Recipe) {
     WriteWholeFile(Dir + "/" + Name("F1GSTATE.SAV"), BuildSaveFile(Recipe.Seed, Recipe.SaveSize));
   if (Recipe.Jams) {
     const std::string Jams = Dir + "/" + Name("GAMEJAMS");
-    if (mkdir(Jams.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + Jams);
+    if (!std::filesystem::create_directory(Jams)) throw std::runtime_error("cannot create " + Jams);
     for (int i = 0; i < 19; ++i)
       WriteWholeFile(Jams + "/" + Name(std::string(FixtureJamNames[i]) + ".JAM"),
                      BuildGameJam(i, Recipe.Seed + static_cast<uint32_t>(i)));

@@ -37,3 +37,33 @@ void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes);
 std::vector<std::string> ListDir(const std::string &Path);
 // 1 when the test runs as root, where file permissions do not bite.
 int RunningAsRoot();
+
+#ifdef _WIN32
+inline constexpr int OnWindows = 1;
+#else
+inline constexpr int OnWindows = 0;
+#endif
+// 1 when this Windows program runs under Wine.
+int UnderWine();
+
+// Sets or removes a variable of this process's environment, which programs it starts inherit.
+void SetEnv(const std::string &Name, const std::string &Value);
+void UnsetEnv(const std::string &Name);
+// The separator between the directories of PATH.
+char PathListSeparator();
+
+// Path with each "/" turned into the host's own separator.
+std::string NativePath(const std::string &Path);
+// The permission bits (as 0644) of a file, -1 when it cannot be told. Windows keeps only a
+// read-only mark: 0444 when it is set, 0666 when not.
+int ModeOf(const std::string &Path);
+// Mode as this host keeps it, for comparing with ModeOf.
+int HostMode(int Mode);
+// Sets the permission bits; on Windows only their owner write bit counts.
+void SetMode(const std::string &Path, int Mode);
+// Run as User, everything under Root is readable but Path (relative to Root): root owns it
+// and keeps it from everyone. POSIX hosts only.
+void MakeUnreadableToUser(const std::string &Root, const std::string &Path, int User);
+// Turns a runnable program into a file that cannot be started: its execute bits go on a POSIX
+// host, its content on Windows, which has no such bits.
+void MakeNotRunnable(const std::string &Path);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,4 +83,50 @@ int UnprivilegedUser() {
   if (!RunningAsRoot()) return -1;
   // The conventional "nobody"; the test then skips visibly if it cannot use it.
   return 65534;
+}
+
+int UnderWine() {
+  return 0;
+}
+
+void SetEnv(const std::string &Name, const std::string &Value) {
+  setenv(Name.c_str(), Value.c_str(), 1);
+}
+
+void UnsetEnv(const std::string &Name) {
+  unsetenv(Name.c_str());
+}
+
+char PathListSeparator() {
+  return ':';
+}
+
+std::string NativePath(const std::string &Path) {
+  return Path;
+}
+
+int ModeOf(const std::string &Path) {
+  struct stat St;
+  return stat(Path.c_str(), &St) == 0 ? static_cast<int>(St.st_mode & 07777) : -1;
+}
+
+int HostMode(int Mode) {
+  return Mode;
+}
+
+void SetMode(const std::string &Path, int Mode) {
+  chmod(Path.c_str(), static_cast<mode_t>(Mode));
+}
+
+void MakeNotRunnable(const std::string &Path) {
+  SetMode(Path, ModeOf(Path) & ~0111);
+}
+
+void MakeUnreadableToUser(const std::string &Root, const std::string &Path, int User) {
+  for (const auto &Entry : std::filesystem::recursive_directory_iterator(Root))
+    lchown(Entry.path().c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
+  lchown(Root.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User));
+  chmod(Root.c_str(), 0755);
+  lchown((Root + "/" + Path).c_str(), 0, 0);
+  chmod((Root + "/" + Path).c_str(), 0);
 }

@@ -46,10 +46,9 @@ HandlePtr CaptureFile() {
   GetTempPathA(sizeof Dir, Dir);
   GetTempFileNameA(Dir, "vel", 0, Name);
   SECURITY_ATTRIBUTES Inherit = {sizeof Inherit, nullptr, TRUE};
-  return HandlePtr(CreateFileA(Name, GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &Inherit,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                               nullptr));
+  return HandlePtr(CreateFileA(
+      Name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &Inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
 
 std::string Drain(HANDLE File) {
@@ -101,3 +100,53 @@ int RunningAsRoot() {
 int UnprivilegedUser() {
   return -1;
 }
+
+int UnderWine() {
+  const HMODULE Ntdll = GetModuleHandleA("ntdll.dll");
+  return Ntdll && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
+}
+
+void SetEnv(const std::string &Name, const std::string &Value) {
+  SetEnvironmentVariableA(Name.c_str(), Value.c_str());
+  _putenv_s(Name.c_str(), Value.c_str());
+}
+
+void UnsetEnv(const std::string &Name) {
+  SetEnvironmentVariableA(Name.c_str(), nullptr);
+  _putenv_s(Name.c_str(), "");
+}
+
+char PathListSeparator() {
+  return ';';
+}
+
+std::string NativePath(const std::string &Path) {
+  std::string Native = Path;
+  for (char &C : Native)
+    if (C == '/') C = '\\';
+  return Native;
+}
+
+int ModeOf(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  return (Attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+}
+
+int HostMode(int Mode) {
+  return (Mode & 0200) ? 0666 : 0444;
+}
+
+void SetMode(const std::string &Path, int Mode) {
+  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD ReadOnly = FILE_ATTRIBUTE_READONLY;
+  SetFileAttributesA(Path.c_str(),
+                     (Mode & 0200) ? (Attributes & ~ReadOnly) : (Attributes | ReadOnly));
+}
+
+void MakeNotRunnable(const std::string &Path) {
+  WriteWholeFile(Path, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'g', 'r', 'a', 'm', '\n'});
+}
+
+void MakeUnreadableToUser(const std::string &, const std::string &, int) {}

@@ -5,10 +5,10 @@
 //                       N.bmp   a copy of the file named after -B
 //                       N.mode  the permission bits of the file named after -J, in octal
 //                       N.exe   the path of this program's own file
-//                       N.pid   its process id and its parent's
+//                       N.pid   its process id and its parent's (0 on Windows)
 // FAKE_GP2JAM_EXIT     exit code (default 0)
 // FAKE_GP2JAM_FAIL_ON  exit 1 when the -J argument contains this text
-// FAKE_GP2JAM_SIGNAL   end by this signal
+// FAKE_GP2JAM_SIGNAL   end by this signal (on Windows: end as a crash does)
 // FAKE_GP2JAM_HANG     when set, wait until killed
 #include <csignal>
 #include <cstdio>
@@ -17,7 +17,51 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
+
+#include "host/args.h"
+#include "host/file.h"
+
+// What differs by host: its own file, its parent, and waiting to be killed.
+#ifdef _WIN32
+static std::string OwnFile() {
+  char Exe[MAX_PATH] = {};
+  const DWORD Got = GetModuleFileNameA(nullptr, Exe, MAX_PATH);
+  return std::string(Exe, Got);
+}
+static std::string Pids() {
+  return std::to_string(GetCurrentProcessId()) + " 0";
+}
+static void Hang() {
+  for (;;)
+    Sleep(INFINITE);
+}
+// Windows has no signals to end a process by: it ends as a crash does.
+static void EndBySignal(int) {
+  TerminateProcess(GetCurrentProcess(), 0xC0000005u);
+}
+#else
+static std::string OwnFile() {
+  char Exe[4096] = {};
+  const ssize_t Got = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
+  return Got > 0 ? std::string(Exe, static_cast<size_t>(Got)) : "";
+}
+static std::string Pids() {
+  return std::to_string(getpid()) + " " + std::to_string(getppid());
+}
+static void Hang() {
+  for (;;)
+    pause();
+}
+static void EndBySignal(int Signal) {
+  raise(Signal);
+}
+#endif
 
 static std::string Env(const char *Name) {
   const char *Value = std::getenv(Name);
@@ -29,9 +73,11 @@ static void Put(const std::string &Path, const std::string &Text) {
 }
 
 int main(int argc, char **argv) {
+  // As the real converter splits its command line.
+  const std::vector<std::string> Argv = HostArguments(argc, argv);
   std::string Bmp, Jam;
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
+  for (size_t i = 1; i < Argv.size(); ++i) {
+    const std::string &Arg = Argv[i];
     if (Arg.rfind("-B", 0) == 0) Bmp = Arg.substr(2);
     if (Arg.rfind("-J", 0) == 0) Jam = Arg.substr(2);
   }
@@ -39,7 +85,7 @@ int main(int argc, char **argv) {
   const std::string Record = Env("FAKE_GP2JAM_RECORD");
   if (!Record.empty()) {
     int N = 0;
-    while (access((Record + "/" + std::to_string(N) + ".args").c_str(), F_OK) == 0)
+    while (HostExists(Record + "/" + std::to_string(N) + ".args"))
       ++N;
     const std::string Base = Record + "/" + std::to_string(N);
     std::ifstream In(Bmp, std::ios::binary);
@@ -48,22 +94,18 @@ int main(int argc, char **argv) {
     char Mode[16] = "missing";
     if (stat(Jam.c_str(), &St) == 0) std::snprintf(Mode, sizeof Mode, "%o", St.st_mode & 07777);
     Put(Base + ".mode", Mode);
-    char Exe[4096] = {};
-    const ssize_t Got = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
-    Put(Base + ".exe", Got > 0 ? std::string(Exe, static_cast<size_t>(Got)) : "");
-    Put(Base + ".pid", std::to_string(getpid()) + " " + std::to_string(getppid()));
+    Put(Base + ".exe", OwnFile());
+    Put(Base + ".pid", Pids());
     std::string Args;
-    for (int i = 0; i < argc; ++i)
-      Args += std::string(argv[i]) + "\n";
+    for (const std::string &Arg : Argv)
+      Args += Arg + "\n";
     Put(Base + ".args.part", Args);
     // Renamed last, so a test that sees the .args file finds the others complete.
     std::rename((Base + ".args.part").c_str(), (Base + ".args").c_str());
   }
 
-  if (!Env("FAKE_GP2JAM_HANG").empty())
-    for (;;)
-      pause();
-  if (!Env("FAKE_GP2JAM_SIGNAL").empty()) raise(std::atoi(Env("FAKE_GP2JAM_SIGNAL").c_str()));
+  if (!Env("FAKE_GP2JAM_HANG").empty()) Hang();
+  if (!Env("FAKE_GP2JAM_SIGNAL").empty()) EndBySignal(std::atoi(Env("FAKE_GP2JAM_SIGNAL").c_str()));
   const std::string FailOn = Env("FAKE_GP2JAM_FAIL_ON");
   if (!FailOn.empty() && Jam.find(FailOn) != std::string::npos) return 1;
   return std::atoi(Env("FAKE_GP2JAM_EXIT").c_str());

@@ -1,4 +1,4 @@
-// converter_replace_test.cpp - gp2jam's file replacement against an interrupt
+// converter_replace_posix_test.cpp - gp2jam's file replacement against an interrupt (POSIX)
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
