@@ -70,7 +70,8 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
   };
   for (Case c : Cases) {
     SCOPED_TRACE(c.Name);
-    c.Args[2] = NativePath(c.Args[2]);
+    // The typed "/" of the game directory stays as typed.
+    if (c.Game.back() != '/') c.Args[2] = NativePath(c.Args[2]);
     Scene S;
     S.Converter();
     S.Jams("gp2", c.LowerCaseJams);

@@ -11,6 +11,7 @@
 #include "support/expected_image.h"
 #include "support/install_fixture.h"
 #include "support/random.h"
+#include "host/path.h"
 #include "support/run.h"
 #include "support/state.h"
 
@@ -59,8 +60,8 @@ struct Installed {
     InstallRecipe I = Install;
     I.Jams = false;
     BuildInstallation(Game, I);
-    ExePath = Game + (I.LowerCaseNames ? "/gp2.exe" : "/GP2.EXE");
-    SavePath = Game + (I.LowerCaseNames ? "/f1gstate.sav" : "/F1GSTATE.SAV");
+    ExePath = HostJoinPath(Game, I.LowerCaseNames ? "gp2.exe" : "GP2.EXE");
+    SavePath = HostJoinPath(Game, I.LowerCaseNames ? "f1gstate.sav" : "F1GSTATE.SAV");
     Exe = ReadWholeFile(ExePath);
     if (I.Save) Save = ReadWholeFile(SavePath);
     CarSet = Dir / "SET.GP2";

@@ -177,9 +177,7 @@ TEST(FaultMatrix, CarSet) {
        NothingChanged,
        ""},
       {"wrong kind",
-       [](const ScratchDir &D) {
-         fs::copy_file(D / Save, D / Set, fs::copy_options::overwrite_existing);
-       },
+       [](const ScratchDir &D) { WriteWholeFile(D / Set, ReadWholeFile(D / Save)); },
        false,
        1,
        {NotSupported, CarSetError},
@@ -382,7 +380,8 @@ TEST(FaultMatrix, Converter) {
        false, 1, Failed, DataOnly, ""},
       {"killed by a signal",
        [](const ScratchDir &D) {
-         fs::copy_file(TOOL_fake_gp2jam, D / Converter, fs::copy_options::overwrite_existing);
+         // Over the file, so it keeps its mode.
+         WriteWholeFile(D / Converter, ReadWholeFile(TOOL_fake_gp2jam));
          SetEnv("FAKE_GP2JAM_SIGNAL", "11");
        },
        false, 1, Failed, DataOnly, ""},

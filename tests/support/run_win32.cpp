@@ -51,6 +51,7 @@ HandlePtr CaptureFile() {
       &Inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
 
+// The text a program wrote, its line ends (CR LF in text mode here) as "\n".
 std::string Drain(HANDLE File) {
   std::string Text;
   SetFilePointer(File, 0, nullptr, FILE_BEGIN);
@@ -58,7 +59,10 @@ std::string Drain(HANDLE File) {
   DWORD Got = 0;
   while (ReadFile(File, Buffer, sizeof Buffer, &Got, nullptr) && Got > 0)
     Text.append(Buffer, Got);
-  return Text;
+  std::string Lines;
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (!(Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')) Lines += Text[i];
+  return Lines;
 }
 } // namespace
 
