@@ -7,11 +7,11 @@
 #include "game/patch.h"
 #include "host/bytes.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "support/carset_fixture.h"
 #include "support/expected_image.h"
 #include "support/install_fixture.h"
 #include "support/random.h"
-#include "host/path.h"
 #include "support/run.h"
 #include "support/state.h"
 

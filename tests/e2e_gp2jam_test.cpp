@@ -4,6 +4,7 @@
 
 #include "converter/gp2jam.h"
 #include "graphics/greenfix.h"
+#include "host/path.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/jam_fixture.h"
@@ -25,36 +26,49 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
     const char *Name;
     uint16_t Form;
     bool FixGreens;
-  } Cases[] = {{"version 160", 160, false},
-               {"version 120", 120, false},
-               {"version 160, green fix", 160, true}};
+    // Everything under folders whose names hold a space, named by full paths: on Windows a
+    // path like "C:\Users\...\My Games\GP2", which the converter must get whole.
+    bool Spaces;
+  } Cases[] = {{"version 160", 160, false, false},
+               {"version 120", 120, false, false},
+               {"version 160, green fix", 160, true, false},
+               {"full paths with spaces", 160, false, true}};
+  // Where a Windows player puts the converter.
+  const std::string ConverterName = OnWindows ? "GP2JAM.EXE" : "GP2JAM";
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
-    std::filesystem::create_directory(Dir / "GP2");
+    const std::string Work = c.Spaces ? Dir / "Work Dir" : Dir.Path;
+    const std::string Game = c.Spaces ? Dir / "My Games" : Dir / "GP2";
+    const std::string GameArg = c.Spaces ? Game : "GP2";
+    const std::string CarSet = c.Spaces ? Dir / "My Games/SET 97.GP2" : Dir / "SET.GP2";
+    const std::string CarSetArg = c.Spaces ? CarSet : "SET.GP2";
+    std::filesystem::create_directories(Work);
+    std::filesystem::create_directory(Game);
     InstallRecipe Install;
     Install.Seed = 31;
-    BuildInstallation(Dir / "GP2", Install);
-    std::filesystem::copy_file(GP2JAM_BIN, Dir / "GP2JAM");
+    BuildInstallation(Game, Install);
+    std::filesystem::copy_file(GP2JAM_BIN, HostJoinPath(Work, ConverterName));
     CarSetRecipe Recipe = MakeCarSetRecipe(77, c.Form);
     // Greens in every bitmap, so the fix has something to move.
     for (auto &Pixels : Recipe.Pixels)
       for (size_t i = 0; i < Pixels.size(); i += 97)
         Pixels[i] = static_cast<uint8_t>(i % 2 ? 110 : 200);
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
+    WriteWholeFile(CarSet, BuildCarSet(Recipe));
+    const std::vector<std::string> Listing = ListDir(Work);
 
-    std::vector<std::string> Args = {"SET.GP2", "GP2"};
+    std::vector<std::string> Args = {CarSetArg, GameArg};
     if (c.FixGreens) Args.push_back("-F");
-    const RunResult R = RunProgram(VELMORA_BIN, Args, Dir.Path);
+    const RunResult R = RunProgram(VELMORA_BIN, Args, Work);
     EXPECT_EQ(R.Status, 0);
     EXPECT_TRUE(R.Stderr.ends_with(BannerText + SuccessVerdict)) << R.Stderr;
-    EXPECT_EQ(ListDir(Dir.Path), (std::vector<std::string>{"GP2", "GP2JAM", "SET.GP2"}));
+    EXPECT_EQ(ListDir(Work), Listing);
 
     for (int i = 0; i < 19; ++i) {
       SCOPED_TRACE(FixtureJamNames[i]);
       std::vector<uint8_t> Expected = Recipe.Pixels[i];
       if (c.FixGreens) FixGreenPalette(Expected.data(), Expected.data() + Expected.size() - 1);
-      const std::string Jam = Dir / "GP2/GAMEJAMS/" + std::string(FixtureJamNames[i]) + ".JAM";
+      const std::string Jam = Game + "/GAMEJAMS/" + std::string(FixtureJamNames[i]) + ".JAM";
       EXPECT_TRUE(ArtworkOf(Jam) == Expected);
       EXPECT_EQ(ReadWholeFile(Jam).size(), BuildGameJam(i, Install.Seed + i).size());
     }
