@@ -2,6 +2,7 @@
 #include "support/run.h"
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <windows.h>
@@ -66,8 +67,12 @@ std::string Drain(HANDLE File) {
 }
 } // namespace
 
-RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
-                     const std::string &WorkDir, int) {
+namespace {
+// Runs Program; During, when given, is called with the started process, and says whether it
+// ended in time.
+RunResult Run(const std::string &Program, const std::vector<std::string> &Args,
+              const std::string &WorkDir, DWORD Flags,
+              const std::function<int(const PROCESS_INFORMATION &)> &During) {
   RunResult Result;
   HandlePtr Out = CaptureFile(), Err = CaptureFile();
   SECURITY_ATTRIBUTES Inherit = {sizeof Inherit, nullptr, TRUE};
@@ -83,10 +88,11 @@ RunResult RunProgram(const std::string &Program, const std::vector<std::string> 
   Line.insert(Line.end(), Args.begin(), Args.end());
   std::string CommandLine = HostWindowsCommandLine(Line).substr(1);
   PROCESS_INFORMATION Child = {};
-  if (!CreateProcessA(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!CreateProcessA(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
                       WorkDir.empty() ? nullptr : WorkDir.c_str(), &Startup, &Child))
     return Result;
   CloseHandle(Child.hThread);
+  if (During && !During(Child)) TerminateProcess(Child.hProcess, 99);
   WaitForSingleObject(Child.hProcess, INFINITE);
   DWORD Code = 0;
   GetExitCodeProcess(Child.hProcess, &Code);
@@ -95,6 +101,36 @@ RunResult RunProgram(const std::string &Program, const std::vector<std::string> 
   Result.Stderr = Drain(Err.get());
   Result.Stdout = Drain(Out.get());
   return Result;
+}
+} // namespace
+
+RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
+                     const std::string &WorkDir, int) {
+  return Run(Program, Args, WorkDir, 0, nullptr);
+}
+
+RunResult RunProgramAndBreak(const std::string &Program, const std::vector<std::string> &Args,
+                             const std::string &WorkDir, const std::string &Signal,
+                             int &Delivered) {
+  Delivered = 0;
+  // A console event reaches only the processes of one console: have one, keeping the standard
+  // handles that the test's output goes to.
+  const HANDLE Std[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                         GetStdHandle(STD_ERROR_HANDLE)};
+  if (AllocConsole()) {
+    SetStdHandle(STD_INPUT_HANDLE, Std[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, Std[1]);
+    SetStdHandle(STD_ERROR_HANDLE, Std[2]);
+  }
+  return Run(
+      Program, Args, WorkDir, CREATE_NEW_PROCESS_GROUP, [&](const PROCESS_INFORMATION &Child) {
+        for (int Wait = 0;
+             Wait < 6000 && GetFileAttributesA(Signal.c_str()) == INVALID_FILE_ATTRIBUTES; ++Wait)
+          Sleep(10);
+        if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, Child.dwProcessId)) return 0;
+        Delivered = WaitForSingleObject(Child.hProcess, 60000) == WAIT_OBJECT_0;
+        return Delivered;
+      });
 }
 
 int RunningAsRoot() {
