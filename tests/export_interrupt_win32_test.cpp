@@ -1,4 +1,5 @@
 // export_interrupt_win32_test.cpp - a Ctrl-Break while the converter runs, on Windows
+#include <fstream>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,9 +21,12 @@ TEST(ExportInterrupt, ACtrlBreakWhileTheConverterRunsLeavesNothingBehind) {
     }
   }
   if (!Delivered && UnderWine())
-    GTEST_SKIP() << "Wine does not deliver a Ctrl-Break to a program without a console of its "
-                    "own; the interrupt is tested on a real Windows console and in the Linux build";
-  ASSERT_TRUE(Delivered) << "velmora did not end on the Ctrl-Break";
+    GTEST_SKIP() << "Wine cannot send console events here (GenerateConsoleCtrlEvent fails "
+                    "without a real console): run this test on Windows; the Linux build tests "
+                    "the same interrupt with signals";
+  the interrupt is tested on a real Windows console and in the Linux build ";
+      ASSERT_TRUE(Delivered)
+      << "velmora did not end on the Ctrl-Break";
   EXPECT_EQ(static_cast<DWORD>(R.Status), STATUS_CONTROL_C_EXIT);
   // The data patch had finished; after the interrupt nothing more is printed.
   EXPECT_EQ(R.Stderr,

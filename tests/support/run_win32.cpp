@@ -113,15 +113,6 @@ RunResult RunProgramAndBreak(const std::string &Program, const std::vector<std::
                              const std::string &WorkDir, const std::string &Signal,
                              int &Delivered) {
   Delivered = 0;
-  // A console event reaches only the processes of one console: have one, keeping the standard
-  // handles that the test's output goes to.
-  const HANDLE Std[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                         GetStdHandle(STD_ERROR_HANDLE)};
-  if (AllocConsole()) {
-    SetStdHandle(STD_INPUT_HANDLE, Std[0]);
-    SetStdHandle(STD_OUTPUT_HANDLE, Std[1]);
-    SetStdHandle(STD_ERROR_HANDLE, Std[2]);
-  }
   return Run(
       Program, Args, WorkDir, CREATE_NEW_PROCESS_GROUP, [&](const PROCESS_INFORMATION &Child) {
         for (int Wait = 0;
