@@ -24,9 +24,7 @@ TEST(ExportInterrupt, ACtrlBreakWhileTheConverterRunsLeavesNothingBehind) {
     GTEST_SKIP() << "Wine cannot send console events here (GenerateConsoleCtrlEvent fails "
                     "without a real console): run this test on Windows; the Linux build tests "
                     "the same interrupt with signals";
-  the interrupt is tested on a real Windows console and in the Linux build ";
-      ASSERT_TRUE(Delivered)
-      << "velmora did not end on the Ctrl-Break";
+  ASSERT_TRUE(Delivered) << "velmora did not end on the Ctrl-Break";
   EXPECT_EQ(static_cast<DWORD>(R.Status), STATUS_CONTROL_C_EXIT);
   // The data patch had finished; after the interrupt nothing more is printed.
   EXPECT_EQ(R.Stderr,
