@@ -36,12 +36,9 @@ std::string HostLocatePath(const std::string &BuiltPath) {
 std::string HostFindPath(const std::string &Path) {
   if (HostExists(Path)) return Path;
   // Each component in turn, so a directory typed in another case is found too.
-  std::string Found;
-  size_t Start = 0;
-  if (!Path.empty() && Path[0] == '/') {
-    Found = "/";
-    Start = 1;
-  }
+  const bool FromRoot = !Path.empty() && Path[0] == '/';
+  std::string Found(FromRoot ? 1 : 0, '/');
+  size_t Start = FromRoot ? 1 : 0;
   while (Start <= Path.size()) {
     size_t End = Path.find('/', Start);
     if (End == std::string::npos) End = Path.size();
