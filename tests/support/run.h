@@ -29,11 +29,13 @@ struct RunResult {
 RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
                      const std::string &WorkDir, int AsUser = -1);
 #ifdef _WIN32
-// Runs Program as RunProgram does, in a process group of its own; once the file Signal exists,
-// sends that group a Ctrl-Break. Delivered is 0 when the event could not be sent or the program
-// did not end within a minute after it (it is then ended by force).
-RunResult RunProgramAndBreak(const std::string &Program, const std::vector<std::string> &Args,
-                             const std::string &WorkDir, const std::string &Signal, int &Delivered);
+// Runs Program as RunProgram does; once the file Signal exists, sends Event (CTRL_C_EVENT or
+// CTRL_BREAK_EVENT) to every program on this console, which this one ignores. Delivered is 0
+// when the event could not be sent (no console) or the program did not end within a minute
+// after it; it is then ended by force.
+RunResult RunProgramAndInterrupt(const std::string &Program, const std::vector<std::string> &Args,
+                                 const std::string &WorkDir, const std::string &Signal,
+                                 unsigned long Event, int &Delivered);
 #endif
 // An unprivileged user id to run as, or -1 when the test cannot switch users.
 int UnprivilegedUser();

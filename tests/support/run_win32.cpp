@@ -109,19 +109,26 @@ RunResult RunProgram(const std::string &Program, const std::vector<std::string> 
   return Run(Program, Args, WorkDir, 0, nullptr);
 }
 
-RunResult RunProgramAndBreak(const std::string &Program, const std::vector<std::string> &Args,
-                             const std::string &WorkDir, const std::string &Signal,
-                             int &Delivered) {
+RunResult RunProgramAndInterrupt(const std::string &Program, const std::vector<std::string> &Args,
+                                 const std::string &WorkDir, const std::string &Signal,
+                                 unsigned long Event, int &Delivered) {
   Delivered = 0;
-  return Run(
-      Program, Args, WorkDir, CREATE_NEW_PROCESS_GROUP, [&](const PROCESS_INFORMATION &Child) {
-        for (int Wait = 0;
-             Wait < 6000 && GetFileAttributesA(Signal.c_str()) == INVALID_FILE_ATTRIBUTES; ++Wait)
-          Sleep(10);
-        if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, Child.dwProcessId)) return 0;
-        Delivered = WaitForSingleObject(Child.hProcess, 60000) == WAIT_OBJECT_0;
-        return Delivered;
-      });
+  // Only the programs started get the event; a handler is not inherited, so they do not
+  // ignore it.
+  const PHANDLER_ROUTINE Ignore = [](DWORD) -> BOOL { return TRUE; };
+  SetConsoleCtrlHandler(Ignore, TRUE);
+  RunResult Result = Run(Program, Args, WorkDir, 0, [&](const PROCESS_INFORMATION &Child) {
+    for (int Wait = 0; Wait < 6000 && GetFileAttributesA(Signal.c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++Wait)
+      Sleep(10);
+    if (!GenerateConsoleCtrlEvent(Event, 0)) return 0;
+    Delivered = WaitForSingleObject(Child.hProcess, 60000) == WAIT_OBJECT_0;
+    return Delivered;
+  });
+  // Let an event still on its way arrive before the handler goes.
+  Sleep(100);
+  SetConsoleCtrlHandler(Ignore, FALSE);
+  return Result;
 }
 
 int RunningAsRoot() {
