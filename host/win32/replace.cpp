@@ -34,22 +34,28 @@ int HostIsWritableFile(const std::string &Path) {
 
 namespace {
 std::atomic<int> Replacing{0};
+std::atomic<int> Pending{0};
 
-// Ahead of the default handler, which ends the process at once: a Ctrl-C or a closed console
-// then waits until the new file has been moved into place or removed.
-BOOL WINAPI WaitForTheReplace(DWORD) {
-  while (Replacing)
-    Sleep(1);
-  return FALSE;
+// Ahead of the default handler, which ends the process at once: while a replacement is under
+// way the event waits, and the process ends as soon as the new file is in place or removed.
+BOOL WINAPI HoldForTheReplace(DWORD) {
+  Pending = 1;
+  // Either this sees the replacement over, or the replacement sees the event pending.
+  if (!Replacing) return FALSE;
+  for (;;)
+    Sleep(INFINITE);
 }
 
 struct InterruptsHeld {
   InterruptsHeld() {
-    static const BOOL Installed = SetConsoleCtrlHandler(WaitForTheReplace, TRUE);
+    static const BOOL Installed = SetConsoleCtrlHandler(HoldForTheReplace, TRUE);
     (void)Installed;
     Replacing = 1;
   }
-  ~InterruptsHeld() { Replacing = 0; }
+  ~InterruptsHeld() {
+    Replacing = 0;
+    if (Pending) ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
   InterruptsHeld(const InterruptsHeld &) = delete;
   InterruptsHeld &operator=(const InterruptsHeld &) = delete;
 };
