@@ -39,12 +39,13 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
     const std::string Work = c.Spaces ? Dir / "Work Dir" : Dir.Path;
-    const std::string Game = c.Spaces ? Dir / "My Games" : Dir / "GP2";
+    const std::string Game = c.Spaces ? Dir / NativePath("My Games/GP2") : Dir / "GP2";
     const std::string GameArg = c.Spaces ? Game : "GP2";
-    const std::string CarSet = c.Spaces ? Dir / "My Games/SET 97.GP2" : Dir / "SET.GP2";
+    const std::string CarSet = c.Spaces ? Dir / NativePath("Car Sets/SET 97.GP2") : Dir / "SET.GP2";
     const std::string CarSetArg = c.Spaces ? CarSet : "SET.GP2";
     std::filesystem::create_directories(Work);
-    std::filesystem::create_directory(Game);
+    std::filesystem::create_directories(Game);
+    std::filesystem::create_directories(std::filesystem::path(CarSet).parent_path());
     InstallRecipe Install;
     Install.Seed = 31;
     BuildInstallation(Game, Install);
