@@ -2,23 +2,18 @@
 #include "converter/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "host/file.h"
-
-static std::string SystemReason(const char *What, int Error) {
-  return std::string(What) + ": " + std::strerror(Error);
-}
 
 int ReadFileBytes(const std::string &Path, std::vector<uint8_t> &Bytes, std::string &Reason) {
   FilePtr File = HostOpen(Path, "rb");
   if (!File) {
-    Reason = SystemReason("cannot read", errno);
+    Reason = HostErrnoReason("cannot read", errno);
     return 0;
   }
   const int64_t Length = HostFileLength(File.get());
   if (Length < 0) {
-    Reason = SystemReason("cannot read", errno);
+    Reason = HostErrnoReason("cannot read", errno);
     return 0;
   }
   std::vector<uint8_t> Content(static_cast<size_t>(Length));

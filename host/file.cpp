@@ -1,6 +1,8 @@
 // file.cpp - positioned reads and writes on an open stream, the same on every host
 #include "host/file.h"
 
+#include <cstring>
+
 size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
   if (Offset < 0 || fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
   return std::fread(Buffer, 1, Count, File);
@@ -16,4 +18,8 @@ int64_t HostFileLength(std::FILE *File) {
   const off_t Length = ftello(File);
   std::rewind(File);
   return Length;
+}
+
+std::string HostErrnoReason(const char *What, int Error) {
+  return std::string(What) + ": " + std::strerror(Error);
 }

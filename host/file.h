@@ -28,5 +28,7 @@ void HostMakeWritable(const std::string &Path);
 int HostExists(const std::string &Path);
 // 1 when the path is an existing regular file.
 int HostIsRegularFile(const std::string &Path);
+// What, then ": " and the C runtime's words for the errno value Error.
+std::string HostErrnoReason(const char *What, int Error);
 // Deletes a file by name; the outcome is not reported.
 void HostDelete(const std::string &Path);

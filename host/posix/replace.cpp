@@ -5,16 +5,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/file.h"
-
-static std::string SystemReason(const char *What, int Error) {
-  return std::string(What) + ": " + std::strerror(Error);
-}
 
 int HostIsWritableFile(const std::string &Path) {
   struct stat St;
@@ -76,12 +71,12 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
   std::string TempPath;
   const int Fd = CreateBeside(Target, TempPath);
   if (Fd < 0) {
-    Reason = SystemReason("cannot write a new file beside it", errno);
+    Reason = HostErrnoReason("cannot write a new file beside it", errno);
     return 0;
   }
   FilePtr File(fdopen(Fd, "wb"));
   if (!File) {
-    Reason = SystemReason("cannot write", errno);
+    Reason = HostErrnoReason("cannot write", errno);
     close(Fd);
     HostDelete(TempPath);
     return 0;
@@ -100,7 +95,7 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
   if (std::fclose(File.release()) != 0 && !Error) Error = errno;
   if (!Error && rename(TempPath.c_str(), Target.c_str()) != 0) Error = errno;
   if (Error) {
-    Reason = SystemReason("cannot write", Error);
+    Reason = HostErrnoReason("cannot write", Error);
     HostDelete(TempPath);
     return 0;
   }

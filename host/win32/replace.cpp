@@ -6,7 +6,9 @@
 #include <string>
 #include <windows.h>
 
-static std::string SystemReason(const char *What, DWORD Error) {
+#include "host/win32/handle.h"
+
+static std::string LastErrorReason(const char *What, DWORD Error) {
   char Text[256] = {};
   const DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, Error, 0, Text, sizeof Text, nullptr);
@@ -60,11 +62,6 @@ struct InterruptsHeld {
   InterruptsHeld &operator=(const InterruptsHeld &) = delete;
 };
 
-struct HandleCloser {
-  void operator()(HANDLE Handle) const { CloseHandle(Handle); }
-};
-using HandlePtr = std::unique_ptr<void, HandleCloser>;
-
 // Creates a new, empty file beside Target under a name nobody else uses.
 HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
   static unsigned Counter = 0;
@@ -104,7 +101,7 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
   std::string TempPath;
   HandlePtr File = CreateBeside(Path, TempPath);
   if (!File) {
-    Reason = SystemReason("cannot write a new file beside it", GetLastError());
+    Reason = LastErrorReason("cannot write a new file beside it", GetLastError());
     return 0;
   }
   DWORD Error = 0;
@@ -117,7 +114,7 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Error = GetLastError();
   if (Error) {
-    Reason = SystemReason("cannot write", Error);
+    Reason = LastErrorReason("cannot write", Error);
     DeleteFileA(TempPath.c_str());
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "host/args.h"
+#include "host/win32/handle.h"
 
 ScratchDir::ScratchDir() {
   char Temp[MAX_PATH + 1];
@@ -34,13 +35,6 @@ ScratchDir::~ScratchDir() {
 }
 
 namespace {
-struct HandleCloser {
-  void operator()(HANDLE Handle) const {
-    if (Handle && Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-  }
-};
-using HandlePtr = std::unique_ptr<void, HandleCloser>;
-
 // A temporary file that the child writes through an inherited handle; gone when closed.
 HandlePtr CaptureFile() {
   char Dir[MAX_PATH + 1], Name[MAX_PATH + 1];
@@ -89,8 +83,10 @@ RunResult Run(const std::string &Program, const std::vector<std::string> &Args,
   std::string CommandLine = HostWindowsCommandLine(Line).substr(1);
   PROCESS_INFORMATION Child = {};
   if (!CreateProcessA(Program.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, Flags, nullptr,
-                      WorkDir.empty() ? nullptr : WorkDir.c_str(), &Startup, &Child))
+                      WorkDir.empty() ? nullptr : WorkDir.c_str(), &Startup, &Child)) {
+    Result.Stderr = "CreateProcess failed with error " + std::to_string(GetLastError());
     return Result;
+  }
   CloseHandle(Child.hThread);
   if (During && !During(Child)) TerminateProcess(Child.hProcess, 99);
   WaitForSingleObject(Child.hProcess, INFINITE);
