@@ -12,8 +12,8 @@ int HostIsWritableFile(const std::string &Path);
 
 // Writes Bytes as Path's new content: into a new file in the same directory, flushed to disk,
 // with the old file's permissions (on Windows its attributes), then moved over it; on a POSIX
-// host a symbolic link is followed, so the file it names is replaced. An existing file that is not writable is
-// refused. Interrupts wait until it is done. On failure the old file is untouched and nothing
-// is left behind; 0 with Reason.
+// host a symbolic link is followed, so the file it names is replaced. An existing file that is not
+// writable is refused. Interrupts wait until it is done. On failure the old file is untouched and
+// nothing is left behind; 0 with Reason.
 int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
                     std::string &Reason);

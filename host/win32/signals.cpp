@@ -2,6 +2,8 @@
 // points
 #include "host/signals.h"
 
+#include "host/win32/interrupts.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <windows.h>
@@ -26,6 +28,10 @@ void HostCatchInterrupts() {
   if (Catching.exchange(1)) return;
   // A Ctrl-C that the program was started to ignore stays ignored: it reaches no handler.
   SetConsoleCtrlHandler(RecordInterrupt, TRUE);
+}
+
+void HostNoteInterrupt() {
+  if (Catching) Interrupt = 1;
 }
 
 int HostInterrupted() {

@@ -7,6 +7,7 @@
 #include "host/args.h"
 #include "host/file.h"
 #include "host/signals.h"
+#include "host/win32/interrupts.h"
 
 static HANDLE InheritableStdHandle(DWORD Which) {
   const HANDLE Handle = GetStdHandle(Which);
@@ -47,6 +48,8 @@ int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::str
   DWORD Code = 1;
   if (!GetExitCodeProcess(Child.hProcess, &Code)) Code = 1;
   CloseHandle(Child.hProcess);
+  // Ended by the Ctrl-C that reached this program too, whose handler may still be on its way.
+  if (Code == STATUS_CONTROL_C_EXIT) HostNoteInterrupt();
   // An exception code (a crash) lies beyond int and is given as 255.
   return Code == 0 ? 0 : Code <= INT_MAX ? static_cast<int>(Code) : 255;
 }

@@ -37,7 +37,10 @@ static std::string OwnFile() {
 static std::string Pids() {
   return std::to_string(GetCurrentProcessId()) + " 0";
 }
+// Ends on a Ctrl-C or Ctrl-Break as Windows ends a console program (Wine's default ends it with
+// status 0 instead).
 static void Hang() {
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { ExitProcess(STATUS_CONTROL_C_EXIT); }, TRUE);
   for (;;)
     Sleep(INFINITE);
 }
