@@ -10,7 +10,7 @@
 #include "carset/checksum.h"
 #include "carset/identify.h"
 #include "carset/layout.h"
-#include "driver/globals.h"
+#include "state/globals.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
 #include "host/file.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "graphics/bmp.h"
+#include "picture/bmp.h"
 
 static constexpr int Width = 256; // a multiple of 4: rows need no fill bytes
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "converter/args.h"
+#include "converter/options.h"
 #include "converter/bmp_into_jam.h"
 #include "converter/bmp_read.h"
 #include "converter/bmp_write.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/palette.h"
+#include "picture/palette.h"
 
 static int IntegerSqrt(int Value) {
   int Root = static_cast<int>(std::sqrt(static_cast<double>(Value)));

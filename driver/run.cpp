@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "carset/identify.h"
-#include "driver/globals.h"
-#include "driver/services.h"
+#include "state/globals.h"
+#include "state/services.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
 #include "host/signals.h"

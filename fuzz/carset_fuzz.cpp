@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "carset/identify.h"
-#include "driver/globals.h"
+#include "state/globals.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
 #include "support/carset_fixture.h"

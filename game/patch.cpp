@@ -6,8 +6,8 @@
 
 #include "carset/checksum.h"
 #include "carset/layout.h"
-#include "driver/globals.h"
-#include "driver/services.h"
+#include "state/globals.h"
+#include "state/services.h"
 #include "game/offsets.h"
 #include "game/version.h"
 #include "host/file.h"

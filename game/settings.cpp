@@ -1,6 +1,6 @@
 // settings.cpp - the game settings patch: the car set's settings block into the game files
 #include "carset/layout.h"
-#include "driver/globals.h"
+#include "state/globals.h"
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "host/bytes.h"

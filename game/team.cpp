@@ -1,11 +1,11 @@
 // team.cpp - the team data patch: car set sections 1 to 9
 #include <algorithm>
 
-#include "driver/globals.h"
+#include "state/globals.h"
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "game/sections.h"
-#include "graphics/greenfix.h"
+#include "picture/greenfix.h"
 #include "host/bytes.h"
 #include "host/file.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/services.h"
+#include "state/services.h"
 #include "host/file.h"
 #include "host/path.h"
 

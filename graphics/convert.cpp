@@ -8,10 +8,10 @@
 #include <new>
 
 #include "carset/layout.h"
-#include "driver/globals.h"
-#include "driver/services.h"
-#include "graphics/bmp.h"
-#include "graphics/greenfix.h"
+#include "state/globals.h"
+#include "state/services.h"
+#include "picture/bmp.h"
+#include "picture/greenfix.h"
 #include "host/path.h"
 #include "host/signals.h"
 #include "host/spawn.h"

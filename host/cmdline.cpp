@@ -1,6 +1,6 @@
 // cmdline.cpp - command lines: Windows ones built and split, plain text work that is the same
 // on every host and tested on each
-#include "host/args.h"
+#include "host/argv.h"
 
 std::vector<char *> HostArgvOf(std::vector<std::string> &Args) {
   std::vector<char *> Argv;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "graphics/bmp.h"
+#include "picture/bmp.h"
 #include "host/bytes.h"
 #include "host/file.h"
 

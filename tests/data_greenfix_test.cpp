@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "graphics/greenfix.h"
+#include "picture/greenfix.h"
 #include "support/expected_image.h"
 
 namespace {

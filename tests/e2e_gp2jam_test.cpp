@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/gp2jam.h"
-#include "graphics/greenfix.h"
+#include "picture/greenfix.h"
 #include "host/path.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"

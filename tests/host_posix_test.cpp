@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "driver/services.h"
+#include "state/services.h"
 #include "host/path.h"
 #include "support/run.h"
 

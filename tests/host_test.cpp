@@ -1,8 +1,8 @@
 // host_test.cpp - the host layer that stands in for DOS file services and the console
 #include <gtest/gtest.h>
 
-#include "driver/services.h"
-#include "host/args.h"
+#include "state/services.h"
+#include "host/argv.h"
 #include "host/console.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "driver/services.h"
+#include "state/services.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "host/replace.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <windows.h>
 
-#include "host/args.h"
+#include "host/argv.h"
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/win32/interrupts.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "driver/globals.h"
+#include "state/globals.h"
 #include "graphics/convert.h"
 #include "host/bytes.h"
 #include "support/carset_fixture.h"

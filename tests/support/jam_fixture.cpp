@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "graphics/palette.h"
+#include "picture/palette.h"
 #include "host/bytes.h"
 
 std::vector<uint8_t> FixtureCrypt(std::vector<uint8_t> Bytes) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <windows.h>
 
-#include "host/args.h"
+#include "host/argv.h"
 #include "host/win32/handle.h"
 
 ScratchDir::ScratchDir() {

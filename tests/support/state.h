@@ -1,7 +1,7 @@
 // state.h - test support: the process-wide run state as a fresh run starts with it
 #pragma once
 
-#include "driver/globals.h"
+#include "state/globals.h"
 
 inline void ResetRunState() {
   PatchTyres = PatchGameSettings = PatchData = PatchCars = PatchHelmets = 1;

@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/args.h"
+#include "host/argv.h"
 #include "host/file.h"
 
 // What differs by host: its own file, its parent, and waiting to be killed.

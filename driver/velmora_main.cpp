@@ -1,6 +1,6 @@
-// main.cpp - velmora: exports a Quillon car set into an installed copy of GP2
+// velmora_main.cpp - velmora: exports a Quillon car set into an installed copy of GP2
 #include "driver/run.h"
-#include "host/args.h"
+#include "host/argv.h"
 
 int main(int argc, char **argv) {
   std::vector<std::string> Args = HostArguments(argc, argv);

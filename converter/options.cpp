@@ -1,5 +1,5 @@
-// args.cpp - the command line of gp2jam
-#include "converter/args.h"
+// options.cpp - the command line of gp2jam
+#include "converter/options.h"
 
 #include "host/path.h"
 

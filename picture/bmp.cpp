@@ -1,11 +1,11 @@
 // bmp.cpp - the head of a 256-colour BMP in the game palette
-#include "graphics/bmp.h"
+#include "picture/bmp.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "graphics/palette.h"
+#include "picture/palette.h"
 #include "host/bytes.h"
 
 void FillColourTable(uint8_t *p) {

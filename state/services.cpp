@@ -1,5 +1,5 @@
 // services.cpp - usage, banner, existence test and the common could-not-open message
-#include "driver/services.h"
+#include "state/services.h"
 
 #include <cstdio>
 

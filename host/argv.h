@@ -1,4 +1,4 @@
-// args.h - a program's command line as the host splits it
+// argv.h - a program's command line as the host splits it
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// args.cpp - the command line on Windows: split from the process's own command line
-#include "host/args.h"
+// argv.cpp - the command line on Windows: split from the process's own command line
+#include "host/argv.h"
 
 #include <windows.h>
 

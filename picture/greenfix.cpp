@@ -1,5 +1,5 @@
 // greenfix.cpp - the green palette fix
-#include "graphics/greenfix.h"
+#include "picture/greenfix.h"
 
 void FixGreenPalette(uint8_t *StartImage, uint8_t *EndImage) {
   if (EndImage < StartImage) return;

@@ -1,6 +1,6 @@
-// main.cpp - gp2jam, the converter that writes artwork into GP2 JAM files
+// gp2jam_main.cpp - gp2jam, the converter that writes artwork into GP2 JAM files
 #include "converter/gp2jam.h"
-#include "host/args.h"
+#include "host/argv.h"
 
 int main(int argc, char **argv) {
   std::vector<std::string> Args = HostArguments(argc, argv);

@@ -1,4 +1,4 @@
-// args.h - the command line of gp2jam
+// options.h - the command line of gp2jam
 #pragma once
 
 #include <string>
