@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "carset/checksum.h"
 #include "host/bytes.h"
@@ -16,8 +15,7 @@ uint16_t CheckAndGetCarSetVersion(const std::string &szFileName) {
   char szHeader[8] = {};
   {
     FilePtr hFile = HostOpen(szFileName, "rb");
-    struct stat St;
-    if (!hFile || fstat(fileno(hFile.get()), &St) != 0 || S_ISDIR(St.st_mode)) {
+    if (!hFile || HostIsDirectoryStream(hFile.get())) {
       std::fprintf(stderr, "%s - File Not Found!\n", szFileName.c_str());
       return 0;
     }

@@ -43,7 +43,7 @@ inline constexpr std::array<CarSetSection, SectionCount> DataSections = {{
     {24, 40, 1180}, {2, 40, 2140}, {2, 40, 2220}, {2, 40, 2300},
 }};
 inline constexpr int32_t DataSectionsLength = 2380;
-// The team step reads sections 1-9, the driver step 10-19.
+// The team step reads TeamRecordA to PitPos, the driver step CarNumberA to GRange.
 inline constexpr int32_t TeamSectionsLength = 1060;
 inline constexpr int32_t DriverSectionsLength = 1320;
 
@@ -60,8 +60,29 @@ static_assert(SectionsFollowOneAnother());
 static_assert(DataSections[CarNumberA].Relative == TeamSectionsLength);
 static_assert(TeamSectionsLength + DriverSectionsLength == DataSectionsLength);
 
-// Game settings block of a version 160 car set: 33 signed 16-bit entries.
+// Game settings block of a version 160 car set: 33 signed 16-bit entries, named here by what
+// they set in the game.
 inline constexpr int32_t GameSettingsLength = 66;
+inline constexpr int DriverAidCount = 5;
+inline constexpr int MaxLapsCount = 16;
+enum GameSettingId {
+  SettingDriverAids, // one entry per aid
+  SettingRacePower = SettingDriverAids + DriverAidCount,
+  SettingRacePowerSecond,
+  SettingRandomPower, // a switch
+  SettingDamage,
+  SettingDamageSecond, // written with its half behind it
+  SettingSaveFileByte, // the one entry for F1GSTATE.SAV
+  SettingRecords,      // a switch
+  SettingCCsFuel,      // a switch
+  SettingPitSpeed,
+  SettingSpeedLimit, // a switch
+  SettingPlayersWeight,
+  SettingCCsWeight,
+  SettingMaxLaps, // one entry per lap count
+  GameSettingCount = SettingMaxLaps + MaxLapsCount
+};
+static_assert(GameSettingCount * 2 == GameSettingsLength);
 
 // ---- Bitmaps ------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// drivers.cpp - the driver data patch: car set sections 10 to 19
+// drivers.cpp - the driver data patch: car set sections CarNumberA to GRange
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "game/sections.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "carset/layout.h"
 #include "game/version.h"
 
 // A per-version table: one absolute GP2.EXE offset for each language version.
@@ -43,7 +44,8 @@ inline constexpr int32_t NoseConeSecondByte = 53;
 
 inline constexpr int32_t EXEDriverAids = 1224468;
 inline constexpr int32_t EXERacePower = 678552;
-inline constexpr int32_t EXERacePowerSecond = 7; // entry 6 lies this far behind entry 5
+inline constexpr int32_t EXERacePowerSecond =
+    7; // the second race power lies this far behind the first
 inline constexpr int32_t EXERandomPower = 678669;
 inline constexpr int32_t EXEDamage = 1240952;
 inline constexpr int32_t EXERecordsA = 1029530;
@@ -58,14 +60,13 @@ inline constexpr VersionOffsets EXEMaxLaps = {1951848, 1951900, 1951932, 1951896
 // The lap table's second copy: one byte every 7, from 1991 bytes after the first copy.
 inline constexpr int32_t MaxLapsSecondCopy = 1991;
 inline constexpr int32_t MaxLapsSecondStride = 7;
-inline constexpr int MaxLapsCount = 16;
 
 // ---- F1GSTATE.SAV ---------------------------------------------------------------------------
 
 inline constexpr int32_t SAVNumber = 14322;
 inline constexpr int32_t SAVCockpit = 14362;
 inline constexpr int32_t SAVDrivers = 14462;
-inline constexpr int32_t SAVSettings = 647; // the one settings byte (entry 10)
+inline constexpr int32_t SAVSettings = 647; // the one settings byte
 
 // ---- The number block: GP2.EXE from EXENumber, the save file from SAVNumber ------------------
 

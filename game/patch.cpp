@@ -44,11 +44,11 @@ int CarSetHoldsWhatIsPatched(const CarSetDirectory &Directory) {
   return 1;
 }
 
-// The driver-zero byte, then the team and the driver step over sections 1 to 19.
+// The driver-zero byte, then the team and the driver step over every data section.
 int PatchDataArea(const PatchContext &Context, const CarSetDirectory &Directory) {
   uint8_t DriverZero = 0;
   if (HostReadAt(Context.CarSet, LocateDriverZero(Directory).First, &DriverZero, 1) != 1) return 0;
-  if (fseeko(Context.CarSet, LocateDataSections(Directory).First, SEEK_SET) != 0) return 0;
+  if (!HostSeek(Context.CarSet, LocateDataSections(Directory).First)) return 0;
   const uint8_t Byte = DriverZero ? 0xFF : 0xFE;
   HostWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
   return PatchTeamData(Context) && PatchDriverData(Context);

@@ -20,7 +20,7 @@ struct PatchContext {
 };
 
 // Sections 1-9: team records, power, failure, nose cones, colours, pit positions. Leaves the car
-// set at section 10. 0 when a read of the car set came up short; nothing more is written then.
+// set at CarNumberA. 0 when a read of the car set came up short; nothing more is written then.
 int PatchTeamData(const PatchContext &Context);
 // Sections 10-19: car numbers and their flags, driver records and values. 0 as above.
 int PatchDriverData(const PatchContext &Context);

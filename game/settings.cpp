@@ -1,10 +1,10 @@
 // settings.cpp - the game settings patch: the car set's settings block into the game files
 #include "carset/layout.h"
-#include "state/globals.h"
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "host/bytes.h"
 #include "host/file.h"
+#include "state/globals.h"
 
 namespace {
 // Machine code of the game that the switches put in or take out.
@@ -16,11 +16,6 @@ constexpr uint8_t RecordsBJump[2] = {0x72, 0x5C}; // jb +92
 constexpr uint8_t JumpAlways = 0xEB;              // jmp opcode
 constexpr uint8_t JumpIfEqual = 0x74;             // je opcode
 
-constexpr int SettingsEntries = GameSettingsLength / 2;
-static_assert(SettingsEntries == 33);
-constexpr int FirstLapEntry = 17;
-static_assert(FirstLapEntry + MaxLapsCount == SettingsEntries);
-
 struct Settings {
   uint8_t Block[GameSettingsLength];
   const uint8_t *Entry(int n) const { return Block + 2 * n; }
@@ -29,33 +24,33 @@ struct Settings {
 };
 
 void PatchExe(std::FILE *Exe, const Settings &S) {
-  for (int k = 0; k < 5; ++k) // driver aids
-    HostWriteAt(Exe, EXEDriverAids + k, S.LowByte(k), 1);
-  HostWriteAt(Exe, EXERacePower, S.Entry(5), 2);
-  HostWriteAt(Exe, EXERacePower + EXERacePowerSecond, S.Entry(6), 2);
-  HostWriteAt(Exe, EXERandomPower, S.On(7) ? RandomPowerCall : NoCall, 5);
+  for (int k = 0; k < DriverAidCount; ++k)
+    HostWriteAt(Exe, EXEDriverAids + k, S.LowByte(SettingDriverAids + k), 1);
+  HostWriteAt(Exe, EXERacePower, S.Entry(SettingRacePower), 2);
+  HostWriteAt(Exe, EXERacePower + EXERacePowerSecond, S.Entry(SettingRacePowerSecond), 2);
+  HostWriteAt(Exe, EXERandomPower, S.On(SettingRandomPower) ? RandomPowerCall : NoCall, 5);
 
   uint8_t Damage[6];
-  PutU16(Damage, GetU16(S.Entry(8)));
-  PutU16(Damage + 2, GetU16(S.Entry(9)));
-  PutU16(Damage + 4, static_cast<uint16_t>(GetU16(S.Entry(9)) >> 1));
+  PutU16(Damage, GetU16(S.Entry(SettingDamage)));
+  PutU16(Damage + 2, GetU16(S.Entry(SettingDamageSecond)));
+  PutU16(Damage + 4, static_cast<uint16_t>(GetU16(S.Entry(SettingDamageSecond)) >> 1));
   HostWriteAt(Exe, EXEDamage, Damage, sizeof Damage);
 
-  HostWriteAt(Exe, EXERecordsA, S.On(11) ? NoJump : RecordsAJump, 2);
-  HostWriteAt(Exe, EXERecordsB, S.On(11) ? NoJump : RecordsBJump, 2);
-  HostWriteAt(Exe, EXECCsFuel, S.On(12) ? &JumpAlways : &JumpIfEqual, 1);
+  HostWriteAt(Exe, EXERecordsA, S.On(SettingRecords) ? NoJump : RecordsAJump, 2);
+  HostWriteAt(Exe, EXERecordsB, S.On(SettingRecords) ? NoJump : RecordsBJump, 2);
+  HostWriteAt(Exe, EXECCsFuel, S.On(SettingCCsFuel) ? &JumpAlways : &JumpIfEqual, 1);
 
   uint8_t PitSpeed[2];
-  PutU16(PitSpeed, static_cast<uint16_t>((GetI16(S.Entry(13)) - 1) * 324 + 716));
+  PutU16(PitSpeed, static_cast<uint16_t>((GetI16(S.Entry(SettingPitSpeed)) - 1) * 324 + 716));
   HostWriteAt(Exe, EXEPitSpeed, PitSpeed, 2);
 
-  HostWriteAt(Exe, EXESpeedLimit, S.On(14) ? &JumpAlways : &JumpIfEqual, 1);
-  HostWriteAt(Exe, EXEPlayersWeight, S.Entry(15), 2);
-  HostWriteAt(Exe, EXECCsWeight, S.Entry(16), 2);
+  HostWriteAt(Exe, EXESpeedLimit, S.On(SettingSpeedLimit) ? &JumpAlways : &JumpIfEqual, 1);
+  HostWriteAt(Exe, EXEPlayersWeight, S.Entry(SettingPlayersWeight), 2);
+  HostWriteAt(Exe, EXECCsWeight, S.Entry(SettingCCsWeight), 2);
 
   uint8_t Laps[MaxLapsCount];
   for (int k = 0; k < MaxLapsCount; ++k)
-    Laps[k] = *S.LowByte(FirstLapEntry + k);
+    Laps[k] = *S.LowByte(SettingMaxLaps + k);
   const int32_t LapTable = EXEMaxLaps[Version];
   HostWriteAt(Exe, LapTable, Laps, MaxLapsCount);
   for (int k = 0; k < MaxLapsCount; ++k)
@@ -75,6 +70,6 @@ int HandleGameSettings(std::FILE *SaveFile, std::FILE *CarSet, int EXEFile) {
   if (EXEFile)
     PatchExe(SaveFile, S);
   else
-    HostWriteAt(SaveFile, SAVSettings, S.LowByte(10), 1);
+    HostWriteAt(SaveFile, SAVSettings, S.LowByte(SettingSaveFileByte), 1);
   return 1;
 }

@@ -1,4 +1,4 @@
-// team.cpp - the team data patch: car set sections 1 to 9
+// team.cpp - the team data patch: car set sections TeamRecordA to PitPos
 #include <algorithm>
 
 #include "state/globals.h"

@@ -15,7 +15,7 @@ int GetGameVersion(const std::string &szEXE) {
   }
   for (int Index = 0; Index < VersionCount; ++Index) {
     const GameVersionRow &Row = GameVersions[Index];
-    if (fseeko(File.get(), Row.Offset, SEEK_SET) != 0) {
+    if (!HostSeek(File.get(), Row.Offset)) {
       std::fprintf(stderr, "GP2.EXE is Damaged!\n\n");
       return -1;
     }

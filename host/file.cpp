@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+int HostSeek(std::FILE *File, int64_t Offset) {
+  return Offset >= 0 && fseeko(File, static_cast<off_t>(Offset), SEEK_SET) == 0;
+}
+
 size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
   if (Offset < 0 || fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
   return std::fread(Buffer, 1, Count, File);

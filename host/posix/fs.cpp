@@ -25,3 +25,8 @@ int HostIsRegularFile(const std::string &Path) {
 void HostDelete(const std::string &Path) {
   unlink(Path.c_str());
 }
+
+int HostIsDirectoryStream(std::FILE *File) {
+  struct stat St;
+  return fstat(fileno(File), &St) == 0 && S_ISDIR(St.st_mode);
+}

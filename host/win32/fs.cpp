@@ -45,3 +45,8 @@ int HostIsRegularFile(const std::string &Path) {
 void HostDelete(const std::string &Path) {
   DeleteFileA(Path.c_str());
 }
+
+int HostIsDirectoryStream(std::FILE *File) {
+  struct _stat64 St;
+  return _fstat64(_fileno(File), &St) == 0 && (St.st_mode & _S_IFDIR) != 0;
+}
