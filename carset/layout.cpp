@@ -47,19 +47,21 @@ CarSetSpan LocateGameSettings(const CarSetDirectory &Directory) {
 }
 
 CarSetSpan LocateBitmap(const CarSetDirectory &Directory, int Index) {
-  const int64_t Length = static_cast<int64_t>(BitmapRows[Index]) * BitmapWidth;
-  if (Index < 15) {
+  const int64_t Length = BitmapBytes(Index);
+  if (Index < FirstTyreIndex) {
     if (Directory.Form == 120)
       return {V120FirstPixel + static_cast<int64_t>(Index) * V120BitmapStride, Length};
-    if (Index < 14)
+    if (Index < HelmetIndex)
       return {static_cast<int64_t>(Directory.CarBitmapsOffset) + V160CarSkip +
-                  static_cast<int64_t>(Index) * 41984,
+                  static_cast<int64_t>(Index) * CarBitmapBytes,
               Length};
     return {static_cast<int64_t>(Directory.HelmetBitmapOffset) + V160HelmetSkip, Length};
   }
-  const int k = Index - 15;
+  const int k = Index - FirstTyreIndex;
   if (Directory.Form == 120) return {V120FirstTyrePixel + TyreOffset[k], Length};
-  return {static_cast<int64_t>(Directory.TyreBitmapsOffset) + TyreOffset[k] - k * 1064, Length};
+  return {static_cast<int64_t>(Directory.TyreBitmapsOffset) + TyreOffset[k] -
+              k * PictureBlockLength,
+          Length};
 }
 
 int SpanInside(const CarSetDirectory &Directory, CarSetSpan Span) {

@@ -87,26 +87,46 @@ static_assert(GameSettingCount * 2 == GameSettingsLength);
 // ---- Bitmaps ------------------------------------------------------------------------------
 
 inline constexpr int BitmapCount = 19; // 0-13 cars, 14 helmets, 15-18 tyres
+inline constexpr int CarCount = 14;
+inline constexpr int HelmetIndex = 14;
+inline constexpr int FirstTyreIndex = 15;
+inline constexpr int TyreCount = 4;
 inline constexpr int32_t BitmapWidth = 256;
 inline constexpr std::array<int32_t, BitmapCount> BitmapRows = {
     164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 180, 230, 92, 240, 144};
-inline constexpr std::array<uint8_t, 4> TyreHeight = {230, 92, 240, 144};
-inline constexpr std::array<int32_t, 4> TyreOffset = {0, 59944, 84560, 147064};
+static_assert(FirstTyreIndex + TyreCount == BitmapCount && HelmetIndex == CarCount);
 
-// Each tyre's 1064-byte block in a version 120 car set is followed by its pixel bytes.
-constexpr bool TyreOffsetsFollowHeights() {
+// Pixel bytes of bitmap Index, one byte a pixel.
+constexpr int32_t BitmapBytes(int Index) {
+  return BitmapRows[Index] * BitmapWidth;
+}
+inline constexpr int32_t CarBitmapBytes = BitmapBytes(0);
+
+// Each picture of a version 120 car set stands behind a block of this many bytes, and a
+// version 160 car set keeps the tyres without them.
+inline constexpr int32_t PictureBlockLength = 1064;
+inline constexpr std::array<int32_t, TyreCount> TyreOffset = {0, 59944, 84560, 147064};
+
+constexpr bool TyreOffsetsFollowRows() {
   int32_t Expected = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (TyreOffset[k] != Expected || BitmapRows[15 + k] != TyreHeight[k]) return false;
-    Expected += 1064 + 256 * TyreHeight[k];
+  for (int k = 0; k < TyreCount; ++k) {
+    if (TyreOffset[k] != Expected) return false;
+    Expected += PictureBlockLength + BitmapBytes(FirstTyreIndex + k);
   }
   return true;
 }
-static_assert(TyreOffsetsFollowHeights());
+static_assert(TyreOffsetsFollowRows());
+constexpr int32_t TyreBitmapsBytes() {
+  int32_t Sum = 0;
+  for (int k = 0; k < TyreCount; ++k)
+    Sum += BitmapBytes(FirstTyreIndex + k);
+  return Sum;
+}
 
 // ---- Fixed places of the two forms ----------------------------------------------------------
 
-// Version 120: everything at fixed positions; each bitmap behind a 1064-byte block.
+// Version 120: everything at fixed positions; each bitmap behind its block.
+inline constexpr int32_t V120HeadLength = 260;
 inline constexpr int32_t V120DriverZeroAt = 4;
 inline constexpr int32_t V120HasTyresAt = 5;
 inline constexpr int32_t V120FirstPixel = 1324;
@@ -114,11 +134,13 @@ inline constexpr int32_t V120BitmapStride = 43048;
 inline constexpr int32_t V120FirstTyrePixel = 651140;
 inline constexpr int32_t V120DataWithoutTyres = 650076;
 inline constexpr int32_t V120DataWithTyres = 835068;
-static_assert(V120FirstPixel == 260 + 1064 && V120BitmapStride == 1064 + 41984);
-static_assert(V120DataWithoutTyres == V120FirstPixel + 14 * V120BitmapStride + 46080);
-static_assert(V120FirstTyrePixel == V120DataWithoutTyres + 1064);
-static_assert(V120DataWithTyres == V120DataWithoutTyres + 184992);
-static_assert(184992 == 4 * 1064 + 180736);
+static_assert(V120FirstPixel == V120HeadLength + PictureBlockLength);
+static_assert(V120BitmapStride == PictureBlockLength + CarBitmapBytes);
+static_assert(V120DataWithoutTyres ==
+              V120FirstPixel + CarCount * V120BitmapStride + BitmapBytes(HelmetIndex));
+static_assert(V120FirstTyrePixel == V120DataWithoutTyres + PictureBlockLength);
+static_assert(V120DataWithTyres ==
+              V120DataWithoutTyres + TyreCount * PictureBlockLength + TyreBitmapsBytes());
 
 // Version 160: a directory of section offsets in the head.
 inline constexpr int32_t V160CarBitmapsAt = 65;
@@ -160,7 +182,7 @@ int ReadCarSetDirectory(std::FILE *CarSet, uint16_t Form, CarSetDirectory *Direc
 
 // The driver-zero byte.
 CarSetSpan LocateDriverZero(const CarSetDirectory &Directory);
-// Sections 1 to 19 (2380 bytes); the first section starts at First.
+// Every data section, DataSectionsLength bytes; the first section starts at First.
 CarSetSpan LocateDataSections(const CarSetDirectory &Directory);
 // The game settings block; Length 0 when the car set has none.
 CarSetSpan LocateGameSettings(const CarSetDirectory &Directory);

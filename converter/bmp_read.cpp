@@ -5,9 +5,10 @@
 #include <cstddef>
 
 #include "host/bytes.h"
+#include "picture/bmp.h"
 
-static constexpr size_t FileHeaderSize = 14;
-static constexpr size_t InfoHeaderSize = 40;
+static constexpr size_t FileHeaderSize = BmpFileHeaderSize;
+static constexpr size_t InfoHeaderSize = BmpInfoHeaderSize;
 
 int ReadBmp8(const std::vector<uint8_t> &Bytes, int Width, int Height, Bmp8 &Out,
              std::string &Reason) {
@@ -21,13 +22,14 @@ int ReadBmp8(const std::vector<uint8_t> &Bytes, int Width, int Height, Bmp8 &Out
     return 0;
   }
   const uint8_t *P = Bytes.data();
-  const uint32_t OffBits = GetU32(P + 10);
-  const uint32_t InfoSize = GetU32(P + 14);
-  const int32_t FileWidth = GetI32(P + 18);
-  const int32_t FileHeight = GetI32(P + 22);
-  const uint16_t Planes = GetU16(P + 26);
-  const uint16_t BitCount = GetU16(P + 28);
-  const uint32_t Compression = GetU32(P + 30);
+  const uint8_t *Info = P + BmpFileHeaderSize;
+  const uint32_t OffBits = GetU32(P + BmpOffBitsAt);
+  const uint32_t InfoSize = GetU32(Info + BmiSizeAt);
+  const int32_t FileWidth = GetI32(Info + BmiWidthAt);
+  const int32_t FileHeight = GetI32(Info + BmiHeightAt);
+  const uint16_t Planes = GetU16(Info + BmiPlanesAt);
+  const uint16_t BitCount = GetU16(Info + BmiBitCountAt);
+  const uint32_t Compression = GetU32(Info + BmiCompressionAt);
   if (InfoSize != InfoHeaderSize) {
     Reason = "not a Windows BMP with a 40-byte info header (its info header has " +
              std::to_string(InfoSize) + " bytes)";

@@ -12,7 +12,7 @@ int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::str
       Reason = "unexpected argument \"" + Arg + "\"";
       return 0;
     }
-    const char Letter = (Arg[1] >= 'a' && Arg[1] <= 'z') ? static_cast<char>(Arg[1] - 32) : Arg[1];
+    const char Letter = HostUpperCase(Arg[1]);
     const std::string Name = Arg.substr(2);
     if (Letter == '?' || Letter == 'H') {
       Help = 1;

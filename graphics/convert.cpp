@@ -8,13 +8,13 @@
 #include <new>
 
 #include "carset/layout.h"
-#include "state/globals.h"
-#include "state/services.h"
-#include "picture/bmp.h"
-#include "picture/greenfix.h"
 #include "host/path.h"
 #include "host/signals.h"
 #include "host/spawn.h"
+#include "picture/bmp.h"
+#include "picture/greenfix.h"
+#include "state/globals.h"
+#include "state/services.h"
 
 const std::array<const char *, 19> szJams = {
     "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",
@@ -66,11 +66,10 @@ int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap, uint8_t *MemBuf
   return 1;
 }
 
-// Every way out once the temporary BMP exists deletes it; an interrupt then ends the program
-// there, before any further message.
+// Every way out once the temporary BMP exists deletes it; an interrupt ends the program right
+// after that, before any further message.
 void Discard(const std::string &szBmpName) {
   HostDelete(szBmpName);
-  HostEndIfInterrupted();
 }
 } // namespace
 
@@ -91,6 +90,7 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     if (!CarSet) {
       Bitmap.reset();
       Discard(szBmpName);
+      HostEndIfInterrupted();
       ErrorCouldntOpenFile(szFileName);
       return 0;
     }
@@ -101,15 +101,20 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     MemBuff.reset();
     if (!Written) {
       Discard(szBmpName);
+      HostEndIfInterrupted();
       return 0;
     }
   }
 
   const std::string szJamPath = HostLocate(HostLocate(szGame, "GAMEJAMS"), Name + ".JAM");
   const std::string szString = "-J" + szJamPath;
-  if (HostInterrupted()) Discard(szBmpName);
+  if (HostInterrupted()) {
+    Discard(szBmpName);
+    HostEndIfInterrupted();
+  }
   if (!FileExists(szJamPath)) {
     Discard(szBmpName);
+    HostEndIfInterrupted();
     ErrorCouldntOpenFile(Name + ".JAM");
     return 0;
   }
@@ -118,6 +123,7 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
   // Clears the converter's output away; after an interrupt nothing more is printed.
   if (!HostInterrupted()) Banner();
   Discard(szBmpName);
+  HostEndIfInterrupted();
   if (SpawnRet != 0) {
     std::fprintf(stderr, "Error Patching %s.JAM!\n\n", Name.c_str());
     return 0;

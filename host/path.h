@@ -25,5 +25,7 @@ std::string HostFindPath(const std::string &Path);
 // The name after the last directory separator (the whole path when there is none).
 std::string HostBaseName(const std::string &Path);
 
+// C in upper case as DOS folds names: only the letters a to z.
+char HostUpperCase(char C);
 // 1 when the two names are equal ignoring ASCII case.
 int HostSameName(const std::string &A, const std::string &B);

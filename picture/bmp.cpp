@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "picture/palette.h"
 #include "host/bytes.h"
+#include "picture/palette.h"
 
 void FillColourTable(uint8_t *p) {
   for (int i = 0; i < 256; ++i) {
@@ -19,14 +19,14 @@ void FillColourTable(uint8_t *p) {
 
 void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Height) {
   std::fill(bmih, bmih + BmpInfoHeaderSize, uint8_t{0});
-  PutU32(bmih + 0, BmpInfoHeaderSize);             // biSize
-  PutU32(bmih + 4, static_cast<uint32_t>(Width));  // biWidth, as passed
-  PutU32(bmih + 8, static_cast<uint32_t>(Height)); // biHeight: positive, bottom row first
-  PutU16(bmih + 12, 1);                            // biPlanes
-  PutU16(bmih + 14, 8);                            // biBitCount
+  PutU32(bmih + BmiSizeAt, BmpInfoHeaderSize);
+  PutU32(bmih + BmiWidthAt, static_cast<uint32_t>(Width));   // as passed
+  PutU32(bmih + BmiHeightAt, static_cast<uint32_t>(Height)); // positive: bottom row first
+  PutU16(bmih + BmiPlanesAt, 1);
+  PutU16(bmih + BmiBitCountAt, 8);
   // biCompression, biSizeImage, biXPelsPerMeter and biYPelsPerMeter stay 0.
-  PutU32(bmih + 32, 256); // biClrUsed
-  PutU32(bmih + 36, 256); // biClrImportant
+  PutU32(bmih + BmiClrUsedAt, 256);
+  PutU32(bmih + BmiClrImportantAt, 256);
 
   // Only bfSize counts each row at its stored length, a multiple of 4.
   const int32_t CorrectedWidth = Width % 4 == 0 ? Width : Width + 4 - Width % 4;
@@ -36,9 +36,9 @@ void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Heig
   std::fill(bmfh, bmfh + BmpFileHeaderSize, uint8_t{0});
   bmfh[0] = 'B';
   bmfh[1] = 'M';
-  PutU32(bmfh + 2, static_cast<uint32_t>(FileSize)); // bfSize
+  PutU32(bmfh + BmpFileSizeAt, static_cast<uint32_t>(FileSize));
   // bfReserved1 and bfReserved2 stay 0.
-  PutU32(bmfh + 10, BmpPixelsAt); // bfOffBits
+  PutU32(bmfh + BmpOffBitsAt, BmpPixelsAt);
 }
 
 int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
