@@ -3,15 +3,16 @@
 
 #include <cstdio>
 
-#include "converter/options.h"
 #include "converter/bmp_into_jam.h"
 #include "converter/bmp_read.h"
 #include "converter/bmp_write.h"
 #include "converter/file_io.h"
 #include "converter/jam_file.h"
 #include "converter/jam_to_bmp.h"
+#include "converter/options.h"
 #include "host/path.h"
 #include "host/replace.h"
+#include "host/version.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
                       ConvertError &Error) {
@@ -43,6 +44,7 @@ static const char UsageText[] =
     "  gp2jam -J<file>.JAM [-B<file>.BMP]      write the JAM's artwork out as a BMP\n"
     "                                          (by default <NAME>.BMP in this directory)\n"
     "  gp2jam -?                               this help\n"
+    "  gp2jam --version                        the version number\n"
     "\n"
     "Whichever of -B and -J comes first sets the direction. The BMP is 256 pixels wide, as\n"
     "high as the JAM's canvas, 8 bits per pixel, uncompressed, in the game palette. Options\n"
@@ -91,6 +93,9 @@ int Gp2JamMain(int Argc, char **Argv) {
   switch (Args.Action) {
   case Gp2JamAction::Help:
     std::fputs(UsageText, stdout);
+    return 0;
+  case Gp2JamAction::Version:
+    std::printf("gp2jam %s\n", VelmoraVersion);
     return 0;
   case Gp2JamAction::BmpIntoJam:
     return RunBmpIntoJam(Args);

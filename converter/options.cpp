@@ -5,9 +5,13 @@
 
 int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::string &Reason) {
   Gp2JamArgs Args;
-  int HaveBmp = 0, HaveJam = 0, BmpFirst = 0, Help = 0;
+  int HaveBmp = 0, HaveJam = 0, BmpFirst = 0, Help = 0, Version = 0;
   for (int i = 1; i < Argc; ++i) {
     const std::string Arg = Argv[i];
+    if (Arg == "--version") {
+      Version = 1;
+      continue;
+    }
     if (Arg.size() < 2 || (Arg[0] != '-' && Arg[0] != '/')) {
       Reason = "unexpected argument \"" + Arg + "\"";
       return 0;
@@ -42,6 +46,8 @@ int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::str
   }
   if (Help) {
     Args.Action = Gp2JamAction::Help;
+  } else if (Version) {
+    Args.Action = Gp2JamAction::Version;
   } else if (!HaveJam) {
     Reason = "no JAM file given (-J<file>.JAM)";
     return 0;

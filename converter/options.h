@@ -3,7 +3,7 @@
 
 #include <string>
 
-enum class Gp2JamAction { Help, BmpIntoJam, JamIntoBmp };
+enum class Gp2JamAction { Help, Version, BmpIntoJam, JamIntoBmp };
 
 struct Gp2JamArgs {
   Gp2JamAction Action = Gp2JamAction::Help;
@@ -12,8 +12,8 @@ struct Gp2JamArgs {
 };
 
 // Options start with "-" or "/", their letters in either case: -B<file>, -J<file> (the name
-// straight after the letter), -Y, -? and -H. The direction is that of whichever of -B and -J
-// comes first. 0 with Reason on a bad command line.
+// straight after the letter), -Y, -? and -H, and --version. The direction is that of whichever of
+// -B and -J comes first. 0 with Reason on a bad command line.
 int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::string &Reason);
 
 // <NAME>.BMP, NAME being the base name of JamPath without its extension.

@@ -5,6 +5,7 @@
 
 #include "host/console.h"
 #include "host/file.h"
+#include "host/version.h"
 
 void Usage() {
   std::fprintf(stderr, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
@@ -27,7 +28,8 @@ void Banner() {
   HostClearScreen();
   std::fprintf(stderr, "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n");
   std::fprintf(stderr,
-               "Native build for this system by the VELMORA developers - use at your own risk\n");
+               "Native build %s for this system by the VELMORA developers - use at your own risk\n",
+               VelmoraVersion);
   std::fprintf(stderr, "\n");
 }
 

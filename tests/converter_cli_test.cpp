@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/gp2jam.h"
+#include "host/version.h"
 #include "support/car_files.h"
 
 namespace {
@@ -89,6 +90,20 @@ TEST(Gp2JamCli, HelpAndNoArguments) {
   const RunResult R = RunProgram(GP2JAM_BIN, {}, Dir.Path);
   EXPECT_EQ(R.Status, 1);
   EXPECT_NE(R.Stderr.find("gp2jam -B<file>.BMP -J<file>.JAM [-Y]"), std::string::npos);
+  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{});
+}
+
+TEST(Gp2JamCli, VersionGoesToStandardOutput) {
+  ScratchDir Dir;
+  // The version wins over a conversion asked for beside it, as the help does.
+  for (const std::vector<std::string> &Args :
+       {std::vector<std::string>{"--version"}, {"-JGAMEJAMS/WILLIAMS.JAM", "--version"}}) {
+    SCOPED_TRACE(Args.back());
+    const RunResult R = RunProgram(GP2JAM_BIN, Args, Dir.Path);
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Stdout, "gp2jam " + std::string(VelmoraVersion) + "\n");
+    EXPECT_EQ(R.Stderr, "");
+  }
   EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{});
 }
 

@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "host/version.h"
+
 inline const std::string BannerText =
     "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n"
-    "Native build for this system by the VELMORA developers - use at your own risk\n"
+    "Native build " +
+    std::string(VelmoraVersion) +
+    " for this system by the VELMORA developers - use at your own risk\n"
     "\n";
 
 inline const std::string UsageText =
