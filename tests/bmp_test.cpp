@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "picture/bmp.h"
 #include "host/bytes.h"
 #include "host/file.h"
+#include "picture/bmp.h"
 
 namespace {
 // Writes the head into a fresh temporary file and reads it back.

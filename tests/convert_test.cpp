@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "host/path.h"
-#include "host/spawn.h"
 #include "support/convert_scene.h"
 #include "support/texts.h"
 
@@ -321,63 +320,6 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
       EXPECT_EQ(R.Result, 1);
       ASSERT_EQ(S.Calls(), 1);
       EXPECT_TRUE(fs::equivalent(fs::path(S.Text(0, "exe")), S.Work / c.Ran)) << S.Text(0, "exe");
-    }
-  }
-}
-
-TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
-  struct Case {
-    const char *Name;
-    std::function<void(const Scene &)> Arrange;
-    std::vector<std::string> Args;
-    int Result; // -2: any non-zero other than -1
-  };
-  const auto Make = [](const char *Exit) {
-    return [Exit](const Scene &S) {
-      S.Converter();
-      SetEnv("FAKE_GP2JAM_EXIT", Exit);
-    };
-  };
-  const Case Cases[] = {
-      {"exit code 0", Make("0"), {"-Bx", "-Jy", "-Y"}, 0},
-      {"exit code 3", Make("3"), {"-Bx", "-Jy", "-Y"}, 3},
-      // Also the code a shell gives for "not found": the program ran, so it is no -1.
-      {"exit code 127", Make("127"), {"-Bx", "-Jy", "-Y"}, 127},
-      {"ended by a signal",
-       [](const Scene &S) {
-         S.Converter();
-         SetEnv("FAKE_GP2JAM_SIGNAL", "9");
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -2},
-      {"none there", [](const Scene &) {}, {"-Bx", "-Jy", "-Y"}, -1},
-      {"not runnable",
-       [](const Scene &S) {
-         S.Converter();
-         MakeNotRunnable(S.Work / "GP2JAM");
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -1},
-      {"not a program of this host",
-       [](const Scene &S) {
-         WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0});
-         SetMode(S.Work / "GP2JAM", 0755);
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -1},
-      {"126 characters", Make("0"), {std::string(125, 'a')}, 0},
-      {"127 characters", Make("0"), {std::string(126, 'a')}, -1},
-  };
-  for (const Case &c : Cases) {
-    SCOPED_TRACE(c.Name);
-    Scene S;
-    c.Arrange(S);
-    const int Result = HostSpawnFromWorkDir("GP2JAM", c.Args);
-    if (c.Result == -2) {
-      EXPECT_NE(Result, 0);
-      EXPECT_NE(Result, -1);
-    } else {
-      EXPECT_EQ(Result, c.Result);
     }
   }
 }

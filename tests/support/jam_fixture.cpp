@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "picture/palette.h"
 #include "host/bytes.h"
+#include "picture/palette.h"
 
 std::vector<uint8_t> FixtureCrypt(std::vector<uint8_t> Bytes) {
   // Byte by byte, the key advancing after every fourth byte.
@@ -148,4 +148,12 @@ std::vector<uint8_t> BuildBmp(int Width, int Height, const std::vector<uint8_t> 
           Pixels[static_cast<size_t>(From) * static_cast<size_t>(Width) + static_cast<size_t>(Col)];
   }
   return Bytes;
+}
+
+std::vector<uint8_t> RandomPicture(int Height, uint32_t Seed) {
+  FixtureRandom Random(Seed);
+  std::vector<uint8_t> Pixels(256 * static_cast<size_t>(Height));
+  for (uint8_t &Pixel : Pixels)
+    Pixel = static_cast<uint8_t>(Random.Next());
+  return Pixels;
 }

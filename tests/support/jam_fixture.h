@@ -44,3 +44,6 @@ std::vector<uint8_t> BuildGameJam(int Index, uint32_t Seed);
 // bytes each; Gap spare bytes between the colour table and the pixels (bfOffBits counts them).
 std::vector<uint8_t> BuildBmp(int Width, int Height, const std::vector<uint8_t> &Pixels,
                               uint32_t Gap = 0);
+
+// A 256-pixel-wide picture of Height rows, top row first, every index drawn from Seed.
+std::vector<uint8_t> RandomPicture(int Height, uint32_t Seed);

@@ -1,4 +1,4 @@
-// export_run_test.cpp - the complete run through velmora with a test converter
+// run_export_test.cpp - the complete run through velmora with a test converter
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// converter_jam_test.cpp - reading a JAM file: header, records and the structural checks
+// jam_file_test.cpp - reading a JAM file: header, records and the structural checks
 #include <functional>
 #include <gtest/gtest.h>
 

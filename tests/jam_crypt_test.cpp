@@ -1,4 +1,4 @@
-// converter_crypt_test.cpp - the XOR stream of JAM files, against the published check values
+// jam_crypt_test.cpp - the XOR stream of JAM files, against the published check values
 #include <gtest/gtest.h>
 
 #include "converter/jam_crypt.h"

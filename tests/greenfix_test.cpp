@@ -1,4 +1,4 @@
-// data_greenfix_test.cpp - the green palette fix against the design's table
+// greenfix_test.cpp - the green palette fix against a table typed in on its own
 #include <gtest/gtest.h>
 
 #include <array>

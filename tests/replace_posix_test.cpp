@@ -1,4 +1,4 @@
-// converter_replace_posix_test.cpp - gp2jam's file replacement against an interrupt (POSIX)
+// replace_posix_test.cpp - the file replacement against an interrupt (POSIX)
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>

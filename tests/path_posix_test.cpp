@@ -1,8 +1,6 @@
-// host_posix_test.cpp - the POSIX host layer: paths joined with "/", names found ignoring case
+// path_posix_test.cpp - POSIX paths joined with "/", names found ignoring case
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "state/services.h"
 #include "host/path.h"
 #include "support/run.h"
 
@@ -30,20 +28,4 @@ TEST(HostPath, LocateIgnoresCaseOnlyWhenTheExactNameIsMissing) {
   EXPECT_EQ(HostSameName("GaMeJaMs", "GAMEJAMS"), 1);
   EXPECT_EQ(HostSameName("GAMEJAM", "GAMEJAMS"), 0);
 }
-
-TEST(HostFiles, FileExists) {
-  ScratchDir Dir;
-  const std::string ReadOnly = Dir / "RO.JAM";
-  WriteWholeFile(ReadOnly, {1, 2, 3});
-  chmod(ReadOnly.c_str(), 0440);
-  EXPECT_EQ(FileExists(ReadOnly), 1);
-  struct stat St;
-  ASSERT_EQ(stat(ReadOnly.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0640u);
-
-  EXPECT_EQ(FileExists(Dir.Path), 1); // a directory counts
-  EXPECT_EQ(FileExists(Dir / "missing"), 0);
-  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"RO.JAM"});
-}
-
 } // namespace

@@ -1,10 +1,26 @@
-// converter_replace_win32_test.cpp - gp2jam's file replacement against a Ctrl-C, on Windows
+// replace_win32_test.cpp - the file replacement on Windows: attributes kept, a Ctrl-C
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "host/replace.h"
 #include "support/run.h"
 
 namespace {
+TEST(HostReplaceFile, KeepsTheAttributesAndLeavesNothingBeside) {
+  ScratchDir Dir;
+  const std::string Jam = Dir / "WILLIAMS.JAM";
+  WriteWholeFile(Jam, {1, 2, 3});
+  SetFileAttributesA(Jam.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  std::string Reason;
+  ASSERT_EQ(HostReplaceFile(Jam, {4, 5}, Reason), 1) << Reason;
+  EXPECT_EQ(ReadWholeFile(Jam), (std::vector<uint8_t>{4, 5}));
+  EXPECT_TRUE(GetFileAttributesA(Jam.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(Jam.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(HostReplaceFile(Jam, {6}, Reason), 0);
+  EXPECT_EQ(ReadWholeFile(Jam), (std::vector<uint8_t>{4, 5}));
+  EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"WILLIAMS.JAM"});
+}
+
 // A program that replaces a large file over and over gets a Ctrl-C at some moment: the file is
 // always whole, old or new, and no new file stays beside it.
 TEST(HostReplaceFile, ACtrlCLeavesNoFileBesideIt) {

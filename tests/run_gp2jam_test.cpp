@@ -1,10 +1,10 @@
-// e2e_gp2jam_test.cpp - velmora with gp2jam as its converter, on a generated installation
+// run_gp2jam_test.cpp - velmora with gp2jam as its converter, on a generated installation
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "converter/gp2jam.h"
-#include "picture/greenfix.h"
 #include "host/path.h"
+#include "picture/greenfix.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/jam_fixture.h"

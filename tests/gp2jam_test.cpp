@@ -1,4 +1,4 @@
-// converter_cli_test.cpp - gp2jam as velmora and players run it
+// gp2jam_test.cpp - gp2jam as velmora and players run it
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// cli_test.cpp - the command line through the built velmora: exit status and messages together
+// run_test.cpp - the command line through the built velmora: exit status and messages together
 #include <gtest/gtest.h>
 
 #include "support/carset_fixture.h"

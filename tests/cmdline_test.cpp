@@ -1,9 +1,7 @@
-// host_test.cpp - the host layer that stands in for DOS file services and the console
+// cmdline_test.cpp - Windows command lines built and split by the runtime's rules
 #include <gtest/gtest.h>
 
-#include "state/services.h"
 #include "host/argv.h"
-#include "host/console.h"
 
 namespace {
 // The converter's command line as velmora builds it for a Windows host, and as gp2jam splits
@@ -53,14 +51,5 @@ TEST(HostCommandLine, WindowsSplitFollowsTheRuntimeRules) {
     SCOPED_TRACE(C.Line);
     EXPECT_EQ(HostSplitWindowsCommandLine(C.Line), C.Args);
   }
-}
-
-TEST(HostConsole, NoClearSequenceIntoACapturedLog) {
-  testing::internal::CaptureStderr();
-  HostClearScreen();
-  Banner();
-  const std::string Err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Err.find('\x1b'), std::string::npos);
-  EXPECT_EQ(Err.rfind("VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n", 0), 0u);
 }
 } // namespace

@@ -1,4 +1,4 @@
-// export_interrupt_win32_test.cpp - Ctrl-C and Ctrl-Break while the converter runs, on Windows
+// run_interrupt_win32_test.cpp - Ctrl-C and Ctrl-Break while the converter runs, on Windows
 #include <fstream>
 #include <gtest/gtest.h>
 #include <windows.h>

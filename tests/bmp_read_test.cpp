@@ -1,23 +1,14 @@
-// converter_bmp_test.cpp - the converter's BMP reader and its game-palette BMP writer
+// bmp_read_test.cpp - the converter's BMP reader
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "converter/bmp_read.h"
-#include "converter/bmp_write.h"
 #include "host/bytes.h"
 #include "support/jam_fixture.h"
 
 namespace {
-std::vector<uint8_t> Picture(int Height, uint32_t Seed) {
-  FixtureRandom Random(Seed);
-  std::vector<uint8_t> Pixels(256 * static_cast<size_t>(Height));
-  for (uint8_t &Pixel : Pixels)
-    Pixel = static_cast<uint8_t>(Random.Next());
-  return Pixels;
-}
-
 TEST(BmpRead, HonoursThePixelOffsetAndTurnsRowsTopFirst) {
-  const std::vector<uint8_t> Pixels = Picture(3, 1);
+  const std::vector<uint8_t> Pixels = RandomPicture(3, 1);
   Bmp8 Read;
   std::string Reason;
   ASSERT_EQ(ReadBmp8(BuildBmp(256, 3, Pixels, 37), 256, 3, Read, Reason), 1) << Reason;
@@ -37,7 +28,7 @@ TEST(BmpRead, ChecksEveryFieldItReliesOn) {
     std::function<std::vector<uint8_t>()> Make;
     const char *Expected;
   };
-  const std::vector<uint8_t> Pixels = Picture(3, 2);
+  const std::vector<uint8_t> Pixels = RandomPicture(3, 2);
   auto Changed = [&](std::function<void(std::vector<uint8_t> &)> Change) {
     return [=] {
       std::vector<uint8_t> Bytes = BuildBmp(256, 3, Pixels);
@@ -77,33 +68,5 @@ TEST(BmpRead, ChecksEveryFieldItReliesOn) {
     EXPECT_EQ(ReadBmp8(C.Make(), 256, 3, Read, Reason), 0);
     EXPECT_NE(Reason.find(C.Expected), std::string::npos) << Reason;
   }
-}
-
-TEST(BmpWrite, WritesA256ColourBmpInTheGamePalette) {
-  const std::vector<uint8_t> Pixels = Picture(5, 3);
-  const std::vector<uint8_t> Bytes = EncodeGameBmp(5, Pixels);
-  ASSERT_EQ(Bytes.size(), 1078u + 256 * 5);
-  EXPECT_EQ(Bytes[0], 'B');
-  EXPECT_EQ(Bytes[1], 'M');
-  EXPECT_EQ(GetU32(&Bytes[2]), Bytes.size());
-  EXPECT_EQ(GetU32(&Bytes[10]), 1078u);
-  EXPECT_EQ(GetU32(&Bytes[14]), 40u);
-  EXPECT_EQ(GetI32(&Bytes[18]), 256);
-  EXPECT_EQ(GetI32(&Bytes[22]), 5);
-  EXPECT_EQ(GetU16(&Bytes[26]), 1);
-  EXPECT_EQ(GetU16(&Bytes[28]), 8);
-  EXPECT_EQ(GetU32(&Bytes[30]), 0u);
-  EXPECT_EQ(GetU32(&Bytes[46]), 256u);
-  // Blue, green, red, 0: index 0 is 0x97AB7F, 240 is 0x07CB00.
-  const std::vector<uint8_t> Entry0(Bytes.begin() + 54, Bytes.begin() + 58);
-  const std::vector<uint8_t> Entry240(Bytes.begin() + 54 + 960, Bytes.begin() + 58 + 960);
-  EXPECT_EQ(Entry0, (std::vector<uint8_t>{0x7F, 0xAB, 0x97, 0}));
-  EXPECT_EQ(Entry240, (std::vector<uint8_t>{0x00, 0xCB, 0x07, 0}));
-  // Bottom row first.
-  EXPECT_EQ(Bytes[1078], Pixels[256 * 4]);
-  Bmp8 Read;
-  std::string Reason;
-  ASSERT_EQ(ReadBmp8(Bytes, 256, 5, Read, Reason), 1) << Reason;
-  EXPECT_EQ(Read.Pixels, Pixels);
 }
 } // namespace

@@ -1,4 +1,4 @@
-// converter_cli_posix_test.cpp - gp2jam on a POSIX host: symbolic links and directory rights
+// gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links and directory rights
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

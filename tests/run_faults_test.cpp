@@ -1,4 +1,4 @@
-// fault_matrix_test.cpp - one thing wrong at a time, through velmora with gp2jam as converter
+// run_faults_test.cpp - one thing wrong at a time, through velmora with gp2jam as converter
 //
 // For each of the car set, GP2.EXE, F1GSTATE.SAV, a JAM file and the converter: missing,
 // unreadable, read-only, truncated and of the wrong kind. Each case checks the exit status, the

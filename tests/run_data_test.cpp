@@ -1,4 +1,4 @@
-// data_cli_test.cpp - the data export through the built velmora: status, whole stderr, files
+// run_data_test.cpp - the data export through the built velmora: status, whole stderr, files
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// export_interrupt_posix_test.cpp - interrupts of a whole run on a POSIX host
+// run_interrupt_posix_test.cpp - an interrupt of a whole run on a POSIX host
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,33 +11,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/signals.h"
 #include "support/run_scene.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// Runs in a child: catches interrupts, receives Signal, shows it lived on, then ends at the
-// safe point.
-[[noreturn]] void InterruptedAtASafePoint(int Signal) {
-  const rlimit NoCore = {0, 0};
-  setrlimit(RLIMIT_CORE, &NoCore);
-  HostCatchInterrupts();
-  raise(Signal);
-  std::fprintf(stderr, "lived on, interrupted %d\n", HostInterrupted());
-  HostEndIfInterrupted();
-  std::fprintf(stderr, "not ended\n");
-  std::_Exit(0);
-}
-
-TEST(ExportInterruptDeathTest, AnInterruptWaitsForTheSafePoint) {
-  EXPECT_EXIT(InterruptedAtASafePoint(SIGINT), testing::ExitedWithCode(130),
-              "^lived on, interrupted 1\n$");
-  EXPECT_EXIT(InterruptedAtASafePoint(SIGTERM), testing::KilledBySignal(SIGTERM),
-              "^lived on, interrupted 1\n$");
-  EXPECT_EXIT(InterruptedAtASafePoint(SIGQUIT), testing::KilledBySignal(SIGQUIT),
-              "^lived on, interrupted 1\n$");
-}
 
 TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
   struct Case {
