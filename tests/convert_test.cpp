@@ -63,7 +63,7 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
        5,
        "gp2",
        true,
-       // Windows finds any case itself, so the designed names are passed.
+       // Windows finds any case itself, so the DOS names are passed as they are.
        {"", "-BLOTUS.BMP", OnWindows ? "-Jgp2/GAMEJAMS/LOTUS.JAM" : "-Jgp2/gamejams/lotus.jam",
         "-Y"}},
   };
@@ -84,7 +84,7 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
   }
 }
 
-TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
+TEST(ConvertBitmap, PixelsComeFromTheirPlaceInTheCarSetRowsAsStored) {
   CarSetRecipe V120 = MakeCarSetRecipe(21, 120);
   CarSetRecipe V160 = MakeCarSetRecipe(22, 160);
   // Sections out of their usual order: only the directory tells where they are.
@@ -94,7 +94,7 @@ TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
     const CarSetRecipe *Recipe;
     int Index;
     int Rows;
-    // The first pixel byte, worked out from the file as the design states it.
+    // The first pixel byte, worked out from the car set's layout on its own.
     std::function<int64_t(const std::vector<uint8_t> &)> First;
   };
   const auto Directory = [](int At) {
@@ -125,7 +125,7 @@ TEST(ConvertBitmap, PixelsComeFromTheDesignedPositionsRowsAsStored) {
 }
 
 TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
-  // The two green ranges, typed in from the design; everything else stays.
+  // The two green ranges, typed in on their own; everything else stays.
   const uint8_t FirstRange[20] = {217, 218, 219, 220, 220, 221, 222, 223, 224, 224,
                                   225, 226, 227, 228, 228, 229, 230, 231, 232, 233};
   auto Fixed = [&](uint8_t v) -> uint8_t {
@@ -368,7 +368,7 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
   for (int n = 1; n <= 9; ++n)
     NineTaken.push_back({"WILLIA~" + std::to_string(n) + ".BMP", 0644});
   const Case Cases[] = {
-      {"the designed name taken", 0, {{"WILLIAMS.BMP", 0640}}, "WILLIA~1.BMP"},
+      {"the BMP's own name taken", 0, {{"WILLIAMS.BMP", 0640}}, "WILLIA~1.BMP"},
       {"a read-only file of that name", 0, {{"WILLIAMS.BMP", 0444}}, "WILLIA~1.BMP"},
       {"the name in another case", 0, {{"williams.bmp", 0600}}, "WILLIA~1.BMP"},
       {"the first other name taken too",
@@ -409,7 +409,7 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
   }
 }
 
-TEST(ConvertBitmap, ALinkUnderTheDesignedNameIsNotWrittenThrough) {
+TEST(ConvertBitmap, ALinkUnderTheBmpsOwnNameIsNotWrittenThrough) {
   if (OnWindows) GTEST_SKIP() << "Windows lets only a privileged user make symbolic links";
   Scene S;
   S.Converter();

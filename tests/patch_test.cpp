@@ -82,7 +82,7 @@ struct Installed {
 };
 
 // A car set whose data holds the values that catch faults.
-CarSetRecipe EdgeSpec(uint32_t Seed) {
+CarSetRecipe ExtremeValues(uint32_t Seed) {
   CarSetRecipe Recipe = MakeCarSetRecipe(Seed, 160);
   CarSetData &D = Recipe.Data;
   D.RPower[0] = 0, D.RPower[1] = 32719, D.RPower[2] = 65535;
@@ -127,7 +127,7 @@ TEST(DataPatch, EveryTargetByteExact) {
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    CarSetRecipe Recipe = EdgeSpec(11);
+    CarSetRecipe Recipe = ExtremeValues(11);
     Recipe.Data.DriverZero = c.DriverZero;
     auto &G = Recipe.GameSettings;
     G[0] = c.Switches[0], G[7] = c.Switches[1], G[9] = c.Switches[2], G[11] = c.Switches[3];
@@ -141,9 +141,9 @@ TEST(DataPatch, EveryTargetByteExact) {
   }
 }
 
-// The design's worked values, spelled out once so the expected image is checked too.
+// Worked values, spelled out once so the expected image is checked too.
 TEST(DataPatch, WorkedValues) {
-  CarSetRecipe Recipe = EdgeSpec(12);
+  CarSetRecipe Recipe = ExtremeValues(12);
   Recipe.GameSettings[9] = -1, Recipe.GameSettings[13] = 3;
   Installed S(Recipe);
   ASSERT_EQ(Patch(S.CarSet, S.Game, 160, {true, true, true}).Result, 1);
@@ -171,7 +171,7 @@ TEST(DataPatch, WorkedValues) {
 }
 
 TEST(DataPatch, SlotsFourteenToNineteenReachNoFile) {
-  CarSetRecipe A = EdgeSpec(13);
+  CarSetRecipe A = ExtremeValues(13);
   CarSetRecipe B = A;
   FixtureRandom R(99);
   for (int i = 14; i < 20; ++i) {
@@ -192,7 +192,7 @@ TEST(DataPatch, SlotsFourteenToNineteenReachNoFile) {
 }
 
 TEST(DataPatch, AllSevenLanguageVersions) {
-  const CarSetRecipe Recipe = EdgeSpec(14);
+  const CarSetRecipe Recipe = ExtremeValues(14);
   // What each version's patch changed: offset and new byte.
   std::vector<std::vector<std::pair<size_t, uint8_t>>> Writes(7);
   for (int v = 0; v < 7; ++v) {
@@ -215,7 +215,7 @@ TEST(DataPatch, AllSevenLanguageVersions) {
 }
 
 TEST(DataPatch, SecondRunLeavesTheFilesAsTheFirst) {
-  const CarSetRecipe Recipe = EdgeSpec(15);
+  const CarSetRecipe Recipe = ExtremeValues(15);
   Installed S(Recipe);
   ASSERT_EQ(Patch(S.CarSet, S.Game, 160, {true, true, true}).Result, 1);
   const std::vector<uint8_t> Exe = ReadWholeFile(S.ExePath), Save = ReadWholeFile(S.SavePath);
@@ -238,7 +238,7 @@ TEST(DataPatch, DataAndSettingsSwitchedApart) {
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    CarSetRecipe Recipe = EdgeSpec(16);
+    CarSetRecipe Recipe = ExtremeValues(16);
     Recipe.Form = c.Form, Recipe.Settings = c.SettingsBlock, Recipe.Tyres = c.Tyres;
     Installed S(Recipe);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, {c.Data, c.Settings, false});
@@ -279,7 +279,7 @@ TEST(DataPatch, SaveFileStates) {
       {"read-only", ReadOnly, true},
       {"names in lower case", LowerCaseNames, true},
   };
-  const CarSetRecipe Recipe = EdgeSpec(18);
+  const CarSetRecipe Recipe = ExtremeValues(18);
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     InstallRecipe Install;
@@ -321,7 +321,7 @@ std::vector<uint8_t> WithDirectoryOffset(const CarSetRecipe &Recipe, size_t At, 
 }
 
 TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
-  const CarSetRecipe Recipe = EdgeSpec(19);
+  const CarSetRecipe Recipe = ExtremeValues(19);
   // A version 120 car set that claims the tyres it lacks: its data area lies past its end.
   std::vector<uint8_t> ClaimsTyres = BuildCarSet(MakeCarSetRecipe(19, 120, false));
   ClaimsTyres[5] = 1;

@@ -19,7 +19,7 @@ TEST(HostPath, LocateIgnoresCaseOnlyWhenTheExactNameIsMissing) {
   EXPECT_EQ(HostLocatePath(Dir.Path + "//GP2.EXE"), Dir.Path + "//gp2.exe");
   WriteWholeFile(Dir / "GP2.EXE", {2});
   EXPECT_EQ(HostLocate(Dir.Path, "GP2.EXE"), Dir / "GP2.EXE");
-  // Nothing alike: the plain join, so messages and failures name the designed path.
+  // Nothing alike: the plain join, so messages and failures name the path as built.
   EXPECT_EQ(HostLocate(Dir.Path, "F1GSTATE.SAV"), Dir / "F1GSTATE.SAV");
   EXPECT_EQ(HostLocate(Dir / "missing", "X"), Dir / "missing/X");
   // A path the program built: the name after the last "/" is looked up in what precedes it.

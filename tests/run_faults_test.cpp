@@ -2,7 +2,7 @@
 //
 // For each of the car set, GP2.EXE, F1GSTATE.SAV, a JAM file and the converter: missing,
 // unreadable, read-only, truncated and of the wrong kind. Each case checks the exit status, the
-// designed messages, that no temporary file is left and which files changed.
+// program's messages, that no temporary file is left and which files changed.
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "host/file.h"
 #include "host/replace.h"
 #include "state/services.h"
 #include "support/run.h"

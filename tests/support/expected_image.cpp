@@ -20,7 +20,7 @@ constexpr int32_t DriverAids = 1224468, RacePower = 678552, RandomPower = 678669
                   RecordsA = 1029530, RecordsB = 1078954, CCsFuel = 937730, PitSpeed = 1280068,
                   SpeedLimit = 596851, PlayersWeight = 1282248, CCsWeight = 1282252;
 
-// 104 to 123, as the design lists them.
+// What the green fix makes of the indices 104 to 123.
 constexpr uint8_t FirstGreens[20] = {217, 218, 219, 220, 220, 221, 222, 223, 224, 224,
                                      225, 226, 227, 228, 228, 229, 230, 231, 232, 233};
 

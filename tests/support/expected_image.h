@@ -1,5 +1,5 @@
 // expected_image.h - test support: the game files as an export should leave them, worked out
-// from the design's tables on their own (the offsets are typed in here again on purpose)
+// on their own (the offsets are typed in here again on purpose)
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,5 @@ void ApplyExpectedExe(std::vector<uint8_t> &Exe, const CarSetRecipe &Recipe,
 // The same for F1GSTATE.SAV, ending with its renewed trailer.
 void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
                        const ExpectedRun &Run);
-// The green palette fix of one index, from the design's table.
+// The green palette fix of one index, from its own table.
 uint8_t ExpectedGreenFix(uint8_t Index);

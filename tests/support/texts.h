@@ -1,4 +1,4 @@
-// texts.h - test support: the program's own texts, typed in from the design for comparison
+// texts.h - test support: the program's own texts, typed in again for comparison
 #pragma once
 
 #include <string>
