@@ -38,7 +38,7 @@ void Allow(std::vector<uint8_t> &Mask, int64_t First, int64_t Count) {
 }
 
 Targets MakeTargets() {
-  Targets T{std::vector<uint8_t>(FixtureExeSize), std::vector<uint8_t>(FixtureSaveSize)};
+  Targets T{std::vector<uint8_t>(FixtureExeSizes[0]), std::vector<uint8_t>(FixtureSaveSize)};
   const int64_t Number = 1950190, QPower = 1931244, NoseCone = 1238451, PitCrew = 1992076,
                 PitPos = 1954095, Drivers = Number + 140, MaxLaps = Number + 1658;
   Allow(T.Exe, Number, 28);          // car numbers, slots 0-13

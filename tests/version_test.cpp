@@ -21,18 +21,13 @@ TEST(GameVersion, AllSevenInEitherCase) {
   ScratchDir Dir;
   const std::string Exe = Dir / "GP2.EXE";
   for (int v = 0; v < 7; ++v) {
-    for (bool Lower : {false, true}) {
-      SCOPED_TRACE(std::string(FixtureVersionCodes[v]) + (Lower ? " lower" : ""));
-      WriteWholeFile(Exe, BuildGameExe(v, 40 + v, FixtureExeSize, Lower));
+    for (bool Swapped : {false, true}) {
+      SCOPED_TRACE(std::string(FixtureVersionCodes[v]) + (Swapped ? " other case" : ""));
+      WriteWholeFile(Exe, BuildGameExe(v, 40 + v, -1, Swapped));
       const Detected D = Detect(Exe);
       EXPECT_EQ(D.Index, v);
-      // The printed string holds the code as it stands in the file.
-      const std::vector<uint8_t> Bytes = ReadWholeFile(Exe);
-      const GameVersionRow &Row = GameVersions[v];
-      const std::string InFile(Bytes.begin() + (Row.Offset - Row.BeginOffset),
-                               Bytes.begin() + (Row.Offset - Row.BeginOffset + Row.VersionLength));
-      EXPECT_EQ(D.Err, "Game : " + InFile + "\n\n");
-      EXPECT_EQ(InFile.size(), v == VersionFR ? 22u : v == VersionDE ? 21u : 23u);
+      // The game's own string, whole, its code as it stands in the file.
+      EXPECT_EQ(D.Err, "Game : " + FixtureVersionString(v, Swapped) + "\n\n");
     }
   }
 }
@@ -50,11 +45,11 @@ TEST(GameVersion, UnsupportedMissingAndShort) {
     int Expected;
     std::string Err;
   } Cases[] = {
-      {"no code anywhere", -1, FixtureExeSize, -1, "Unsupported Game Version!\n\n"},
+      {"no code anywhere", -1, -1, -1, "Unsupported Game Version!\n\n"},
       {"empty file", -1, 0, -1, "Unsupported Game Version!\n\n"},
       {"UK cut inside its code", VersionUK, 5671743, -1, "Unsupported Game Version!\n\n"},
       {"UK cut after its code", VersionUK, 5671744, 0, "Game : UK\n\n"},
-      {"FR cut inside its string", VersionFR, 5675000, 4, "Game : Grand PrFR \n\n"},
+      {"FR cut inside its string", VersionFR, 5675000, 4, "Game : Version fra\n\n"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -72,7 +67,7 @@ TEST(GameVersion, NulBytes) {
   std::vector<uint8_t> Bytes = BuildGameExe(VersionDE, 3);
   Bytes[GameVersions[VersionDE].Offset + 5] = 0;
   WriteWholeFile(Exe, Bytes);
-  EXPECT_EQ(Detect(Exe).Err, "Game : DEand\n\n");
+  EXPECT_EQ(Detect(Exe).Err, "Game : Deuts\n\n");
   // A NUL in place of a code letter never matches.
   Bytes = BuildGameExe(VersionNE, 3);
   Bytes[GameVersions[VersionNE].Offset + 1] = 0;
