@@ -1,9 +1,9 @@
 // velmora_main.cpp - velmora: exports a Quillon car set into an installed copy of GP2
-#include "driver/run.h"
+#include "driver/longopts.h"
 #include "host/argv.h"
 
 int main(int argc, char **argv) {
   std::vector<std::string> Args = HostArguments(argc, argv);
   std::vector<char *> Argv = HostArgvOf(Args);
-  RunVelmora(static_cast<int>(Args.size()), Argv.data());
+  return RunCommandLine(static_cast<int>(Args.size()), Argv.data());
 }

@@ -7,6 +7,8 @@ uint8_t PatchData = 1;
 uint8_t PatchCars = 1;
 uint8_t PatchHelmets = 1;
 uint8_t FixGreens = 0;
+uint8_t DryRun = 0;
+uint8_t NoBackup = 0;
 
 uint16_t CarSetVersion = 0;
 uint8_t HasGameSettings = 0;

@@ -10,6 +10,9 @@ extern uint8_t PatchData;
 extern uint8_t PatchCars;
 extern uint8_t PatchHelmets;
 extern uint8_t FixGreens;
+// Run modifiers given as long options: check and report only; keep no backup.
+extern uint8_t DryRun;
+extern uint8_t NoBackup;
 
 // 0 not usable, 120 or 160: the form of the car set, set before any patch.
 extern uint16_t CarSetVersion;

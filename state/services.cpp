@@ -7,21 +7,25 @@
 #include "host/file.h"
 #include "host/version.h"
 
-void Usage() {
-  std::fprintf(stderr, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
-  std::fprintf(stderr, "         -D   No Car Set Data\n");
-  std::fprintf(stderr, "         -C   No Cars\n");
-  std::fprintf(stderr, "         -H   No Helmets\n");
-  std::fprintf(stderr, "         -T   No Tyres\n");
-  std::fprintf(stderr, "         -G   No Game Settings\n");
-  std::fprintf(stderr, "         -F   Fix green palette entries\n");
-  std::fprintf(stderr, "         -?   Help\n\n");
-  std::fprintf(stderr, "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n");
-  std::fprintf(stderr, "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
+void PrintUsage(std::FILE *Stream) {
+  std::fprintf(Stream, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
+  std::fprintf(Stream, "         -D   No Car Set Data\n");
+  std::fprintf(Stream, "         -C   No Cars\n");
+  std::fprintf(Stream, "         -H   No Helmets\n");
+  std::fprintf(Stream, "         -T   No Tyres\n");
+  std::fprintf(Stream, "         -G   No Game Settings\n");
+  std::fprintf(Stream, "         -F   Fix green palette entries\n");
+  std::fprintf(Stream, "         -?   Help\n\n");
+  std::fprintf(Stream, "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n");
+  std::fprintf(Stream, "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
                        "files and must be in the same directory as VELMORA.\n\n");
-  std::fprintf(stderr,
+  std::fprintf(Stream,
                "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
                "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n");
+}
+
+void Usage() {
+  PrintUsage(stderr);
 }
 
 void Banner() {
