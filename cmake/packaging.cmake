@@ -1,0 +1,79 @@
+# What `cmake --install` puts where, and the packages that cpack makes of it: a .deb for Linux,
+# a .zip for Windows.
+
+# Manual pages from their scdoc sources, with the version filled in, when scdoc is there.
+# Windows has no man, so its package goes without them.
+set(VELMORA_MAN_PAGES)
+if(NOT WIN32)
+  find_program(VELMORA_SCDOC scdoc)
+  if(VELMORA_SCDOC)
+    foreach(page velmora.1 gp2jam.1)
+      set(source ${PROJECT_BINARY_DIR}/man/${page}.scd)
+      configure_file(${PROJECT_SOURCE_DIR}/man/${page}.scd ${source} @ONLY)
+      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}
+        COMMAND ${VELMORA_SCDOC} < ${source} > ${PROJECT_BINARY_DIR}/man/${page}
+        DEPENDS ${source}
+        COMMENT "Manual page ${page}")
+      list(APPEND VELMORA_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page})
+    endforeach()
+    add_custom_target(man ALL DEPENDS ${VELMORA_MAN_PAGES})
+    install(FILES ${VELMORA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    message(STATUS "scdoc not found: the manual pages are not built")
+  endif()
+endif()
+
+# The documents: beside the programs on Windows, under share/doc/velmora elsewhere.
+if(WIN32)
+  set(VELMORA_DOC_DIR .)
+else()
+  set(VELMORA_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${VELMORA_DOC_DIR})
+
+set(CPACK_PACKAGE_NAME velmora)
+set(CPACK_PACKAGE_VENDOR "The VELMORA developers")
+set(CPACK_PACKAGE_CONTACT "The VELMORA developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "installs Quillon car sets into the DOS racing game GP2")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "velmora writes a car set of the Quillon editor into an installed copy of GP2: its team,\n"
+  "driver and settings data into the game files, and its car, helmet and tyre artwork into\n"
+  "the JAM files with gp2jam, a JAM converter of its own.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME velmora-${PROJECT_VERSION}-win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # The shared libraries the programs were linked with decide the dependencies.
+  find_program(VELMORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(VELMORA_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    message(STATUS "dpkg-shlibdeps not found: the .deb names libc6, libstdc++6 and libgcc-s1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  endif()
+endif()
+include(CPack)
+
+# Both packages made and used as a user would: the .deb unpacked and its programs and manual
+# pages run, the zip unpacked and velmora.exe run under Wine.
+if(BUILD_TESTING)
+  if(WIN32)
+    add_test(NAME Package.Zip
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging_test.sh zip ${CMAKE_CPACK_COMMAND}
+              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    set(test Package.Zip)
+  else()
+    list(LENGTH VELMORA_MAN_PAGES man_pages)
+    add_test(NAME Package.Deb
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging_test.sh deb ${CMAKE_CPACK_COMMAND}
+              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${man_pages})
+    set(test Package.Deb)
+  endif()
+  set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -1,0 +1,98 @@
+#!/bin/sh
+# Makes this build's package with cpack and uses it as a user would.
+#   packaging_test.sh deb <cpack> <build dir> <version> <number of manual pages built>
+#     the .deb unpacked with dpkg -x: its fields, its files, both programs and both manual pages;
+#   packaging_test.sh zip <cpack> <build dir> <version> [<wine>]
+#     the zip unpacked: its files, and velmora.exe -? and gp2jam.exe --version under Wine.
+# Status 77 (a skip) names what could not run.
+set -u
+kind=$1 cpack=$2 build=$3 version=$4 extra=${5:-}
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+# expect_run <status> <text on standard output or error> <program> <args...>
+expect_run() {
+  want_status=$1 want_text=$2
+  shift 2
+  "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  tr -d '\r' <"$scratch/out" >"$scratch/stdout"
+  tr -d '\r' <"$scratch/err" >"$scratch/stderr"
+  [ "$status" -eq "$want_status" ] || fail "$* ended with status $status, not $want_status: $(cat "$scratch/stderr")"
+  cat "$scratch/stdout" "$scratch/stderr" | grep -qF -- "$want_text" ||
+    fail "$* did not say \"$want_text\": $(cat "$scratch/stdout" "$scratch/stderr")"
+}
+# has <listing> <name>...: every name is a line of the listing
+has() {
+  listing=$1
+  shift
+  for name in "$@"; do
+    grep -qxF -- "$name" "$listing" || fail "the package lacks $name"
+  done
+}
+make_package() {
+  "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$scratch/cpack.log")"
+  package=$(ls "$scratch/packages"/$1 2>/dev/null)
+  [ -f "$package" ] || fail "cpack made no $1: $(ls "$scratch/packages")"
+  echo "made $(basename "$package")"
+}
+
+case $kind in
+deb)
+  command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing, so no .deb can be unpacked"
+  make_package "velmora_${version}_*.deb"
+  [ "$(dpkg-deb -f "$package" Package)" = velmora ] || fail "the package is not named velmora"
+  [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not $version"
+  dpkg-deb -c "$package" | awk '{ print $NF }' >"$scratch/listing"
+  has "$scratch/listing" ./usr/bin/velmora ./usr/bin/gp2jam \
+    ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md
+  dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x"
+  bin=$scratch/root/usr/bin
+  for program in velmora gp2jam; do
+    readelf -S "$bin/$program" | grep -qF .symtab && fail "$program is not stripped"
+    # A program that loads shared libraries needs a package for each; libc6 for them all.
+    if readelf -d "$bin/$program" | grep -qF NEEDED; then
+      dpkg-deb -f "$package" Depends | grep -qE '(^|, )libc6( |,|$)' ||
+        fail "$program loads shared libraries, yet the package depends on: $(dpkg-deb -f "$package" Depends)"
+    fi
+  done
+  expect_run 0 "gp2jam $version" "$bin/gp2jam" --version
+  [ "$(cat "$scratch/stdout")" = "gp2jam $version" ] || fail "gp2jam --version said: $(cat "$scratch/stdout")"
+  expect_run 1 "Native build $version " "$bin/velmora"
+  [ "$extra" -gt 0 ] || skip "the package was built and its programs run, but scdoc is missing, so it holds no manual page"
+  has "$scratch/listing" ./usr/share/man/man1/velmora.1 ./usr/share/man/man1/gp2jam.1
+  command -v man >/dev/null || skip "the package was built and its programs run, but man is missing"
+  for page in velmora gp2jam; do
+    MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1"
+    grep -q "^ *$page - " "$scratch/stdout" || fail "the manual page of $page has no NAME line"
+    [ -s "$scratch/stderr" ] && fail "man warns about the page of $page: $(cat "$scratch/stderr")"
+  done
+  ;;
+zip)
+  command -v unzip >/dev/null || skip "unzip is missing, so the zip cannot be unpacked"
+  make_package "velmora-$version-win64.zip"
+  unzip -Z1 "$package" >"$scratch/listing" || fail "unzip -Z1"
+  top=velmora-$version-win64
+  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.md" "$top/LICENSE" "$top/CHANGELOG.md"
+  unzip -q "$package" -d "$scratch/root" || fail "unzip"
+  [ -n "$extra" ] && [ -x "$extra" ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
+  export WINEDEBUG=-all
+  cd "$scratch/root/$top" || fail "cd"
+  expect_run 1 "Native build $version " "$extra" velmora.exe -?
+  grep -qF "Usage:" "$scratch/stderr" || fail "velmora.exe -? showed no usage: $(cat "$scratch/stderr")"
+  expect_run 0 "gp2jam $version" "$extra" gp2jam.exe --version
+  ;;
+*)
+  fail "unknown package kind $kind"
+  ;;
+esac
+echo "package checked"
