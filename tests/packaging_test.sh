@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes this build's package with cpack and uses it as a user would.
 #   packaging_test.sh deb <cpack> <build dir> <version> <number of manual pages built>
-#     the .deb unpacked with dpkg -x: its fields, its files, both programs and both manual pages;
+#     the .deb unpacked with dpkg -x: its fields, its files, both programs' --version and both
+#     manual pages;
 #   packaging_test.sh zip <cpack> <build dir> <version> [<wine>]
 #     the zip unpacked: its files, and velmora.exe -? and gp2jam.exe --version under Wine.
 # Status 77 (a skip) names what could not run.
@@ -65,9 +66,11 @@ deb)
         fail "$program loads shared libraries, yet the package depends on: $(dpkg-deb -f "$package" Depends)"
     fi
   done
-  expect_run 0 "gp2jam $version" "$bin/gp2jam" --version
-  [ "$(cat "$scratch/stdout")" = "gp2jam $version" ] || fail "gp2jam --version said: $(cat "$scratch/stdout")"
-  expect_run 1 "Native build $version " "$bin/velmora"
+  for program in velmora gp2jam; do
+    expect_run 0 "$program $version" "$bin/$program" --version
+    [ "$(cat "$scratch/stdout")" = "$program $version" ] ||
+      fail "$program --version said: $(cat "$scratch/stdout")"
+  done
   [ "$extra" -gt 0 ] || skip "the package was built and its programs run, but scdoc is missing, so it holds no manual page"
   has "$scratch/listing" ./usr/share/man/man1/velmora.1 ./usr/share/man/man1/gp2jam.1
   command -v man >/dev/null || skip "the package was built and its programs run, but man is missing"
