@@ -11,6 +11,8 @@ int ReadFileBytes(const std::string &Path, std::vector<uint8_t> &Bytes, std::str
     Reason = HostErrnoReason("cannot read", errno);
     return 0;
   }
+  // Read in one call: a stream buffer would only add reads of its own and a copy.
+  std::setvbuf(File.get(), nullptr, _IONBF, 0);
   const int64_t Length = HostFileLength(File.get());
   if (Length < 0) {
     Reason = HostErrnoReason("cannot read", errno);
