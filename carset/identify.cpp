@@ -9,7 +9,7 @@
 #include "host/file.h"
 #include "host/path.h"
 
-uint16_t CheckAndGetCarSetVersion(const std::string &szFileName) {
+uint16_t IdentifyCarSetForm(const std::string &szFileName) {
   uint16_t CSVersion = 0;
   // Bytes past the end of a short file read as zero.
   char szHeader[8] = {};
@@ -34,6 +34,12 @@ uint16_t CheckAndGetCarSetVersion(const std::string &szFileName) {
                  szFileName.c_str());
     return 0;
   }
+  return CSVersion;
+}
+
+uint16_t CheckAndGetCarSetVersion(const std::string &szFileName) {
+  const uint16_t CSVersion = IdentifyCarSetForm(szFileName);
+  if (CSVersion == 0) return 0;
   if (!IsCheckSum(szFileName)) {
     std::fprintf(stderr, "%s - File is Damaged!\n", szFileName.c_str());
     return 0;

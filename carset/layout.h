@@ -191,3 +191,8 @@ CarSetSpan LocateBitmap(const CarSetDirectory &Directory, int Index);
 
 // 1 when the span lies wholly inside the covered data, before the trailer.
 int SpanInside(const CarSetDirectory &Directory, CarSetSpan Span);
+
+// Entry Slot of section Id in the bytes of sections 1 to 19 held in memory.
+inline const uint8_t *DataEntry(const uint8_t *Sections, CarSetSectionId Id, int Slot) {
+  return Sections + DataSections[Id].Relative + DataSections[Id].EntrySize * Slot;
+}

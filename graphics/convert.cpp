@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 #include "carset/layout.h"
+#include "host/file.h"
 #include "host/path.h"
 #include "host/signals.h"
 #include "host/spawn.h"
@@ -43,27 +42,35 @@ FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
   return {};
 }
 
-namespace {
-// Copies the pixel rows of bitmap Index into Bitmap behind its BMP head; 1 when every row was
-// read and written in full.
-int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap, uint8_t *MemBuff) {
-  CarSetDirectory Directory;
-  if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
+int BitmapFileBytes(std::FILE *CarSet, const CarSetDirectory &Directory, int Index, int FixGreens,
+                    std::vector<uint8_t> *Bmp) {
+  Bmp->clear();
+  if (Index < 0 || Index >= BitmapCount) return 0;
   const CarSetSpan Span = LocateBitmap(Directory, Index);
   // Pixels that the file does not hold before its trailer fail like a short read.
   if (!SpanInside(Directory, Span)) return 0;
-  if (!WriteBitmapInfo(Bitmap, BitmapWidth, BitmapRows[Index])) return 0;
-  int64_t BitmapSize = Span.Length;
-  int64_t Position = Span.First;
-  while (BitmapSize > 0) {
-    const size_t BitmapRead = static_cast<size_t>(BitmapSize < 256 ? BitmapSize : 256);
-    if (HostReadAt(CarSet, Position, MemBuff, BitmapRead) != BitmapRead) return 0;
-    if (FixGreens) FixGreenPalette(MemBuff, MemBuff + BitmapRead - 1);
-    if (std::fwrite(MemBuff, 1, BitmapRead, Bitmap) != BitmapRead) return 0;
-    BitmapSize -= static_cast<int64_t>(BitmapRead);
-    Position += static_cast<int64_t>(BitmapRead);
+  Bmp->resize(static_cast<size_t>(BmpPixelsAt + Span.Length));
+  uint8_t *Head = Bmp->data();
+  FillBitmapHeaders(Head, Head + BmpFileHeaderSize, BitmapWidth, BitmapRows[Index]);
+  FillColourTable(Head + BmpFileHeaderSize + BmpInfoHeaderSize);
+  uint8_t *Pixels = Head + BmpPixelsAt;
+  const size_t Count = static_cast<size_t>(Span.Length);
+  if (HostReadAt(CarSet, Span.First, Pixels, Count) != Count) {
+    Bmp->clear();
+    return 0;
   }
+  if (FixGreens) FixGreenPalette(Pixels, Pixels + Count - 1);
   return 1;
+}
+
+namespace {
+// The BMP of bitmap Index into Bitmap; 1 when it was read and written in full.
+int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap) {
+  CarSetDirectory Directory;
+  if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
+  std::vector<uint8_t> Bmp;
+  if (!BitmapFileBytes(CarSet, Directory, Index, FixGreens, &Bmp)) return 0;
+  return std::fwrite(Bmp.data(), 1, Bmp.size(), Bitmap) == Bmp.size();
 }
 
 // Every way out once the temporary BMP exists deletes it; an interrupt ends the program right
@@ -76,8 +83,6 @@ void Discard(const std::string &szBmpName) {
 int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
   if (CarSetVersion != 160 && CarSetVersion != 120) return 0;
   if (Index < 0 || Index >= BitmapCount) return 0;
-  std::unique_ptr<uint8_t[]> MemBuff(new (std::nothrow) uint8_t[256]);
-  if (!MemBuff) return 0;
   const std::string Name = szJams[static_cast<size_t>(Index)];
 
   std::string szBmpName;
@@ -94,11 +99,10 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
       ErrorCouldntOpenFile(szFileName);
       return 0;
     }
-    const int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get(), MemBuff.get());
+    const int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get());
     // Both closed before the converter reads the BMP.
     CarSet.reset();
     Bitmap.reset();
-    MemBuff.reset();
     if (!Written) {
       Discard(szBmpName);
       HostEndIfInterrupted();

@@ -1,0 +1,118 @@
+// look.cpp - the arguments and the car set of the read-only commands
+#include "driver/look.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "carset/checksum.h"
+#include "carset/identify.h"
+
+int LookArguments::Has(const std::string &Flag) const {
+  return std::find(Flags.begin(), Flags.end(), Flag) != Flags.end();
+}
+
+std::string LookArguments::Value(const std::string &Option, const std::string &Default) const {
+  for (const auto &[Name, Given] : Values)
+    if (Name == Option) return Given;
+  return Default;
+}
+
+int SplitLookArguments(int argc, char **argv, const std::vector<std::string> &Known,
+                       const std::vector<std::string> &WithValue, size_t Operands,
+                       LookArguments *Arguments) {
+  *Arguments = LookArguments{};
+  const std::string Command = argc > 1 ? argv[1] : "";
+  for (int i = 2; i < argc; ++i) {
+    const std::string Arg = argv[i];
+    if (Arg.rfind("--", 0) != 0) {
+      Arguments->Operands.push_back(Arg);
+      continue;
+    }
+    const size_t Equals = Arg.find('=');
+    const std::string Name = Arg.substr(0, Equals);
+    if (std::find(WithValue.begin(), WithValue.end(), Name) != WithValue.end()) {
+      if (Equals != std::string::npos) {
+        Arguments->Values.emplace_back(Name, Arg.substr(Equals + 1));
+      } else if (i + 1 < argc) {
+        Arguments->Values.emplace_back(Name, argv[++i]);
+      } else {
+        std::fprintf(stderr, "velmora %s: %s needs a value.\n", Command.c_str(), Name.c_str());
+        return 0;
+      }
+    } else if (Equals == std::string::npos &&
+               std::find(Known.begin(), Known.end(), Arg) != Known.end()) {
+      Arguments->Flags.push_back(Arg);
+    } else {
+      std::fprintf(stderr, "velmora %s: unknown option %s.\n", Command.c_str(), Arg.c_str());
+      return 0;
+    }
+  }
+  if (Arguments->Operands.size() != Operands) {
+    std::fprintf(stderr, "velmora %s: %s.\n", Command.c_str(),
+                 Arguments->Operands.size() < Operands ? "argument(s) missing"
+                                                       : "too many arguments");
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+int Outside(const std::string &Path, const char *Section) {
+  std::fprintf(stderr, "%s - Its section %s lies outside the file!\n", Path.c_str(), Section);
+  return 0;
+}
+} // namespace
+
+int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, LookCarSet *Set) {
+  Set->Path = Path;
+  Set->Form = IdentifyCarSetForm(Path);
+  if (Set->Form == 0) return 0;
+  Set->TrailerValid = IsCheckSum(Path);
+  if (!Set->TrailerValid) {
+    if (Rule == RefuseDamage) {
+      std::fprintf(stderr,
+                   "%s - File is Damaged: its checksum trailer does not match (--force takes "
+                   "it as it is).\n",
+                   Path.c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "Warning: %s - its checksum trailer does not match; the file may be damaged.\n",
+                 Path.c_str());
+  }
+  Set->File = HostOpen(Path, "rb");
+  if (!Set->File) {
+    std::fprintf(stderr, "%s - File Not Found!\n", Path.c_str());
+    return 0;
+  }
+  CarSetDirectory &Directory = Set->Directory;
+  if (!ReadCarSetDirectory(Set->File.get(), Set->Form, &Directory))
+    return Outside(Path, "directory");
+
+  const CarSetSpan Zero = LocateDriverZero(Directory);
+  const CarSetSpan Data = LocateDataSections(Directory);
+  if (!SpanInside(Directory, Zero) || !SpanInside(Directory, Data)) return Outside(Path, "data area");
+  if (HostReadAt(Set->File.get(), Zero.First, &Set->DriverZero, 1) != 1 ||
+      HostReadAt(Set->File.get(), Data.First, Set->Sections.data(), Set->Sections.size()) !=
+          Set->Sections.size())
+    return Outside(Path, "data area");
+  if (Directory.HasGameSettings) {
+    const CarSetSpan Block = LocateGameSettings(Directory);
+    if (!SpanInside(Directory, Block) ||
+        HostReadAt(Set->File.get(), Block.First, Set->Settings.data(), Set->Settings.size()) !=
+            Set->Settings.size())
+      return Outside(Path, "game settings");
+  }
+  if (WithBitmaps) {
+    struct Group {
+      int First, Last;
+      const char *Name;
+    };
+    const Group Groups[] = {{0, 13, "car bitmaps"}, {14, 14, "helmet bitmap"}, {15, 18, "tyre bitmaps"}};
+    for (const Group &G : Groups) {
+      if (G.First >= 15 && !Directory.HasTyres) continue;
+      for (int Index = G.First; Index <= G.Last; ++Index)
+        if (!SpanInside(Directory, LocateBitmap(Directory, Index))) return Outside(Path, G.Name);
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,50 @@
+// look.h - what the read-only commands (--info, --sheet, --extract) share: their arguments and
+// the car set, checked and read
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "carset/layout.h"
+#include "host/file.h"
+
+// A command's arguments after the command itself: the operands (those not beginning with
+// "--") in order, and the options it knows. An option listed in WithValue takes the next
+// argument (or "=value") as its value.
+struct LookArguments {
+  std::vector<std::string> Operands;
+  std::vector<std::string> Flags;
+  std::vector<std::pair<std::string, std::string>> Values;
+  int Has(const std::string &Flag) const;
+  // The value given with Option, or Default.
+  std::string Value(const std::string &Option, const std::string &Default) const;
+};
+
+// Splits argv (argv[0] the program, argv[1] the command). 0 after printing a message naming the
+// command when an option is unknown, lacks its value, or the operands are not Operands many.
+int SplitLookArguments(int argc, char **argv, const std::vector<std::string> &Known,
+                       const std::vector<std::string> &WithValue, size_t Operands,
+                       LookArguments *Arguments);
+
+// A car set read for looking at: its directory, its data and settings in memory, and the file
+// still open for the bitmaps.
+struct LookCarSet {
+  std::string Path;
+  uint16_t Form = 0;
+  int TrailerValid = 0;
+  CarSetDirectory Directory;
+  uint8_t DriverZero = 0;
+  std::array<uint8_t, DataSectionsLength> Sections{};
+  std::array<uint8_t, GameSettingsLength> Settings{}; // when Directory.HasGameSettings
+  FilePtr File;
+};
+
+// How a damaged trailer is met: shown under a warning, or refused unless forced.
+enum TrailerRule { WarnOnDamage, RefuseDamage, ForceDamage };
+
+// Identifies the car set, checks its trailer by Rule, and reads its directory, driver-zero
+// byte, data sections and settings block. Every section it reads, and with WithBitmaps every
+// bitmap, must lie inside the file before the trailer. 0 after printing why not.
+int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, LookCarSet *Set);
