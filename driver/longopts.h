@@ -35,12 +35,12 @@ inline constexpr LongOption LongOptions[] = {
      CommandRestoreOriginal, ""},
     {"--info", "<Car Set>", "Describe the car set", CommandInfo, ""},
     {"--json", "", "With --info: as JSON", nullptr, "--info "},
-    {"--sheet", "<Car Set> <BMP>", "The car set's pictures on one sheet", CommandSheet, ""},
+    {"--sheet", "<Car Set> <picture.png>", "The car set's pictures on one sheet", CommandSheet, ""},
     {"--extract", "<Car Set> <folder>", "Pictures and data into a folder", CommandExtract, ""},
     {"--pack", "<folder> <Car Set>", "A car set from an extracted folder", CommandPack, ""},
     {"--fix-greens", "", "With --sheet, --extract: fix greens", nullptr, "--sheet --extract "},
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
-    {"--force", "", "With --sheet, --extract, --pack: overwrite", nullptr,
+    {"--force", "", "Take a damaged set; with --pack: overwrite", nullptr,
      "--sheet --extract --pack "},
 };
 

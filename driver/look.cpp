@@ -76,7 +76,8 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
                    Path.c_str());
       return 0;
     }
-    std::fprintf(stderr, "Warning: %s - its checksum trailer does not match; the file may be damaged.\n",
+    std::fprintf(stderr,
+                 "Warning: %s - its checksum trailer does not match; the file may be damaged.\n",
                  Path.c_str());
   }
   Set->File = HostOpen(Path, "rb");
@@ -90,7 +91,8 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
 
   const CarSetSpan Zero = LocateDriverZero(Directory);
   const CarSetSpan Data = LocateDataSections(Directory);
-  if (!SpanInside(Directory, Zero) || !SpanInside(Directory, Data)) return Outside(Path, "data area");
+  if (!SpanInside(Directory, Zero) || !SpanInside(Directory, Data))
+    return Outside(Path, "data area");
   if (HostReadAt(Set->File.get(), Zero.First, &Set->DriverZero, 1) != 1 ||
       HostReadAt(Set->File.get(), Data.First, Set->Sections.data(), Set->Sections.size()) !=
           Set->Sections.size())
@@ -107,7 +109,8 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
       int First, Last;
       const char *Name;
     };
-    const Group Groups[] = {{0, 13, "car bitmaps"}, {14, 14, "helmet bitmap"}, {15, 18, "tyre bitmaps"}};
+    const Group Groups[] = {
+        {0, 13, "car bitmaps"}, {14, 14, "helmet bitmap"}, {15, 18, "tyre bitmaps"}};
     for (const Group &G : Groups) {
       if (G.First >= 15 && !Directory.HasTyres) continue;
       for (int Index = G.First; Index <= G.Last; ++Index)

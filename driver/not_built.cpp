@@ -14,9 +14,6 @@ int CommandInfo(int, char **) {
 int CommandSheet(int, char **) {
   return NotBuiltYet("--sheet");
 }
-int CommandExtract(int, char **) {
-  return NotBuiltYet("--extract");
-}
 int CommandPack(int, char **) {
   return NotBuiltYet("--pack");
 }

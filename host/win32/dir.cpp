@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <windows.h>
 
-
 int HostMakeDirectory(const std::string &Path) {
   if (CreateDirectoryA(Path.c_str(), nullptr)) return 1;
   const DWORD Error = GetLastError();

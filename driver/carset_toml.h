@@ -1,0 +1,74 @@
+// carset_toml.h - CARSET.TOML: a car set's data as a TOML file that --extract writes and
+// --pack reads back. The schema lives here alone.
+//
+//   [CarSet]     Form (120 or 160), DriverZero, HasTyres, HasGameSettings: integers 0-255
+//                (Form 120 or 160). Read only as a check against SOURCE.GP2.
+//   [[Teams]]    20 tables, team slots 0-19 in order (slots 14-19 never reach the game):
+//                Slot, Jam (the team's JAM name, slots 0-13; a comment for the reader), then one
+//                key per section of the car set: TeamName (TeamRecordA), EngineName
+//                (TeamRecordB), RPower, QPower, Fail (0-65535), NoseCone, PitPos, CarNumberA,
+//                CarNumberB, ZeroFlagA, ZeroFlagB, TopBitFlagA, TopBitFlagB (0-255), Cockpit
+//                (3 palette indexes 0-255), PitCrew (16 palette indexes 0-255).
+//   [[Drivers]]  40 tables, driver slots 0-39 in order: Slot, Name (the section Drivers),
+//                QGripA, QGripB, GRange (0-65535).
+//   [Settings]   only when the car set has a game settings block: the 33 entries by name
+//                (SettingKey), each -32768 to 32767.
+//
+// A name record (13 bytes for TeamName and EngineName, 24 for Name) is a string when it is
+// printable bytes followed only by NULs: its code page 437 text as UTF-8, the NULs dropped.
+// Otherwise it is an inline table { Hex = "57 69 00 FF ..." }: every byte, two hex digits each.
+#pragma once
+
+#include <iterator>
+#include <string>
+
+#include "carset/layout.h"
+
+struct LookCarSet;
+
+// How a field is kept in the file.
+enum TomlKind {
+  TomlName,    // a name record: text, or { Hex = "..." }
+  TomlNumber,  // one entry as an unsigned integer (its byte or its 16-bit value)
+  TomlIndexes, // the entry's bytes as an array of integers
+};
+
+struct TomlField {
+  const char *Key;
+  CarSetSectionId Section;
+  TomlKind Kind;
+};
+
+inline constexpr TomlField TeamFields[] = {
+    {"TeamName", TeamRecordA, TomlName},
+    {"EngineName", TeamRecordB, TomlName},
+    {"RPower", RPower, TomlNumber},
+    {"QPower", QPower, TomlNumber},
+    {"Fail", Fail, TomlNumber},
+    {"NoseCone", NoseCone, TomlNumber},
+    {"Cockpit", Cockpit, TomlIndexes},
+    {"PitCrew", PitCrew, TomlIndexes},
+    {"PitPos", PitPos, TomlNumber},
+    {"CarNumberA", CarNumberA, TomlNumber},
+    {"CarNumberB", CarNumberB, TomlNumber},
+    {"ZeroFlagA", ZeroFlagA, TomlNumber},
+    {"ZeroFlagB", ZeroFlagB, TomlNumber},
+    {"TopBitFlagA", TopBitFlagA, TomlNumber},
+    {"TopBitFlagB", TopBitFlagB, TomlNumber},
+};
+inline constexpr TomlField DriverFields[] = {
+    {"Name", Drivers, TomlName},
+    {"QGripA", QGripA, TomlNumber},
+    {"QGripB", QGripB, TomlNumber},
+    {"GRange", GRange, TomlNumber},
+};
+// Every section is in exactly one of the two lists.
+static_assert(std::size(TeamFields) + std::size(DriverFields) == SectionCount);
+
+// The key of settings entry n (0-32): DriverAid1-5, RacePower, RacePowerSecond, RandomPower,
+// Damage, DamageSecond, SaveFileByte, Records, CCsFuel, PitSpeed, SpeedLimit, PlayersWeight,
+// CCsWeight, MaxLaps1-16.
+std::string SettingKey(int n);
+
+// The whole of CARSET.TOML for the car set.
+std::string CarSetToml(const LookCarSet &Set);

@@ -1,0 +1,106 @@
+// extract.cpp - the car set taken apart into files a modder can edit
+#include "driver/extract.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "driver/carset_toml.h"
+#include "driver/look.h"
+#include "graphics/convert.h"
+#include "host/dir.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "host/replace.h"
+
+namespace {
+struct Output {
+  std::string Name;
+  std::vector<uint8_t> Bytes;
+};
+
+// Every file of the folder, built in memory before anything is written.
+int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outputs) {
+  const int Count = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
+  for (int Index = 0; Index < Count; ++Index) {
+    Output Bmp{std::string(szJams[static_cast<size_t>(Index)]) + ".BMP", {}};
+    if (!BitmapFileBytes(Set.File.get(), Set.Directory, Index, FixGreens, &Bmp.Bytes)) return 0;
+    Outputs->push_back(std::move(Bmp));
+  }
+  const std::string Toml = CarSetToml(Set);
+  Outputs->push_back({"CARSET.TOML", std::vector<uint8_t>(Toml.begin(), Toml.end())});
+  const int64_t Length = HostFileLength(Set.File.get());
+  if (Length < 0) return 0;
+  Output Source{"SOURCE.GP2", std::vector<uint8_t>(static_cast<size_t>(Length))};
+  if (HostReadAt(Set.File.get(), 0, Source.Bytes.data(), Source.Bytes.size()) !=
+      Source.Bytes.size())
+    return 0;
+  Outputs->push_back(std::move(Source));
+  return 1;
+}
+
+// The folder ready to be filled: made now (Made set), or an existing empty one.
+int PrepareFolder(const std::string &Folder, int *Made) {
+  *Made = 0;
+  if (HostIsDirectory(Folder)) {
+    std::vector<std::string> Names;
+    if (!HostListDirectory(Folder, &Names)) {
+      std::fprintf(stderr, "%s\n",
+                   HostErrnoReason((Folder + " - Cannot read the folder").c_str(), errno).c_str());
+      return 0;
+    }
+    if (!Names.empty()) {
+      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Folder.c_str());
+      return 0;
+    }
+    return 1;
+  }
+  if (HostExists(Folder)) {
+    std::fprintf(stderr, "%s - Exists and is not a folder; nothing was written.\n", Folder.c_str());
+    return 0;
+  }
+  if (!HostMakeDirectory(Folder)) {
+    std::fprintf(stderr, "%s\n",
+                 HostErrnoReason((Folder + " - Cannot make the folder").c_str(), errno).c_str());
+    return 0;
+  }
+  *Made = 1;
+  return 1;
+}
+} // namespace
+
+int CommandExtract(int argc, char **argv) {
+  LookArguments Arguments;
+  if (!SplitLookArguments(argc, argv, {"--fix-greens", "--force"}, {}, 2, &Arguments)) return 1;
+  const std::string &Folder = Arguments.Operands[1];
+  LookCarSet Set;
+  if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
+                      1, &Set))
+    return 1;
+  std::vector<Output> Outputs;
+  if (!BuildOutputs(Set, Arguments.Has("--fix-greens"), &Outputs)) {
+    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
+    return 1;
+  }
+  Set.File.reset();
+
+  int Made = 0;
+  if (!PrepareFolder(Folder, &Made)) return 1;
+  // Each file is written beside its name and renamed into place; after a failure the folder
+  // is left as it was found.
+  std::vector<std::string> Written;
+  for (const Output &File : Outputs) {
+    const std::string Path = HostJoinPath(Folder, File.Name);
+    std::string Reason;
+    if (!HostReplaceFile(Path, File.Bytes, Reason)) {
+      std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
+      for (const std::string &Done : Written)
+        HostDelete(Done);
+      if (Made) HostRemoveDirectory(Folder);
+      return 1;
+    }
+    Written.push_back(Path);
+  }
+  std::fprintf(stderr, "%s - %zu files written.\n", Folder.c_str(), Outputs.size());
+  return 0;
+}
