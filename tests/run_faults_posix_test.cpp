@@ -1,0 +1,35 @@
+// run_faults_posix_test.cpp - each file velmora needs, unreadable to the user who runs it
+#include <gtest/gtest.h>
+
+#include "support/fault_scene.h"
+
+namespace {
+TEST(FaultMatrix, UnreadableToTheUser) {
+  // Root reads any file: the run switches to an unprivileged user.
+  const int User = UnprivilegedUser();
+  if (User < 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  const RunResult Probe = RunProgram(VELMORA_BIN, {"-?"}, "/", User);
+  if (Probe.Status == 125 || Probe.Status == 127)
+    GTEST_SKIP() << "cannot run a program as an unprivileged user here";
+
+  // Everything in the scene belongs to User but the file, which it may not read.
+  const auto Unreadable = [User](const std::string &Path) -> Breakage {
+    return [=](const ScratchDir &D) { MakeUnreadableToUser(D.Path, Path, User); };
+  };
+  const FaultOutcome SetNotFound = {.Messages = {CarSetNotFound}};
+  const FaultOutcome ExeRefused = {.Messages = {ExeNotOpened + UsageText}};
+  const FaultOutcome SaveLeftAlone = {
+      .Status = 0, .Messages = {SaveNotOpened}, .Changed = DataAndJamsButSave};
+  const FaultOutcome JamRefused = {.Messages = {WilliamsFailed, TyrrellPatched},
+                                   .Changed = AllButWilliams};
+  const FaultCase Cases[] = {
+      {.Name = "car set", .Break = Unreadable(FaultSet), .Then = SetNotFound},
+      {.Name = "GP2.EXE", .Break = Unreadable(FaultExe), .Then = ExeRefused},
+      {.Name = "F1GSTATE.SAV", .Break = Unreadable(FaultSave), .Then = SaveLeftAlone},
+      {.Name = "a JAM file", .Break = Unreadable(FaultWilliams), .Then = JamRefused},
+      {.Name = "the converter", .Break = Unreadable(FaultConverter), .Then = ConverterFails},
+  };
+  for (const FaultCase &c : Cases)
+    RunFaultCase(c, User);
+}
+} // namespace
