@@ -1,5 +1,6 @@
 // run_test.cpp - the command line through the built velmora: exit status and messages together
 #include <gtest/gtest.h>
+#include <span>
 
 #include "support/carset_fixture.h"
 #include "support/run.h"
@@ -9,51 +10,42 @@ namespace {
 struct CliCase {
   const char *Name;
   std::vector<std::string> Args;
-  int Status;
-  std::string Stderr;
+  std::string Stderr; // the status is 1 in every case
 };
 
-TEST(Cli, CommandLinesThatEndBeforeTheCarSetIsRead) {
-  const std::string Missing = "Command Line Argument(s) Missing!\n";
-  const std::string Nothing = "Nothing To Do!\n";
-  const std::string NotFound = " - File Not Found!\nError Reading Car Set File!\n\n";
-  const CliCase Cases[] = {
-      {"no arguments", {}, 1, BannerText + Missing + UsageText},
-      {"help alone", {"-?"}, 1, BannerText + UsageText},
-      {"help first of several", {"-?", "SET.GP2", "gp2"}, 1, BannerText + UsageText},
-      {"help with more after it is not help", {"-?x"}, 1, BannerText + Missing + UsageText},
-      {"one argument", {"SET.GP2"}, 1, BannerText + Missing + UsageText},
-      {"five switches alone", {"-d", "-c", "-h", "-t", "-g"}, 1, BannerText + Nothing + UsageText},
-      {"nothing to do before missing arguments", {"-D"}, 1, BannerText + Missing + UsageText},
-      {"options with trailing letters",
-       {"-Data", "-Cars", "-Helmets", "-Tyres", "-Game"},
-       1,
-       BannerText + Nothing + UsageText},
-      {"fix greens does not count",
-       {"-d", "-c", "-h", "-t", "-g", "-f"},
-       1,
-       BannerText + Nothing + UsageText},
-      {"game directory named -h is an option too",
-       {"SET.GP2", "-h", "-c", "-t", "-d", "-g"},
-       1,
-       BannerText + Nothing + UsageText},
-      {"unknown letters and a lone hyphen are ignored",
-       {"-X", "-", "-c", "-h", "-t", "-d"},
-       1,
-       BannerText + "-X" + NotFound + UsageText},
-      {"help later is ignored",
-       {"NONE.GP2", "gp2", "-?"},
-       1,
-       BannerText + "NONE.GP2" + NotFound + UsageText},
-  };
-  ScratchDir Dir;
+void RunCliCases(const std::string &WorkDir, std::span<const CliCase> Cases) {
   for (const CliCase &c : Cases) {
     SCOPED_TRACE(c.Name);
-    const RunResult R = RunProgram(VELMORA_BIN, c.Args, Dir.Path);
-    EXPECT_EQ(R.Status, c.Status);
+    const RunResult R = RunProgram(VELMORA_BIN, c.Args, WorkDir);
+    EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Stderr, c.Stderr);
     EXPECT_EQ(R.Stdout, "");
   }
+}
+
+TEST(Cli, CommandLinesThatEndBeforeTheCarSetIsRead) {
+  const std::string Help = BannerText + UsageText;
+  const std::string Missing = BannerText + "Command Line Argument(s) Missing!\n" + UsageText;
+  const std::string Nothing = BannerText + "Nothing To Do!\n" + UsageText;
+  const auto NotFound = [](const std::string &Name) {
+    return BannerText + Name + " - File Not Found!\nError Reading Car Set File!\n\n" + UsageText;
+  };
+  const CliCase Cases[] = {
+      {"no arguments", {}, Missing},
+      {"help alone", {"-?"}, Help},
+      {"help first of several", {"-?", "SET.GP2", "gp2"}, Help},
+      {"help with more after it is not help", {"-?x"}, Missing},
+      {"one argument", {"SET.GP2"}, Missing},
+      {"five switches alone", {"-d", "-c", "-h", "-t", "-g"}, Nothing},
+      {"nothing to do before missing arguments", {"-D"}, Missing},
+      {"trailing letters", {"-Data", "-Cars", "-Helmets", "-Tyres", "-Game"}, Nothing},
+      {"fix greens does not count", {"-d", "-c", "-h", "-t", "-g", "-f"}, Nothing},
+      {"game directory -h is an option", {"SET.GP2", "-h", "-c", "-t", "-d", "-g"}, Nothing},
+      {"unknown letters, lone hyphen", {"-X", "-", "-c", "-h", "-t", "-d"}, NotFound("-X")},
+      {"help later is ignored", {"NONE.GP2", "gp2", "-?"}, NotFound("NONE.GP2")},
+  };
+  ScratchDir Dir;
+  RunCliCases(Dir.Path, Cases);
 }
 
 TEST(Cli, UnusableCarSets) {
@@ -62,27 +54,16 @@ TEST(Cli, UnusableCarSets) {
   Damaged[1000] ^= 0x40;
   WriteWholeFile(Dir / "DAMAGED.GP2", Damaged);
   WriteWholeFile(Dir / "OTHER.GP2", {'G', 'P', '2', 0, 0, 0, 0, 0});
-  const std::string Error = "Error Reading Car Set File!\n\n";
+  const std::string Error = "Error Reading Car Set File!\n\n" + UsageText;
+  const std::string Unsupported = "OTHER.GP2 - Not a supported Quillon Car Set!\nVELMORA v1.60 "
+                                  "supports car sets created with Quillon v1.2x, v1.5x or v1.60.\n";
+  const std::string DamagedText = "DAMAGED.GP2 - File is Damaged!\n";
   const CliCase Cases[] = {
-      {"damaged",
-       {"DAMAGED.GP2", "gp2"},
-       1,
-       BannerText + "DAMAGED.GP2 - File is Damaged!\n" + Error + UsageText},
-      {"not a car set",
-       {"OTHER.GP2", "gp2"},
-       1,
-       BannerText +
-           "OTHER.GP2 - Not a supported Quillon Car Set!\nVELMORA v1.60 supports car sets "
-           "created with Quillon v1.2x, v1.5x or v1.60.\n" +
-           Error + UsageText},
-      {"a directory", {".", "gp2"}, 1, BannerText + ". - File Not Found!\n" + Error + UsageText},
+      {"damaged", {"DAMAGED.GP2", "gp2"}, BannerText + DamagedText + Error},
+      {"not a car set", {"OTHER.GP2", "gp2"}, BannerText + Unsupported + Error},
+      {"a directory", {".", "gp2"}, BannerText + ". - File Not Found!\n" + Error},
   };
-  for (const CliCase &c : Cases) {
-    SCOPED_TRACE(c.Name);
-    const RunResult R = RunProgram(VELMORA_BIN, c.Args, Dir.Path);
-    EXPECT_EQ(R.Status, c.Status);
-    EXPECT_EQ(R.Stderr, c.Stderr);
-  }
+  RunCliCases(Dir.Path, Cases);
 }
 
 // A car set copied from a CD or a read-only download is intact, not damaged.
