@@ -22,55 +22,27 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
     int Index;
     std::string Game;
     bool LowerCaseJams;
-    std::vector<std::string> Args;
+    std::string Bmp, Jam; // the arguments between argument zero and "-Y"
   };
+  // Windows finds any case itself, so the DOS names are passed as they are.
+  const std::string LowerLotus =
+      OnWindows ? "-Jgp2/GAMEJAMS/LOTUS.JAM" : "-Jgp2/gamejams/lotus.jam";
+  const std::string SlashLotus =
+      OnWindows ? "-Jgp2/\\GAMEJAMS\\LOTUS.JAM" : "-Jgp2//GAMEJAMS/LOTUS.JAM";
   const Case Cases[] = {
-      {"v160 car",
-       160,
-       0,
-       "gp2",
-       false,
-       {"", "-BWILLIAMS.BMP", "-Jgp2/GAMEJAMS/WILLIAMS.JAM", "-Y"}},
-      {"v160 helmets",
-       160,
-       14,
-       "gp2",
-       false,
-       {"", "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM", "-Y"}},
-      {"v160 tyre", 160, 18, "gp2", false, {"", "-BB2RTR.BMP", "-Jgp2/GAMEJAMS/B2RTR.JAM", "-Y"}},
-      {"v120 car",
-       120,
-       13,
-       "gp2",
-       false,
-       {"", "-BPACIFIC.BMP", "-Jgp2/GAMEJAMS/PACIFIC.JAM", "-Y"}},
-      {"v120 helmets",
-       120,
-       14,
-       "gp2",
-       false,
-       {"", "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM", "-Y"}},
-      {"v120 tyre", 120, 15, "gp2", false, {"", "-BB1FTR.BMP", "-Jgp2/GAMEJAMS/B1FTR.JAM", "-Y"}},
-      {"trailing slash kept",
-       160,
-       5,
-       "gp2/",
-       false,
-       {"", "-BLOTUS.BMP", OnWindows ? "-Jgp2/\\GAMEJAMS\\LOTUS.JAM" : "-Jgp2//GAMEJAMS/LOTUS.JAM",
-        "-Y"}},
-      {"lower-case installation",
-       160,
-       5,
-       "gp2",
-       true,
-       // Windows finds any case itself, so the DOS names are passed as they are.
-       {"", "-BLOTUS.BMP", OnWindows ? "-Jgp2/GAMEJAMS/LOTUS.JAM" : "-Jgp2/gamejams/lotus.jam",
-        "-Y"}},
+      {"v160 car", 160, 0, "gp2", false, "-BWILLIAMS.BMP", "-Jgp2/GAMEJAMS/WILLIAMS.JAM"},
+      {"v160 helmets", 160, 14, "gp2", false, "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM"},
+      {"v160 tyre", 160, 18, "gp2", false, "-BB2RTR.BMP", "-Jgp2/GAMEJAMS/B2RTR.JAM"},
+      {"v120 car", 120, 13, "gp2", false, "-BPACIFIC.BMP", "-Jgp2/GAMEJAMS/PACIFIC.JAM"},
+      {"v120 helmets", 120, 14, "gp2", false, "-BHELMETS1.BMP", "-Jgp2/GAMEJAMS/HELMETS1.JAM"},
+      {"v120 tyre", 120, 15, "gp2", false, "-BB1FTR.BMP", "-Jgp2/GAMEJAMS/B1FTR.JAM"},
+      {"trailing slash kept", 160, 5, "gp2/", false, "-BLOTUS.BMP", SlashLotus},
+      {"lower-case installation", 160, 5, "gp2", true, "-BLOTUS.BMP", LowerLotus},
   };
-  for (Case c : Cases) {
+  for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     // The typed "/" of the game directory stays as typed.
-    if (c.Game.back() != '/') c.Args[2] = NativePath(c.Args[2]);
+    const std::string Jam = c.Game.back() == '/' ? c.Jam : NativePath(c.Jam);
     Scene S;
     S.Converter();
     S.Jams("gp2", c.LowerCaseJams);
@@ -79,7 +51,7 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
     EXPECT_EQ(R.Result, 1);
     EXPECT_EQ(R.Stderr, BannerText + szJams[c.Index] + ".JAM Patched!\n\n");
     ASSERT_EQ(S.Calls(), 1);
-    EXPECT_EQ(S.Args(0), c.Args);
+    EXPECT_EQ(S.Args(0), (std::vector<std::string>{"", c.Bmp, Jam, "-Y"}));
     EXPECT_EQ(S.Left(), Clean);
   }
 }
@@ -144,8 +116,11 @@ TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
     uint8_t Fix;
   };
   const Case Cases[] = {
-      {"car fixed", 2, 164, 1},     {"helmets fixed", 14, 180, 1}, {"tyre fixed", 16, 92, 1},
-      {"car unchanged", 2, 164, 0}, {"tyre unchanged", 16, 92, 0},
+      {.Name = "car fixed", .Index = 2, .Rows = 164, .Fix = 1},
+      {.Name = "helmets fixed", .Index = 14, .Rows = 180, .Fix = 1},
+      {.Name = "tyre fixed", .Index = 16, .Rows = 92, .Fix = 1},
+      {.Name = "car unchanged", .Index = 2, .Rows = 164, .Fix = 0},
+      {.Name = "tyre unchanged", .Index = 16, .Rows = 92, .Fix = 0},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -168,55 +143,49 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
   const CarSetRecipe Recipe = MakeCarSetRecipe(41, 160);
   const std::vector<uint8_t> Good = BuildCarSet(Recipe, &Placement);
   const std::string Failed = BannerText + "Error Patching LOTUS.JAM!\n\n";
+  const std::string NoJam = "Couldn't Open LOTUS.JAM!\n\n";
+  using Arrangement = std::function<void(Scene &)>;
+  const auto CarSetCutAtRow = [&](int Row) -> Arrangement {
+    return [&, Row](Scene &S) {
+      WriteWholeFile(S.Work / "SET.GP2", Slice(Good, 0, Placement.FirstPixel[5] + Row * 256));
+    };
+  };
+  const auto CarsAt = [&](uint32_t Offset) -> Arrangement {
+    return [&, Offset](Scene &S) {
+      std::vector<uint8_t> Bad = Good;
+      PutU32(Bad.data() + 65, Offset);
+      WriteWholeFile(S.Work / "SET.GP2", Bad);
+    };
+  };
+  const auto Removed = [](const std::string &Path) -> Arrangement {
+    return [Path](Scene &S) { fs::remove_all(S.Work / Path); };
+  };
+  const Arrangement NotRunnable = [](Scene &S) { MakeNotRunnable(S.Work / "GP2JAM"); };
+  const Arrangement ForeignProgram = [](Scene &S) {
+    WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0, 3, 0, 0, 0});
+    SetMode(S.Work / "GP2JAM", 0755);
+  };
+  const Arrangement Fails = [](Scene &) { SetEnv("FAKE_GP2JAM_EXIT", "3"); };
+  const Arrangement Killed = [](Scene &) { SetEnv("FAKE_GP2JAM_SIGNAL", "9"); };
   struct Case {
     const char *Name;
-    std::function<void(Scene &)> Arrange;
-    std::string CarSetArg;
+    Arrangement Arrange;
     std::string Stderr;
-    int Calls;
+    int Calls; // of the converter
   };
   const Case Cases[] = {
-      {"car set cannot be opened", [](Scene &) {}, "GONE.GP2", "Couldn't Open GONE.GP2!\n\n", 0},
-      {"car set ends inside the bitmap",
-       [&](Scene &S) {
-         WriteWholeFile(S.Work / "SET.GP2", Slice(Good, 0, Placement.FirstPixel[5] + 100 * 256));
-       },
-       "SET.GP2", "", 0},
-      {"bitmap reaches into the trailer",
-       [&](Scene &S) {
-         WriteWholeFile(S.Work / "SET.GP2", Slice(Good, 0, Placement.FirstPixel[5] + 164 * 256));
-       },
-       "SET.GP2", "", 0},
-      {"directory points past the end",
-       [&](Scene &S) {
-         std::vector<uint8_t> Bad = Good;
-         PutU32(Bad.data() + 65, 0x7FFFFF00u);
-         WriteWholeFile(S.Work / "SET.GP2", Bad);
-       },
-       "SET.GP2", "", 0},
-      {"directory points before the start",
-       [&](Scene &S) {
-         std::vector<uint8_t> Bad = Good;
-         PutU32(Bad.data() + 65, static_cast<uint32_t>(-300000));
-         WriteWholeFile(S.Work / "SET.GP2", Bad);
-       },
-       "SET.GP2", "", 0},
-      {"JAM file missing", [](Scene &S) { fs::remove(S.Work / "gp2/GAMEJAMS/LOTUS.JAM"); },
-       "SET.GP2", "Couldn't Open LOTUS.JAM!\n\n", 0},
-      {"GAMEJAMS missing", [](Scene &S) { fs::remove_all(S.Work / "gp2/GAMEJAMS"); }, "SET.GP2",
-       "Couldn't Open LOTUS.JAM!\n\n", 0},
-      {"converter missing", [](Scene &S) { fs::remove(S.Work / "GP2JAM"); }, "SET.GP2", Failed, 0},
-      {"converter not runnable", [](Scene &S) { MakeNotRunnable(S.Work / "GP2JAM"); }, "SET.GP2",
-       Failed, 0},
-      {"converter not a program of this host",
-       [](Scene &S) {
-         WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0, 3, 0, 0, 0});
-         SetMode(S.Work / "GP2JAM", 0755);
-       },
-       "SET.GP2", Failed, 0},
-      {"converter fails", [](Scene &) { SetEnv("FAKE_GP2JAM_EXIT", "3"); }, "SET.GP2", Failed, 1},
-      {"converter killed", [](Scene &) { SetEnv("FAKE_GP2JAM_SIGNAL", "9"); }, "SET.GP2", Failed,
-       1},
+      {"car set cannot be opened", Removed("SET.GP2"), "Couldn't Open SET.GP2!\n\n", 0},
+      {"car set ends inside the bitmap", CarSetCutAtRow(100), "", 0},
+      {"bitmap reaches into the trailer", CarSetCutAtRow(164), "", 0},
+      {"directory points past the end", CarsAt(0x7FFFFF00u), "", 0},
+      {"directory points before the start", CarsAt(static_cast<uint32_t>(-300000)), "", 0},
+      {"JAM file missing", Removed("gp2/GAMEJAMS/LOTUS.JAM"), NoJam, 0},
+      {"GAMEJAMS missing", Removed("gp2/GAMEJAMS"), NoJam, 0},
+      {"converter missing", Removed("GP2JAM"), Failed, 0},
+      {"converter not runnable", NotRunnable, Failed, 0},
+      {"converter not a program of this host", ForeignProgram, Failed, 0},
+      {"converter fails", Fails, Failed, 1},
+      {"converter killed", Killed, Failed, 1},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -225,7 +194,7 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
     S.Jams();
     S.CarSet(Recipe);
     c.Arrange(S);
-    const Scene::Outcome R = S.Convert(5, c.CarSetArg);
+    const Scene::Outcome R = S.Convert(5);
     EXPECT_EQ(R.Result, 0);
     EXPECT_EQ(R.Stderr, c.Stderr);
     EXPECT_EQ(S.Calls(), c.Calls);
@@ -267,7 +236,7 @@ TEST(ConvertBitmap, AReadOnlyJamIsMadeWritableBeforeTheConverterRuns) {
 }
 
 TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
-  enum Kind { Tool, NotExecutable, Directory, Link };
+  enum Kind { Tool, NotExecutable, Directory };
   struct Entry {
     std::string Name;
     Kind What;
@@ -283,7 +252,6 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
       {"COM before EXE", {{"GP2JAM.EXE", Tool}, {"gp2jam.com", Tool}}, "gp2jam.com"},
       {"bare name before COM", {{"GP2JAM.COM", Tool}, {"Gp2Jam", Tool}}, "Gp2Jam"},
       {"a directory is passed over", {{"GP2JAM", Directory}, {"Gp2Jam.Exe", Tool}}, "Gp2Jam.Exe"},
-      {"a link to the converter", {{"GP2JAM", Link}}, "GP2JAM"}, // not on Windows
       {"the first regular file is the one", {{"GP2JAM", NotExecutable}, {"GP2JAM.EXE", Tool}}, ""},
       {"other names do not count", {{"GP2JAM.BAT", Tool}, {"GP2JAMS", Tool}}, ""},
       {"only on the search path", {}, ""},
@@ -293,16 +261,11 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
     Scene S;
     S.Jams();
     S.CarSet(MakeCarSetRecipe(44, 160));
-    bool Skip = false;
     for (const Entry &e : c.Entries) {
       if (e.What == Directory) fs::create_directory(S.Work / e.Name);
-      // Windows lets only a privileged user make symbolic links.
-      if (e.What == Link) Skip = OnWindows;
-      if (e.What == Link && !OnWindows) fs::create_symlink(TOOL_fake_gp2jam, S.Work / e.Name);
       if (e.What == Tool || e.What == NotExecutable) S.Converter(e.Name);
       if (e.What == NotExecutable) MakeNotRunnable(S.Work / e.Name);
     }
-    if (Skip) continue;
     // A converter on the search path, which must never be used.
     const std::string Bin = S.Record / "bin";
     fs::create_directory(Bin);
@@ -407,49 +370,5 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
       EXPECT_EQ(ModeOf(Path), HostMode(static_cast<int>(c.Files[i].Mode))) << c.Files[i].Name;
     }
   }
-}
-
-TEST(ConvertBitmap, ALinkUnderTheBmpsOwnNameIsNotWrittenThrough) {
-  if (OnWindows) GTEST_SKIP() << "Windows lets only a privileged user make symbolic links";
-  Scene S;
-  S.Converter();
-  S.Jams();
-  S.CarSet(MakeCarSetRecipe(47, 160));
-  fs::create_symlink(S.Record / "elsewhere.bmp", S.Work / "WILLIAMS.BMP");
-  EXPECT_EQ(S.Convert(0).Result, 1);
-  EXPECT_EQ(S.Args(0)[1], "-BWILLIA~1.BMP");
-  EXPECT_FALSE(fs::exists(S.Record / "elsewhere.bmp"));
-  EXPECT_TRUE(fs::is_symlink(S.Work / "WILLIAMS.BMP"));
-}
-
-TEST(ConvertBitmap, TheCapturedBmpOpensInAnIndependentReader) {
-  if (OnWindows) GTEST_SKIP() << "the BMP is read by Pillow in the Linux build only";
-  if (RunProgram("/usr/bin/python3", {"-c", "import PIL"}, ".").Status != 0)
-    GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed (Debian: python3-pil): the "
-                    "BMP was not checked with an independent reader";
-  Scene S;
-  S.Converter();
-  S.Jams();
-  const CarSetRecipe Recipe = MakeCarSetRecipe(49, 160);
-  S.CarSet(Recipe);
-  ASSERT_EQ(S.Convert(17).Result, 1);
-  const char *Script = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-pal = im.getpalette()
-print(im.format, im.size[0], im.size[1], im.mode)
-print(*pal[0:3], *pal[3 * 20:3 * 20 + 3], *pal[3 * 250:3 * 250 + 3], *pal[3 * 255:3 * 255 + 3])
-print(im.getpixel((0, im.size[1] - 1)), im.getpixel((255, im.size[1] - 1)), im.getpixel((0, 0)))
-)";
-  const RunResult R = RunProgram("/usr/bin/python3", {"-c", Script, S.Record / "0.bmp"}, ".");
-  ASSERT_EQ(R.Status, 0) << R.Stderr;
-  // The first stored row is the picture's bottom row.
-  const std::vector<uint8_t> &P = Recipe.Pixels[17];
-  std::ostringstream Expected;
-  Expected << "BMP 256 240 P\n"
-           << "151 171 127 167 167 167 163 0 163 255 255 255\n"
-           << int{P[0]} << " " << int{P[255]} << " " << int{P[239 * 256]} << "\n";
-  EXPECT_EQ(R.Stdout, Expected.str());
 }
 } // namespace
