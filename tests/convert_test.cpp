@@ -334,10 +334,7 @@ TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
       {"the BMP's own name taken", 0, {{"WILLIAMS.BMP", 0640}}, "WILLIA~1.BMP"},
       {"a read-only file of that name", 0, {{"WILLIAMS.BMP", 0444}}, "WILLIA~1.BMP"},
       {"the name in another case", 0, {{"williams.bmp", 0600}}, "WILLIA~1.BMP"},
-      {"the first other name taken too",
-       0,
-       {{"WILLIAMS.BMP", 0644}, {"willia~1.bmp", 0644}},
-       "WILLIA~2.BMP"},
+      {"two names taken", 0, {{"WILLIAMS.BMP", 0644}, {"willia~1.bmp", 0644}}, "WILLIA~2.BMP"},
       {"a short name", 5, {{"LOTUS.BMP", 0644}}, "LOTUS~1.BMP"},
       {"ten names taken", 0, NineTaken, "WILLI~10.BMP"},
   };

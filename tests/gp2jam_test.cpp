@@ -115,62 +115,49 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
     std::vector<std::string> Expected; // all of them in the one line on standard error
   };
   const std::vector<std::string> Usual = {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM", "-Y"};
-  auto Bmp = [](Bytes B) { return [B](CarFiles &F) { WriteWholeFile(F.BmpPath, B); }; };
+  const std::vector<std::string> ReadOut = {"-JGAMEJAMS/WILLIAMS.JAM"};
+  using Preparation = std::function<void(CarFiles &)>;
+  const auto Bmp = [](Bytes B) -> Preparation {
+    return [B](CarFiles &F) { WriteWholeFile(F.BmpPath, B); };
+  };
+  const Preparation Nothing = [](CarFiles &) {};
+  const Preparation Short = Bmp(BuildBmp(256, 100, Bytes(25600, 1)));
+  const Preparation TwentyFourBits = [](CarFiles &F) {
+    F.Bmp[28] = 24;
+    WriteWholeFile(F.BmpPath, F.Bmp);
+  };
+  const Preparation AllColours = [](CarFiles &F) {
+    for (size_t i = 0; i < F.Pixels.size(); ++i)
+      F.Pixels[i] = static_cast<uint8_t>(i);
+    WriteWholeFile(F.BmpPath, BuildBmp(256, 164, F.Pixels));
+  };
+  const Preparation JamCut = [](CarFiles &F) {
+    F.Jam.pop_back();
+    WriteWholeFile(F.JamPath, F.Jam);
+  };
+  const Preparation JamZeros = [](CarFiles &F) { WriteWholeFile(F.JamPath, Bytes(10, 0)); };
+  const Preparation JamReadOnly = [](CarFiles &F) { SetMode(F.JamPath, 0444); };
+  const Preparation BmpReadOnly = [](CarFiles &F) { SetMode(F.BmpPath, 0444); };
+  const Preparation NoBmp = [](CarFiles &F) { std::filesystem::remove(F.BmpPath); };
+  const std::string TooMany = "WILLIAMS.BMP: too many colours in texture 1: 256, the limit is 2";
+  const std::string NoSuchFile = ": cannot read: No such file or directory";
+  const std::vector<std::string> NoFerrari = {"-BWILLIAMS.BMP", "-JGAMEJAMS/FERRARI.JAM"};
+  const std::string ApartFromTheLetter = "the file name must follow -B straight after the letter";
   const Case Cases[] = {
       {"not a BMP", Bmp(Bytes(2000, 'x')), Usual, {"WILLIAMS.BMP: not a BMP file"}},
-      {"24 bits",
-       [](CarFiles &F) {
-         F.Bmp[28] = 24;
-         WriteWholeFile(F.BmpPath, F.Bmp);
-       },
-       Usual,
-       {"WILLIAMS.BMP: not an 8-bit uncompressed BMP"}},
-      {"wrong size",
-       Bmp(BuildBmp(256, 100, Bytes(25600, 1))),
-       Usual,
-       {"WILLIAMS.BMP: wrong size", "256 x 100", "256 x 164"}},
-      {"too many colours",
-       [](CarFiles &F) {
-         for (size_t i = 0; i < F.Pixels.size(); ++i)
-           F.Pixels[i] = static_cast<uint8_t>(i);
-         WriteWholeFile(F.BmpPath, BuildBmp(256, 164, F.Pixels));
-       },
-       Usual,
-       {"WILLIAMS.BMP: too many colours in texture 1: 256, the limit is 2"}},
-      {"damaged JAM",
-       [](CarFiles &F) {
-         F.Jam.pop_back();
-         WriteWholeFile(F.JamPath, F.Jam);
-       },
-       Usual,
-       {"WILLIAMS.JAM: damaged or not a JAM file"}},
-      {"damaged JAM read out",
-       [](CarFiles &F) { WriteWholeFile(F.JamPath, Bytes(10, 0)); },
-       {"-JGAMEJAMS/WILLIAMS.JAM"},
-       {"WILLIAMS.JAM: damaged or not a JAM file"}},
-      {"read-only JAM",
-       [](CarFiles &F) { SetMode(F.JamPath, 0444); },
-       Usual,
-       {"WILLIAMS.JAM: not writable"}},
-      {"read-only BMP to replace",
-       [](CarFiles &F) { SetMode(F.BmpPath, 0444); },
-       {"-JGAMEJAMS/WILLIAMS.JAM"},
-       {"WILLIAMS.BMP: not writable"}},
-      {"no BMP",
-       [](CarFiles &F) { std::filesystem::remove(F.BmpPath); },
-       Usual,
-       {"WILLIAMS.BMP: cannot read: No such file or directory"}},
-      {"no JAM",
-       [](CarFiles &) {},
-       {"-BWILLIAMS.BMP", "-JGAMEJAMS/FERRARI.JAM"},
-       {"FERRARI.JAM: cannot read: No such file or directory"}},
-      {"unknown option", [](CarFiles &) {}, {"-BWILLIAMS.BMP", "-X"}, {"unknown option \"-X\""}},
-      {"name apart from its letter",
-       [](CarFiles &) {},
-       {"-B", "WILLIAMS.BMP"},
-       {"the file name must follow -B straight after the letter"}},
-      {"no JAM named", [](CarFiles &) {}, {"-BWILLIAMS.BMP", "-Y"}, {"no JAM file given"}},
-      {"JAM named twice", [](CarFiles &) {}, {"-JA.JAM", "-jB.JAM"}, {"-j given twice"}},
+      {"24 bits", TwentyFourBits, Usual, {"WILLIAMS.BMP: not an 8-bit uncompressed BMP"}},
+      {"wrong size", Short, Usual, {"WILLIAMS.BMP: wrong size", "256 x 100", "256 x 164"}},
+      {"too many colours", AllColours, Usual, {TooMany}},
+      {"damaged JAM", JamCut, Usual, {"WILLIAMS.JAM: damaged or not a JAM file"}},
+      {"damaged JAM read out", JamZeros, ReadOut, {"WILLIAMS.JAM: damaged or not a JAM file"}},
+      {"read-only JAM", JamReadOnly, Usual, {"WILLIAMS.JAM: not writable"}},
+      {"read-only BMP to replace", BmpReadOnly, ReadOut, {"WILLIAMS.BMP: not writable"}},
+      {"no BMP", NoBmp, Usual, {"WILLIAMS.BMP" + NoSuchFile}},
+      {"no JAM", Nothing, NoFerrari, {"FERRARI.JAM" + NoSuchFile}},
+      {"unknown option", Nothing, {"-BWILLIAMS.BMP", "-X"}, {"unknown option \"-X\""}},
+      {"name apart from its letter", Nothing, {"-B", "WILLIAMS.BMP"}, {ApartFromTheLetter}},
+      {"no JAM named", Nothing, {"-BWILLIAMS.BMP", "-Y"}, {"no JAM file given"}},
+      {"JAM named twice", Nothing, {"-JA.JAM", "-jB.JAM"}, {"-j given twice"}},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
