@@ -8,124 +8,66 @@
 namespace {
 namespace fs = std::filesystem;
 
+std::vector<int> Bitmaps(int First, int End) {
+  std::vector<int> Indexes;
+  for (int i = First; i < End; ++i)
+    Indexes.push_back(i);
+  return Indexes;
+}
+const std::vector<int> AllBitmaps = Bitmaps(0, 19), CarsAndHelmets = Bitmaps(0, 15),
+                       Tyres = Bitmaps(15, 19);
+
 TEST(ExportRun, TheCompleteRun) {
   const std::string Data = "Game : " + FixtureVersionString(0) + "\n\nData File(s) Patched!\n\n";
+  const std::vector<std::string> NoData = {"-D", "-G"}, TyresOnly = {"-D", "-G", "-C", "-H"},
+                                 HelmetsOnly = {"-D", "-G", "-C", "-T"};
   struct Case {
     const char *Name;
-    CarSetRecipe Recipe;
-    std::vector<std::pair<const char *, std::string>> Env;
-    std::vector<std::string> Options;
-    const char *RemoveJam;
-    bool DataPatch;
-    std::vector<int> Exported; // bitmap indexes, in the order they are tried
-    std::vector<std::pair<int, Outcome>> Failures;
+    uint16_t Form = 160;
+    bool Tyres = true; // in the car set
+    std::vector<std::string> Options = {};
+    std::string FailOn = "";             // the JAM whose conversion fails
+    std::string Missing = "";            // the JAM that is not there
+    bool Data = true;                    // the data patch runs
+    std::vector<int> Tried = AllBitmaps; // bitmap indexes, in the order they are tried
   };
-  std::vector<int> All, CarsAndHelmets, Tyres = {15, 16, 17, 18};
-  for (int i = 0; i < 19; ++i)
-    All.push_back(i);
-  for (int i = 0; i < 15; ++i)
-    CarsAndHelmets.push_back(i);
   const Case Cases[] = {
-      {"all exported, v160", MakeCarSetRecipe(61, 160), {}, {}, nullptr, true, All, {}},
-      {"all exported, v120", MakeCarSetRecipe(62, 120), {}, {}, nullptr, true, All, {}},
-      {"all exported without tyres",
-       MakeCarSetRecipe(63, 160, false),
-       {},
-       {},
-       nullptr,
-       true,
-       CarsAndHelmets,
-       {}},
-      {"one car's converter fails",
-       MakeCarSetRecipe(64, 160),
-       {{"FAKE_GP2JAM_FAIL_ON", "LOTUS"}},
-       {},
-       nullptr,
-       true,
-       All,
-       {{5, ConverterFailed}}},
-      {"one car's JAM missing",
-       MakeCarSetRecipe(65, 120),
-       {},
-       {},
-       "MCLAREN.JAM",
-       true,
-       All,
-       {{3, JamMissing}}},
-      {"a tyre fails too",
-       MakeCarSetRecipe(66, 160),
-       {{"FAKE_GP2JAM_FAIL_ON", "B2FTR"}},
-       {"-G"},
-       "FERRARI.JAM",
-       true,
-       All,
-       {{10, JamMissing}, {16, ConverterFailed}}},
-      {"-D -G with tyres still reads HasTyres",
-       MakeCarSetRecipe(67, 160),
-       {},
-       {"-D", "-G"},
-       nullptr,
-       false,
-       All,
-       {}},
-      {"-D -G with tyres, v120",
-       MakeCarSetRecipe(68, 120),
-       {},
-       {"-d", "-g"},
-       nullptr,
-       false,
-       All,
-       {}},
-      {"tyres only",
-       MakeCarSetRecipe(69, 160),
-       {},
-       {"-D", "-G", "-C", "-H"},
-       nullptr,
-       false,
-       Tyres,
-       {}},
-      {"tyres only, car set without tyres",
-       MakeCarSetRecipe(70, 160, false),
-       {},
-       {"-D", "-G", "-C", "-H"},
-       nullptr,
-       false,
-       {},
-       {}},
-      {"no tyres asked for",
-       MakeCarSetRecipe(71, 160),
-       {},
-       {"-T", "-D"},
-       nullptr,
-       true,
-       CarsAndHelmets,
-       {}},
-      {"helmets only",
-       MakeCarSetRecipe(72, 120),
-       {},
-       {"-D", "-G", "-C", "-T"},
-       nullptr,
-       false,
-       {14},
-       {}},
+      {.Name = "all exported, v160"},
+      {.Name = "all exported, v120", .Form = 120},
+      {.Name = "all exported without tyres", .Tyres = false, .Tried = CarsAndHelmets},
+      {.Name = "one car's converter fails", .FailOn = "LOTUS"},
+      {.Name = "one car's JAM missing", .Form = 120, .Missing = "MCLAREN"},
+      {.Name = "a tyre fails too", .Options = {"-G"}, .FailOn = "B2FTR", .Missing = "FERRARI"},
+      {.Name = "-D -G still reads HasTyres", .Options = NoData, .Data = false},
+      {.Name = "-d -g, v120", .Form = 120, .Options = {"-d", "-g"}, .Data = false},
+      {.Name = "tyres only", .Options = TyresOnly, .Data = false, .Tried = Tyres},
+      {.Name = "no tyres to do", .Tyres = false, .Options = TyresOnly, .Data = false, .Tried = {}},
+      {.Name = "no tyres asked for", .Options = {"-T", "-D"}, .Tried = CarsAndHelmets},
+      {.Name = "helmets only", .Form = 120, .Options = HelmetsOnly, .Data = false, .Tried = {14}},
   };
+  uint32_t Seed = 61;
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    RunScene S(c.Recipe, c.Env);
-    if (c.RemoveJam) fs::remove(S.Work / "GP2/GAMEJAMS/" + c.RemoveJam);
+    std::vector<std::pair<const char *, std::string>> Env;
+    if (!c.FailOn.empty()) Env.push_back({"FAKE_GP2JAM_FAIL_ON", c.FailOn});
+    RunScene S(MakeCarSetRecipe(Seed++, c.Form, c.Tyres), Env);
+    if (!c.Missing.empty()) fs::remove(S.Work / "GP2/GAMEJAMS/" + c.Missing + ".JAM");
     const RunResult R = S.Run(c.Options);
 
-    std::string Expected = BannerText + (c.DataPatch ? Data : "");
+    std::string Expected = BannerText + (c.Data ? Data : "");
     std::vector<std::string> Converted;
-    for (int Index : c.Exported) {
-      Outcome What = Patched;
-      for (const auto &[FailedIndex, How] : c.Failures)
-        if (FailedIndex == Index) What = How;
+    bool Failed = false;
+    for (int Index : c.Tried) {
+      const std::string Name = FixtureJamNames[Index];
+      const Outcome What = Name == c.Missing  ? JamMissing
+                           : Name == c.FailOn ? ConverterFailed
+                                              : Patched;
+      Failed = Failed || What != Patched;
       Expected += ExportText(Index, What);
       if (What != JamMissing) Converted.push_back(JamArg(Index));
     }
-    Expected += BannerText + (c.Failures.empty() ? SuccessVerdict : FailureVerdict + UsageText);
-    EXPECT_EQ(R.Status, c.Failures.empty() ? 0 : 1);
+    Expected += BannerText + (Failed ? FailureVerdict + UsageText : SuccessVerdict);
+    EXPECT_EQ(R.Status, Failed ? 1 : 0);
     EXPECT_EQ(R.Stderr, Expected);
     EXPECT_EQ(S.Converted(), Converted);
     EXPECT_EQ(ListDir(S.Work.Path), (std::vector<std::string>{"GP2", "GP2JAM", "SET.GP2"}));
