@@ -1,7 +1,6 @@
 // run_data_test.cpp - the data export through the built velmora: status, whole stderr, files
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/carset_fixture.h"
 #include "support/expected_image.h"
@@ -15,45 +14,26 @@ TEST(DataCli, DataRuns) {
   std::vector<uint8_t> Damaged = BuildCarSet(Recipe);
   Damaged[85] = Damaged[86] = Damaged[87] = 0x7F; // the data area far past the end
   RenewTrailer(Damaged);
-  const std::string Patched = "Data File(s) Patched!\n\n";
+  const std::vector<uint8_t> Good = BuildCarSet(Recipe);
+  const auto Game = [](int Version) { return "Game : " + FixtureVersionString(Version) + "\n\n"; };
+  const std::string Done = "Data File(s) Patched!\n\n" + BannerText + SuccessVerdict;
+  const std::string Unsupported = "Unsupported Game Version!\n\n" + UsageText;
+  const std::string Refused = Game(0) +
+                              "SET.GP2 - File is Damaged!\nError Patching Data File(s)!\n\n" +
+                              BannerText + FailureVerdict + UsageText;
   struct Case {
     const char *Name;
     int Version; // -1: no language code anywhere
-    std::vector<uint8_t> CarSet;
+    const std::vector<uint8_t> &CarSet;
     std::vector<std::string> Options;
-    int Status;
+    bool FixGreens;
+    int Status;         // the game files are written when it is 0, else left alone
     std::string Stderr; // after the first banner
-    bool Written;
   } Cases[] = {
-      {"data and settings",
-       0,
-       BuildCarSet(Recipe),
-       {"-C", "-H", "-T"},
-       0,
-       "Game : " + FixtureVersionString(0) + "\n\n" + Patched + BannerText + SuccessVerdict,
-       true},
-      {"German game, greens fixed",
-       6,
-       BuildCarSet(Recipe),
-       {"-c", "-h", "-t", "-f"},
-       0,
-       "Game : " + FixtureVersionString(6) + "\n\n" + Patched + BannerText + SuccessVerdict,
-       true},
-      {"unsupported game",
-       -1,
-       BuildCarSet(Recipe),
-       {"-C", "-H", "-T"},
-       1,
-       "Unsupported Game Version!\n\n" + UsageText,
-       false},
-      {"damaged data area",
-       0,
-       Damaged,
-       {"-C", "-H", "-T"},
-       1,
-       "Game : " + FixtureVersionString(0) + "\n\nSET.GP2 - File is Damaged!\n" +
-           "Error Patching Data File(s)!\n\n" + BannerText + FailureVerdict + UsageText,
-       false},
+      {"data and settings", 0, Good, {"-C", "-H", "-T"}, false, 0, Game(0) + Done},
+      {"German game, greens fixed", 6, Good, {"-c", "-h", "-t", "-f"}, true, 0, Game(6) + Done},
+      {"unsupported game", -1, Good, {"-C", "-H", "-T"}, false, 1, Unsupported},
+      {"damaged data area", 0, Damaged, {"-C", "-H", "-T"}, false, 1, Refused},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -72,10 +52,10 @@ TEST(DataCli, DataRuns) {
     EXPECT_EQ(R.Stderr, BannerText + c.Stderr);
 
     std::vector<uint8_t> ExpectedExe = Exe, ExpectedSave = Save;
-    if (c.Written) {
+    if (c.Status == 0) {
       ExpectedRun Run;
       Run.Version = c.Version;
-      Run.FixGreens = c.Options.size() == 4;
+      Run.FixGreens = c.FixGreens;
       ApplyExpectedExe(ExpectedExe, Recipe, Run);
       ApplyExpectedSave(ExpectedSave, Recipe, Run);
     }
