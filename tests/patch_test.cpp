@@ -330,6 +330,9 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
   std::vector<uint8_t> NoDirectory = {'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 0, 0, 0, 0, 0};
   RenewTrailer(NoDirectory);
   const Flags All, DataOnly{true, false, false}, SettingsOnly{false, true, false};
+  // The directory's fields for the data area and the settings block.
+  const auto DataAt = [&](int64_t Offset) { return WithDirectoryOffset(Recipe, 85, Offset); };
+  const auto SettingsAt = [&](int64_t Offset) { return WithDirectoryOffset(Recipe, 90, Offset); };
   enum Expect {
     Damaged,     // nothing written, the save file's trailer not renewed
     Patched,     // read from wherever the directory points
@@ -344,20 +347,16 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
     Expect What;
   } Cases[] = {
       // Offsets below 0 count back from the trailer.
-      {"data area past the end", WithDirectoryOffset(Recipe, 85, 5'000'000), 160, All, Damaged},
-      {"data area into the trailer", WithDirectoryOffset(Recipe, 85, -2380), 160, All, Damaged},
-      {"data area before the file", WithDirectoryOffset(Recipe, 85, 0x80000000), 160, All, Damaged},
-      {"settings block into the trailer", WithDirectoryOffset(Recipe, 90, -65), 160, All, Damaged},
+      {"data area past the end", DataAt(5'000'000), 160, All, Damaged},
+      {"data area into the trailer", DataAt(-2380), 160, All, Damaged},
+      {"data area before the file", DataAt(0x80000000), 160, All, Damaged},
+      {"settings block into the trailer", SettingsAt(-65), 160, All, Damaged},
       {"version 120 claiming tyres", ClaimsTyres, 120, All, Damaged},
       {"head without a directory", NoDirectory, 160, All, Damaged},
-      {"data area up to the trailer", WithDirectoryOffset(Recipe, 85, -2381), 160, DataOnly,
-       Patched},
-      {"settings block up to the trailer", WithDirectoryOffset(Recipe, 90, -66), 160, SettingsOnly,
-       Patched},
-      {"bad settings block, settings off", WithDirectoryOffset(Recipe, 90, -65), 160, DataOnly,
-       AsTheCarSet},
-      {"bad data area, data off", WithDirectoryOffset(Recipe, 85, -2380), 160, SettingsOnly,
-       AsTheCarSet},
+      {"data area up to the trailer", DataAt(-2381), 160, DataOnly, Patched},
+      {"settings block up to the trailer", SettingsAt(-66), 160, SettingsOnly, Patched},
+      {"bad settings block, settings off", SettingsAt(-65), 160, DataOnly, AsTheCarSet},
+      {"bad data area, data off", DataAt(-2380), 160, SettingsOnly, AsTheCarSet},
       {"car set gone", BuildCarSet(Recipe), 160, All, Gone},
   };
   for (const Case &c : Cases) {

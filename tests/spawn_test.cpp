@@ -15,41 +15,38 @@ TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
     std::vector<std::string> Args;
     int Result; // -2: any non-zero other than -1
   };
-  const auto Make = [](const char *Exit) {
-    return [Exit](const Scene &S) {
+  using Arrangement = std::function<void(const Scene &)>;
+  const auto Exiting = [](const char *Code) -> Arrangement {
+    return [Code](const Scene &S) {
       S.Converter();
-      SetEnv("FAKE_GP2JAM_EXIT", Exit);
+      SetEnv("FAKE_GP2JAM_EXIT", Code);
     };
   };
+  const Arrangement Killed = [](const Scene &S) {
+    S.Converter();
+    SetEnv("FAKE_GP2JAM_SIGNAL", "9");
+  };
+  const Arrangement None = [](const Scene &) {};
+  const Arrangement NotRunnable = [](const Scene &S) {
+    S.Converter();
+    MakeNotRunnable(S.Work / "GP2JAM");
+  };
+  const Arrangement ForeignProgram = [](const Scene &S) {
+    WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0});
+    SetMode(S.Work / "GP2JAM", 0755);
+  };
+  const std::vector<std::string> Usual = {"-Bx", "-Jy", "-Y"};
   const Case Cases[] = {
-      {"exit code 0", Make("0"), {"-Bx", "-Jy", "-Y"}, 0},
-      {"exit code 3", Make("3"), {"-Bx", "-Jy", "-Y"}, 3},
+      {"exit code 0", Exiting("0"), Usual, 0},
+      {"exit code 3", Exiting("3"), Usual, 3},
       // Also the code a shell gives for "not found": the program ran, so it is no -1.
-      {"exit code 127", Make("127"), {"-Bx", "-Jy", "-Y"}, 127},
-      {"ended by a signal",
-       [](const Scene &S) {
-         S.Converter();
-         SetEnv("FAKE_GP2JAM_SIGNAL", "9");
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -2},
-      {"none there", [](const Scene &) {}, {"-Bx", "-Jy", "-Y"}, -1},
-      {"not runnable",
-       [](const Scene &S) {
-         S.Converter();
-         MakeNotRunnable(S.Work / "GP2JAM");
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -1},
-      {"not a program of this host",
-       [](const Scene &S) {
-         WriteWholeFile(S.Work / "GP2JAM", {'M', 'Z', 0x90, 0});
-         SetMode(S.Work / "GP2JAM", 0755);
-       },
-       {"-Bx", "-Jy", "-Y"},
-       -1},
-      {"126 characters", Make("0"), {std::string(125, 'a')}, 0},
-      {"127 characters", Make("0"), {std::string(126, 'a')}, -1},
+      {"exit code 127", Exiting("127"), Usual, 127},
+      {"ended by a signal", Killed, Usual, -2},
+      {"none there", None, Usual, -1},
+      {"not runnable", NotRunnable, Usual, -1},
+      {"not a program of this host", ForeignProgram, Usual, -1},
+      {"126 characters", Exiting("0"), {std::string(125, 'a')}, 0},
+      {"127 characters", Exiting("0"), {std::string(126, 'a')}, -1},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
