@@ -2,6 +2,7 @@
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "game/sections.h"
+#include "game/values.h"
 #include "host/file.h"
 
 namespace {
@@ -40,7 +41,7 @@ void WriteZeroFlags(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,
 int AddTopBit(std::FILE *File, int32_t Offset) {
   uint8_t Byte = 0;
   if (HostReadAt(File, Offset, &Byte, 1) != 1) return 0;
-  Byte = static_cast<uint8_t>(Byte + 128);
+  Byte = GameCarNumber(Byte, 0, 1);
   HostWriteAt(File, Offset, &Byte, 1);
   return 1;
 }

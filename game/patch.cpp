@@ -6,12 +6,13 @@
 
 #include "carset/checksum.h"
 #include "carset/layout.h"
-#include "state/globals.h"
-#include "state/services.h"
 #include "game/offsets.h"
+#include "game/values.h"
 #include "game/version.h"
 #include "host/file.h"
 #include "host/path.h"
+#include "state/globals.h"
+#include "state/services.h"
 
 namespace {
 // The save file for update, or none: missing, a bad trailer, or too short for the patch (which
@@ -49,7 +50,7 @@ int PatchDataArea(const PatchContext &Context, const CarSetDirectory &Directory)
   uint8_t DriverZero = 0;
   if (HostReadAt(Context.CarSet, LocateDriverZero(Directory).First, &DriverZero, 1) != 1) return 0;
   if (!HostSeek(Context.CarSet, LocateDataSections(Directory).First)) return 0;
-  const uint8_t Byte = DriverZero ? 0xFF : 0xFE;
+  const uint8_t Byte = DriverZeroByte(DriverZero);
   HostWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
   return PatchTeamData(Context) && PatchDriverData(Context);
 }

@@ -1,56 +1,48 @@
 // settings.cpp - the game settings patch: the car set's settings block into the game files
+#include <algorithm>
+
 #include "carset/layout.h"
 #include "game/offsets.h"
 #include "game/patch.h"
+#include "game/values.h"
 #include "host/bytes.h"
 #include "host/file.h"
 #include "state/globals.h"
 
 namespace {
-// Machine code of the game that the switches put in or take out.
-constexpr uint8_t NoCall[5] = {0x90, 0x90, 0x90, 0x90, 0x90};
-constexpr uint8_t RandomPowerCall[5] = {0xE8, 0x49, 0xFF, 0xFF, 0xFF}; // call -183
-constexpr uint8_t NoJump[2] = {0x90, 0x90};
-constexpr uint8_t RecordsAJump[2] = {0x72, 0x38}; // jb +56
-constexpr uint8_t RecordsBJump[2] = {0x72, 0x5C}; // jb +92
-constexpr uint8_t JumpAlways = 0xEB;              // jmp opcode
-constexpr uint8_t JumpIfEqual = 0x74;             // je opcode
-
-struct Settings {
-  uint8_t Block[GameSettingsLength];
-  const uint8_t *Entry(int n) const { return Block + 2 * n; }
-  const uint8_t *LowByte(int n) const { return Block + 2 * n; } // little-endian
-  bool On(int n) const { return GetU16(Entry(n)) != 0; }
-};
-
-void PatchExe(std::FILE *Exe, const Settings &S) {
+// Each entry's bytes at its place, in the order of the block.
+void PatchExe(std::FILE *Exe, const uint8_t *Block) {
+  const auto Write = [Exe, Block](int32_t At, int n) {
+    const SettingWrite W = SettingBytes(Block, n);
+    HostWriteAt(Exe, At, W.Bytes, static_cast<size_t>(W.Length));
+  };
   for (int k = 0; k < DriverAidCount; ++k)
-    HostWriteAt(Exe, EXEDriverAids + k, S.LowByte(SettingDriverAids + k), 1);
-  HostWriteAt(Exe, EXERacePower, S.Entry(SettingRacePower), 2);
-  HostWriteAt(Exe, EXERacePower + EXERacePowerSecond, S.Entry(SettingRacePowerSecond), 2);
-  HostWriteAt(Exe, EXERandomPower, S.On(SettingRandomPower) ? RandomPowerCall : NoCall, 5);
+    Write(EXEDriverAids + k, SettingDriverAids + k);
+  Write(EXERacePower, SettingRacePower);
+  Write(EXERacePower + EXERacePowerSecond, SettingRacePowerSecond);
+  Write(EXERandomPower, SettingRandomPower);
 
+  // Entry 8, then entry 9 and its half: six bytes in a row.
   uint8_t Damage[6];
-  PutU16(Damage, GetU16(S.Entry(SettingDamage)));
-  PutU16(Damage + 2, GetU16(S.Entry(SettingDamageSecond)));
-  PutU16(Damage + 4, static_cast<uint16_t>(GetU16(S.Entry(SettingDamageSecond)) >> 1));
+  const SettingWrite First = SettingBytes(Block, SettingDamage);
+  const SettingWrite Second = SettingBytes(Block, SettingDamageSecond);
+  static_assert(sizeof Damage == 2 + 4);
+  std::copy(First.Bytes, First.Bytes + 2, Damage);
+  std::copy(Second.Bytes, Second.Bytes + 4, Damage + 2);
   HostWriteAt(Exe, EXEDamage, Damage, sizeof Damage);
 
-  HostWriteAt(Exe, EXERecordsA, S.On(SettingRecords) ? NoJump : RecordsAJump, 2);
-  HostWriteAt(Exe, EXERecordsB, S.On(SettingRecords) ? NoJump : RecordsBJump, 2);
-  HostWriteAt(Exe, EXECCsFuel, S.On(SettingCCsFuel) ? &JumpAlways : &JumpIfEqual, 1);
-
-  uint8_t PitSpeed[2];
-  PutU16(PitSpeed, static_cast<uint16_t>((GetI16(S.Entry(SettingPitSpeed)) - 1) * 324 + 716));
-  HostWriteAt(Exe, EXEPitSpeed, PitSpeed, 2);
-
-  HostWriteAt(Exe, EXESpeedLimit, S.On(SettingSpeedLimit) ? &JumpAlways : &JumpIfEqual, 1);
-  HostWriteAt(Exe, EXEPlayersWeight, S.Entry(SettingPlayersWeight), 2);
-  HostWriteAt(Exe, EXECCsWeight, S.Entry(SettingCCsWeight), 2);
+  const SettingWrite Records = SettingBytes(Block, SettingRecords);
+  HostWriteAt(Exe, EXERecordsA, Records.Bytes, 2);
+  HostWriteAt(Exe, EXERecordsB, Records.Bytes + 2, 2);
+  Write(EXECCsFuel, SettingCCsFuel);
+  Write(EXEPitSpeed, SettingPitSpeed);
+  Write(EXESpeedLimit, SettingSpeedLimit);
+  Write(EXEPlayersWeight, SettingPlayersWeight);
+  Write(EXECCsWeight, SettingCCsWeight);
 
   uint8_t Laps[MaxLapsCount];
   for (int k = 0; k < MaxLapsCount; ++k)
-    Laps[k] = *S.LowByte(SettingMaxLaps + k);
+    Laps[k] = SettingBytes(Block, SettingMaxLaps + k).Bytes[0];
   const int32_t LapTable = EXEMaxLaps[Version];
   HostWriteAt(Exe, LapTable, Laps, MaxLapsCount);
   for (int k = 0; k < MaxLapsCount; ++k)
@@ -64,12 +56,12 @@ int HandleGameSettings(std::FILE *SaveFile, std::FILE *CarSet, int EXEFile) {
   if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
   const CarSetSpan Span = LocateGameSettings(Directory);
   if (Span.Length != GameSettingsLength || !SpanInside(Directory, Span)) return 0;
-  Settings S;
-  if (HostReadAt(CarSet, Span.First, S.Block, sizeof S.Block) != sizeof S.Block) return 0;
+  uint8_t Block[GameSettingsLength];
+  if (HostReadAt(CarSet, Span.First, Block, sizeof Block) != sizeof Block) return 0;
 
   if (EXEFile)
-    PatchExe(SaveFile, S);
+    PatchExe(SaveFile, Block);
   else
-    HostWriteAt(SaveFile, SAVSettings, S.LowByte(SettingSaveFileByte), 1);
+    HostWriteAt(SaveFile, SAVSettings, SettingBytes(Block, SettingSaveFileByte).Bytes, 1);
   return 1;
 }

@@ -1,18 +1,11 @@
 // team.cpp - the team data patch: car set sections TeamRecordA to PitPos
-#include <algorithm>
-
-#include "state/globals.h"
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "game/sections.h"
-#include "picture/greenfix.h"
+#include "game/values.h"
 #include "host/bytes.h"
 #include "host/file.h"
-
-// The game counts power from this value up; the car set holds it as is.
-inline constexpr uint16_t PowerShift = 32719;
-// The highest palette index the game takes for a team colour.
-inline constexpr uint8_t HighestTeamColour = 216;
+#include "state/globals.h"
 
 // Team records: the same 13 bytes into GP2.EXE and the save file.
 static void WriteTeamRecords(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,
@@ -29,16 +22,9 @@ static void WriteTeamRecords(const PatchContext &C, SectionBuffer &B, CarSetSect
 static void WritePower(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int32_t Table) {
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t Value[2];
-    PutU16(Value, static_cast<uint16_t>(GetU16(SectionEntry(B, Id, i)) - PowerShift));
+    PutU16(Value, GamePower(GetU16(SectionEntry(B, Id, i))));
     HostWriteAt(C.EXEFile, Table + 2 * i, Value, 2);
   }
-}
-
-// Green fix first when asked for, then the clamp, so a fixed index above 216 ends as 216.
-static void FixColours(uint8_t *Entry, int32_t Length) {
-  if (FixGreens) FixGreenPalette(Entry, Entry + Length - 1);
-  for (int32_t k = 0; k < Length; ++k)
-    Entry[k] = std::min(Entry[k], HighestTeamColour);
 }
 
 // Colour entries, fixed and clamped, into GP2.EXE and, where SaveTable is not -1, the same
@@ -48,7 +34,7 @@ static void WriteColours(const PatchContext &C, SectionBuffer &B, CarSetSectionI
   const int32_t Length = DataSections[Id].EntrySize;
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t *Entry = SectionEntry(B, Id, i);
-    FixColours(Entry, Length);
+    FixTeamColours(Entry, Length, FixGreens);
     HostWriteAt(C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
     if (C.SAVFile && SaveTable != -1)
       HostWriteAt(C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
@@ -76,7 +62,7 @@ int PatchTeamData(const PatchContext &C) {
   if (!ReadSection(C.CarSet, NoseCone, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Cone = *SectionEntry(B, NoseCone, i);
-    const uint8_t First = Cone == 0 ? 2 : 0;
+    const uint8_t First = NoseConeFirstByte(Cone);
     HostWriteAt(C.EXEFile, EXENoseCone + 4 * i, &First, 1);
     HostWriteAt(C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
   }
@@ -88,7 +74,7 @@ int PatchTeamData(const PatchContext &C) {
 
   if (!ReadSection(C.CarSet, PitPos, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
-    const uint8_t Position = static_cast<uint8_t>(*SectionEntry(B, PitPos, i) + 1);
+    const uint8_t Position = GamePitPos(*SectionEntry(B, PitPos, i));
     HostWriteAt(C.EXEFile, EXEPitPos[V] + i, &Position, 1);
   }
   return 1;
