@@ -8,9 +8,6 @@ static int NotBuiltYet(const char *Name) {
   return 1;
 }
 
-int CommandInfo(int, char **) {
-  return NotBuiltYet("--info");
-}
 int CommandSheet(int, char **) {
   return NotBuiltYet("--sheet");
 }

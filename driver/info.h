@@ -1,0 +1,13 @@
+// info.h - velmora --info <Car Set> [--json]
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+struct LookCarSet;
+
+// What the car set holds and what an install would write, as one JSON document; its keys are
+// the README's schema.
+nlohmann::ordered_json CarSetInfo(const LookCarSet &Set);
+
+// Prints that to standard output as tables, or with --json as JSON; the exit status.
+int CommandInfo(int argc, char **argv);
