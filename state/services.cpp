@@ -30,11 +30,12 @@ void Usage() {
 
 void Banner() {
   HostClearScreen();
-  std::fprintf(stderr, "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n");
+  // One call, so one write to the unbuffered standard error: it follows every converter run.
   std::fprintf(stderr,
-               "Native build %s for this system by the VELMORA developers - use at your own risk\n",
+               "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n"
+               "Native build %s for this system by the VELMORA developers - use at your own risk\n"
+               "\n",
                VelmoraVersion);
-  std::fprintf(stderr, "\n");
 }
 
 int FileExists(const std::string &szFileName) {

@@ -10,7 +10,9 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
 
 void HostMakeWritable(const std::string &Path) {
   struct stat St;
-  if (stat(Path.c_str(), &St) == 0) chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  // A file that already has both bits keeps its inode untouched.
+  if (stat(Path.c_str(), &St) == 0 && (St.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+    chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
 }
 
 int HostExists(const std::string &Path) {
