@@ -1,5 +1,5 @@
 // export_bench.cpp - a whole data patch, a whole export, and the floor that a whole export
-// cannot go below: the same file reads and writes and the same 19 converter starts.
+// cannot go below (bench/floor.h), all in this process.
 //
 // The converter is a copy of /bin/true in the scratch working directory, so only the
 // exporter's own work and the cost of starting a program are measured.
@@ -7,14 +7,12 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "carset/checksum.h"
 #include "carset/identify.h"
 #include "carset/layout.h"
-#include "state/globals.h"
+#include "floor.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
-#include "host/file.h"
-#include "host/spawn.h"
+#include "state/globals.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
@@ -69,37 +67,13 @@ void BM_WholeExport(benchmark::State &State) {
 }
 BENCHMARK(BM_WholeExport)->Unit(benchmark::kMillisecond);
 
-// The same bytes read and written with no work between, and the same starts of the converter.
+// The least an export can do, with the same converter: the car set read once, one write into
+// each game file, each BMP in one write, 19 starts.
 void BM_ExportFloor(benchmark::State &State) {
-  Bench &B = Setup();
-  std::vector<uint8_t> Row(256);
-  for (auto _ : State) {
-    // Identification and the trailers: the car set and the save file read whole, twice and
-    // once; the data area read, and as many bytes written into the two game files.
-    IsCheckSum("SET.GP2");
-    IsCheckSum("GP2/F1GSTATE.SAV");
-    WriteCheckSum("GP2/F1GSTATE.SAV");
-    {
-      FilePtr CarSet = HostOpen("SET.GP2", "rb");
-      FilePtr Exe = HostOpen("GP2/GP2.EXE", "rb+");
-      std::vector<uint8_t> Data(2381 + 66);
-      HostReadAt(CarSet.get(), B.Placement.DataArea, Data.data(), Data.size());
-      HostWriteAt(Exe.get(), 1950190, Data.data(), Data.size());
-    }
-    for (int Index = 0; Index < 19; ++Index) {
-      FilePtr CarSet = HostOpen("SET.GP2", "rb");
-      FilePtr Bmp = HostOpen("FLOOR.BMP", "wbx");
-      std::setvbuf(Bmp.get(), nullptr, _IONBF, 0);
-      std::fwrite(Row.data(), 1, 1078, Bmp.get()); // head and colour table
-      for (int r = 0; r < BitmapRows[Index]; ++r) {
-        HostReadAt(CarSet.get(), B.Placement.FirstPixel[Index] + 256 * r, Row.data(), 256);
-        std::fwrite(Row.data(), 1, 256, Bmp.get());
-      }
-      Bmp.reset();
-      HostSpawnFromWorkDir("GP2JAM", {"-BFLOOR.BMP", "-JGP2/GAMEJAMS/X.JAM", "-Y"});
-      HostDelete("FLOOR.BMP");
-    }
-  }
+  Setup();
+  std::string Reason;
+  for (auto _ : State)
+    if (!ExportFloor("SET.GP2", "GP2", Reason)) State.SkipWithError(Reason.c_str());
 }
 BENCHMARK(BM_ExportFloor)->Unit(benchmark::kMillisecond);
 } // namespace

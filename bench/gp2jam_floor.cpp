@@ -15,23 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "floor.h"
+
 namespace {
 int FloorFailed(const std::string &What) {
   std::fprintf(stderr, "gp2jam_floor: %s: %s\n", What.c_str(), std::strerror(errno));
   return 1;
-}
-
-int ReadAll(const std::string &Path, std::vector<uint8_t> &Bytes) {
-  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return 0;
-  struct stat St;
-  int Ok = fstat(Fd, &St) == 0;
-  if (Ok) {
-    Bytes.resize(static_cast<size_t>(St.st_size));
-    Ok = read(Fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
-  }
-  close(Fd);
-  return Ok;
 }
 
 std::string DirectoryOf(const std::string &Path) {
