@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "converter/bmp_into_jam.h"
-#include "converter/bmp_read.h"
 #include "converter/bmp_write.h"
 #include "converter/file_io.h"
 #include "converter/jam_file.h"
@@ -13,19 +12,23 @@
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/version.h"
+#include "picture/import.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
-                      ConvertError &Error) {
+                      ConvertError &Error, PictureMapping *Mapping) {
   Jam File;
   if (!ParseJam(JamBytes, File, Error.Reason)) {
     Error.InJam = 1;
     return 0;
   }
-  Bmp8 Picture;
+  std::vector<uint8_t> Pixels;
+  PictureMapping Mapped;
   Error.InJam = 0;
-  if (!ReadBmp8(BmpBytes, JamCanvasWidth, File.Height, Picture, Error.Reason)) return 0;
-  if (!WriteBmpIntoJam(File, Picture.Pixels, Error.Reason)) return 0;
+  if (!ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped, Error.Reason))
+    return 0;
+  if (!WriteBmpIntoJam(File, Pixels, Error.Reason)) return 0;
   JamBytes = EncodeJam(File);
+  if (Mapping) *Mapping = Mapped;
   return 1;
 }
 
@@ -46,8 +49,9 @@ static const char UsageText[] =
     "  gp2jam -?                               this help\n"
     "  gp2jam --version                        the version number\n"
     "\n"
-    "Whichever of -B and -J comes first sets the direction. The BMP is 256 pixels wide, as\n"
-    "high as the JAM's canvas, 8 bits per pixel, uncompressed, in the game palette. Options\n"
+    "Whichever of -B and -J comes first sets the direction. The picture written in is a BMP\n"
+    "or a PNG, 256 pixels wide and as high as the JAM's canvas; one that is not an 8-bit BMP\n"
+    "in the game palette is mapped to the nearest palette colours, with a report. Options\n"
     "take \"-\" or \"/\" and either case; -Y is accepted and changes nothing.\n";
 
 static int Fail(const std::string &File, const std::string &Reason) {
@@ -63,9 +67,12 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
   if (!ReadFileBytes(BmpPath, BmpBytes, Reason)) return Fail(BmpPath, Reason);
   ConvertError Error;
-  if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error))
+  PictureMapping Mapping;
+  if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error, &Mapping))
     return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
   if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+  const std::string Report = DescribeMapping(Mapping);
+  if (!Report.empty()) std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), Report.c_str());
   return 0;
 }
 

@@ -11,11 +11,14 @@ struct ConvertError {
   std::string Reason;
 };
 
-// Writes the artwork of the BMP file BmpBytes into the stored JAM file JamBytes, in memory.
-// 1 with JamBytes replaced by the new stored file (same size, header and records unchanged);
-// 0 with JamBytes exactly as it was and Error filled.
+struct PictureMapping;
+
+// Writes the artwork of the picture file BmpBytes (a BMP or a PNG, through ImportPicture) into
+// the stored JAM file JamBytes, in memory. 1 with JamBytes replaced by the new stored file (same
+// size, header and records unchanged) and *Mapping, when given, what the import did to the
+// picture's colours; 0 with JamBytes exactly as it was and Error filled.
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
-                      ConvertError &Error);
+                      ConvertError &Error, PictureMapping *Mapping = nullptr);
 
 // The artwork of the stored JAM file as a 256-colour BMP file in the game palette. 0 with
 // Reason when the JAM is damaged.

@@ -2,7 +2,8 @@
 //
 // fuzz_seeds <directory> writes <directory>/carset (car sets of both forms, with and without
 // tyres and settings, sections in several orders) and <directory>/gp2jam (JAM and BMP pairs of
-// the game's shapes, in the fuzz target's input form).
+// the game's shapes, in the fuzz target's input form) and <directory>/picture (pictures of every
+// kind the import takes, a few rows high, behind the byte of rows).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "converter/gp2jam.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
+#include "support/picture_fixture.h"
 #include "support/run.h"
 
 int main(int argc, char **argv) {
@@ -21,6 +23,7 @@ int main(int argc, char **argv) {
   const fs::path Out = argv[1];
   fs::create_directories(Out / "carset");
   fs::create_directories(Out / "gp2jam");
+  fs::create_directories(Out / "picture");
 
   int Count = 0;
   for (uint16_t Form : {120, 160})
@@ -48,6 +51,30 @@ int main(int argc, char **argv) {
     Input.insert(Input.end(), Jam.begin(), Jam.end());
     Input.insert(Input.end(), Bmp.begin(), Bmp.end());
     WriteWholeFile((Out / "gp2jam" / ("pair" + std::to_string(Index))).string(), Input);
+  }
+  // Pictures: palette colours and some off them, three rows high.
+  FixtureRandom Random(9);
+  std::vector<uint8_t> Indexes(256 * 3);
+  for (uint8_t &Index : Indexes)
+    Index = Random.Byte();
+  Rgb Colours = ColoursOf(Indexes);
+  for (size_t i = 0; i < Colours.size(); i += 3)
+    Colours[i] ^= 0x030507;
+  const Rgb Table(Colours.begin(), Colours.begin() + 256);
+  const std::vector<std::vector<uint8_t>> Pictures = {
+      BuildBmp(256, 3, Indexes),
+      BuildBmp(256, -3, Indexes, 5),
+      BuildBmpWithTable(256, 3, Indexes, Table),
+      BuildTruecolourBmp(256, 3, Colours, 24),
+      BuildTruecolourBmp(256, -3, Colours, 32),
+      BuildPng(256, 3, Colours, 1),
+      BuildPng(256, 3, Colours, 3),
+      BuildPng(256, 3, Colours, 4, 1),
+  };
+  for (size_t k = 0; k < Pictures.size(); ++k) {
+    std::vector<uint8_t> Input = {3};
+    Input.insert(Input.end(), Pictures[k].begin(), Pictures[k].end());
+    WriteWholeFile((Out / "picture" / ("picture" + std::to_string(k))).string(), Input);
   }
   std::printf("seeds written to %s\n", Out.c_str());
   return 0;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <set>
 
-#include "converter/bmp_read.h"
 #include "converter/gp2jam.h"
 #include "converter/jam_file.h"
+#include "picture/import.h"
 #include "support/jam_fixture.h"
 
 namespace {
@@ -55,9 +55,12 @@ void WriteAndReadBack(const FixtureLayout &Layout, const Bytes &Pixels, Bytes *P
   Bytes Bmp;
   std::string Reason;
   ASSERT_EQ(ConvertJamIntoBmp(Jam, Bmp, Reason), 1) << Reason;
-  Bmp8 Back;
-  ASSERT_EQ(ReadBmp8(Bmp, 256, Layout.Height, Back, Reason), 1) << Reason;
-  EXPECT_EQ(Back.Pixels, Pixels);
+  Bytes Back;
+  PictureMapping Mapping;
+  ASSERT_EQ(ImportPicture(Bmp.data(), Bmp.size(), Layout.Height, Back, Mapping, Reason), 1)
+      << Reason;
+  EXPECT_EQ(Back, Pixels);
+  EXPECT_EQ(DescribeMapping(Mapping), "");
   if (Plain) *Plain = After;
 }
 

@@ -1,9 +1,9 @@
 // bmp_write_test.cpp - the converter's game-palette BMP writer
 #include <gtest/gtest.h>
 
-#include "converter/bmp_read.h"
 #include "converter/bmp_write.h"
 #include "host/bytes.h"
+#include "picture/import.h"
 #include "support/jam_fixture.h"
 
 namespace {
@@ -29,9 +29,12 @@ TEST(BmpWrite, WritesA256ColourBmpInTheGamePalette) {
   EXPECT_EQ(Entry240, (std::vector<uint8_t>{0x00, 0xCB, 0x07, 0}));
   // Bottom row first.
   EXPECT_EQ(Bytes[1078], Pixels[256 * 4]);
-  Bmp8 Read;
+  // Read back as it is, index for index.
+  std::vector<uint8_t> Read;
+  PictureMapping Mapping;
   std::string Reason;
-  ASSERT_EQ(ReadBmp8(Bytes, 256, 5, Read, Reason), 1) << Reason;
-  EXPECT_EQ(Read.Pixels, Pixels);
+  ASSERT_EQ(ImportPicture(Bytes.data(), Bytes.size(), 5, Read, Mapping, Reason), 1) << Reason;
+  EXPECT_EQ(Read, Pixels);
+  EXPECT_EQ(DescribeMapping(Mapping), "");
 }
 } // namespace

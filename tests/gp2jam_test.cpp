@@ -4,7 +4,10 @@
 
 #include "converter/gp2jam.h"
 #include "host/version.h"
+#include "picture/import.h"
+#include "picture/palette.h"
 #include "support/car_files.h"
+#include "support/picture_fixture.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -78,6 +81,52 @@ TEST(Gp2JamCli, WritingInAndReadingOutGivesThePictureBack) {
   EXPECT_TRUE(std::equal(Back.begin() + 1078, Back.end(), Files.Bmp.begin() + 1078));
 }
 
+TEST(Gp2JamCli, MapsOtherPicturesToTheNearestColoursWithAReport) {
+  // Each palette colour of the car's picture moved a little: in a PNG, a 24-bit BMP, and as the
+  // colour table of an 8-bit BMP. All three come out as the nearest colours, found apart.
+  Rgb Moved(256);
+  for (size_t i = 0; i < 256; ++i) {
+    const uint32_t Green = (GamePalette[i] >> 8) & 0xFF;
+    Moved[i] = (GamePalette[i] & 0xFF00FF) | (Green >= 250 ? Green - 5 : Green + 5) << 8;
+  }
+  const CarFiles Car;
+  Rgb Colours;
+  Bytes Expected;
+  PictureMapping Mapping;
+  for (uint8_t P : Car.Pixels) {
+    Colours.push_back(Moved[P]);
+    Expected.push_back(ReferenceNearest(Moved[P]));
+    const double Distance = ReferenceDistance(Moved[P], GamePalette[Expected.back()]);
+    Mapping.ChangedPixels += Distance > 0;
+    Mapping.LargestDistance = std::max(Mapping.LargestDistance, Distance);
+    Mapping.DuplicatePixels += Expected.back() == 18 || Expected.back() == 31;
+  }
+  ASSERT_NE(Expected, Car.Pixels);
+  struct Case {
+    const char *Name;
+    Bytes Picture;
+  };
+  const Case Cases[] = {
+      {"WILLIAMS.PNG", BuildPng(256, 164, Colours, 3)},
+      {"WILLIAMS.BMP", BuildTruecolourBmp(256, 164, Colours, 24)},
+      {"OWNTABLE.BMP", BuildBmpWithTable(256, 164, Car.Pixels, Moved)},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CarFiles Files;
+    WriteWholeFile(Files.Dir / C.Name, C.Picture);
+    const RunResult R = Files.Run({std::string("-B") + C.Name, "-JGAMEJAMS/WILLIAMS.JAM"});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Stderr, "gp2jam: " + std::string(C.Name) + ": " + DescribeMapping(Mapping) + "\n");
+    Bytes Out, Back;
+    PictureMapping None;
+    std::string Reason;
+    ASSERT_EQ(ConvertJamIntoBmp(ReadWholeFile(Files.JamPath), Out, Reason), 1) << Reason;
+    ASSERT_EQ(ImportPicture(Out.data(), Out.size(), 164, Back, None, Reason), 1) << Reason;
+    EXPECT_EQ(Back, Expected);
+  }
+}
+
 TEST(Gp2JamCli, HelpAndNoArguments) {
   ScratchDir Dir;
   for (const std::string Option : {"-?", "-H", "/h", "/?"}) {
@@ -144,9 +193,16 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
   const std::vector<std::string> NoFerrari = {"-BWILLIAMS.BMP", "-JGAMEJAMS/FERRARI.JAM"};
   const std::string ApartFromTheLetter = "the file name must follow -B straight after the letter";
   const Case Cases[] = {
-      {"not a BMP", Bmp(Bytes(2000, 'x')), Usual, {"WILLIAMS.BMP: not a BMP file"}},
-      {"24 bits", TwentyFourBits, Usual, {"WILLIAMS.BMP: not an 8-bit uncompressed BMP"}},
-      {"wrong size", Short, Usual, {"WILLIAMS.BMP: wrong size", "256 x 100", "256 x 164"}},
+      {"not a picture", Bmp(Bytes(2000, 'x')), Usual, {"WILLIAMS.BMP: not a BMP or PNG picture"}},
+      {"24 bits, too short for them", TwentyFourBits, Usual, {"WILLIAMS.BMP: damaged BMP file"}},
+      {"wrong size",
+       Short,
+       Usual,
+       {"WILLIAMS.BMP: wrong size: the picture is 256 x 100, 256 x 164 expected"}},
+      {"PNG of the wrong size",
+       Bmp(BuildPng(256, 163, Rgb(256 * 163), 3)),
+       Usual,
+       {"WILLIAMS.BMP: wrong size: the picture is 256 x 163, 256 x 164 expected"}},
       {"too many colours", AllColours, Usual, {TooMany}},
       {"damaged JAM", JamCut, Usual, {"WILLIAMS.JAM: damaged or not a JAM file"}},
       {"damaged JAM read out", JamZeros, ReadOut, {"WILLIAMS.JAM: damaged or not a JAM file"}},

@@ -1,0 +1,259 @@
+// import.cpp - any BMP or PNG picture as indexes into the game palette
+#include "picture/import.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <stb/stb_image.h>
+
+#include "host/bytes.h"
+#include "picture/bmp.h"
+#include "picture/nearest.h"
+#include "picture/palette.h"
+
+namespace {
+constexpr int PictureWidth = 256;
+constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// The fields of the info header, from the start of the file.
+constexpr size_t BmpInfoSizeAt = BmpFileHeaderSize + BmiSizeAt;
+constexpr size_t BmpWidthAt = BmpFileHeaderSize + BmiWidthAt;
+constexpr size_t BmpHeightAt = BmpFileHeaderSize + BmiHeightAt;
+constexpr size_t BmpPlanesAt = BmpFileHeaderSize + BmiPlanesAt;
+constexpr size_t BmpBitCountAt = BmpFileHeaderSize + BmiBitCountAt;
+constexpr size_t BmpCompressionAt = BmpFileHeaderSize + BmiCompressionAt;
+constexpr size_t BmpColoursUsedAt = BmpFileHeaderSize + BmiClrUsedAt;
+// The OS/2 info header of 12 bytes: 16-bit width and height, then planes and bits per pixel.
+constexpr size_t Os2InfoHeaderSize = 12;
+constexpr size_t Os2WidthAt = BmpFileHeaderSize + 4;
+constexpr size_t Os2HeightAt = BmpFileHeaderSize + 6;
+constexpr size_t Os2BitCountAt = BmpFileHeaderSize + 10;
+static_assert(Os2BitCountAt + 2 == BmpFileHeaderSize + Os2InfoHeaderSize);
+
+// Counts what the mapping did, pixel by pixel or for all pixels of one table entry at once.
+struct Tally {
+  uint32_t Changed = 0;
+  uint32_t Largest = 0; // scaled, as ScaledRedmean gives it
+  uint32_t OnDuplicates = 0;
+  void Add(uint32_t Colour, uint8_t Index, uint32_t Pixels) {
+    const uint32_t Distance = ScaledRedmean(Colour, GamePalette[Index]);
+    if (Distance != 0) {
+      Changed += Pixels;
+      Largest = std::max(Largest, Distance);
+    }
+    if (IsDuplicatedColour(Index)) OnDuplicates += Pixels;
+  }
+  PictureMapping Result() const {
+    PictureMapping Mapping;
+    Mapping.ChangedPixels = Changed;
+    Mapping.LargestDistance = RedmeanDistance(Largest);
+    Mapping.DuplicatePixels = OnDuplicates;
+    return Mapping;
+  }
+};
+
+int WrongSize(int64_t Width, int64_t Height, int Rows, std::string &Reason) {
+  Reason = "wrong size: the picture is " + std::to_string(Width) + " x " + std::to_string(Height) +
+           ", " + std::to_string(PictureWidth) + " x " + std::to_string(Rows) + " expected";
+  return 0;
+}
+
+int IsPlainBmp8(const uint8_t *Bytes, size_t Size) {
+  return Size >= BmpFileHeaderSize + BmpInfoHeaderSize && Bytes[0] == 'B' && Bytes[1] == 'M' &&
+         GetU32(Bytes + BmpInfoSizeAt) >= BmpInfoHeaderSize && GetU16(Bytes + BmpBitCountAt) == 8 &&
+         GetU32(Bytes + BmpCompressionAt) == 0;
+}
+
+// An uncompressed 8-bit BMP: its colour table decides, entry by entry, whether the indexes stay.
+int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                  PictureMapping &Mapping, std::string &Reason) {
+  const uint32_t InfoSize = GetU32(Bytes + BmpInfoSizeAt);
+  const int64_t Width = GetI32(Bytes + BmpWidthAt);
+  const int64_t Height = GetI32(Bytes + BmpHeightAt);
+  const uint16_t Planes = GetU16(Bytes + BmpPlanesAt);
+  const uint32_t ColoursUsed = GetU32(Bytes + BmpColoursUsedAt);
+  const uint32_t OffBits = GetU32(Bytes + BmpOffBitsAt);
+  if (Planes != 1) {
+    Reason = "damaged BMP file (" + std::to_string(Planes) + " planes, 1 expected)";
+    return 0;
+  }
+  // A negative height stores the top row first.
+  if (Width != PictureWidth || (Height != Rows && Height != -Rows))
+    return WrongSize(Width, Height < 0 ? -Height : Height, Rows, Reason);
+  const uint32_t Colours = ColoursUsed == 0 ? 256 : ColoursUsed;
+  if (Colours > 256) {
+    Reason =
+        "damaged BMP file (a colour table of " + std::to_string(Colours) + " colours, 256 at most)";
+    return 0;
+  }
+  const uint64_t TableAt = BmpFileHeaderSize + static_cast<uint64_t>(InfoSize);
+  const uint64_t TableEnd = TableAt + 4 * static_cast<uint64_t>(Colours);
+  const uint64_t End = static_cast<uint64_t>(OffBits) + static_cast<uint64_t>(PictureWidth) * Rows;
+  if (OffBits < TableEnd || End > Size) {
+    Reason = "damaged BMP file (a colour table of " + std::to_string(Colours) + " colours at " +
+             std::to_string(TableAt) + " and pixels at " + std::to_string(OffBits) + " need " +
+             std::to_string(std::max(TableEnd, End)) + " bytes, the file has " +
+             std::to_string(Size) + ")";
+    return 0;
+  }
+
+  std::array<uint32_t, 256> Used{};
+  for (uint64_t At = OffBits; At < End; ++At)
+    ++Used[Bytes[At]];
+  std::array<uint8_t, 256> Index{};
+  Tally Counted;
+  for (uint32_t i = 0; i < 256; ++i) {
+    if (Used[i] == 0) continue;
+    if (i >= Colours) {
+      Reason = "damaged BMP file (pixel value " + std::to_string(i) +
+               " lies beyond its colour table of " + std::to_string(Colours) + " colours)";
+      return 0;
+    }
+    const uint8_t *Entry = Bytes + TableAt + 4 * i; // blue, green, red, unused
+    const uint32_t Colour =
+        static_cast<uint32_t>(Entry[2]) << 16 | static_cast<uint32_t>(Entry[1]) << 8 | Entry[0];
+    if (Colour == GamePalette[i]) {
+      Index[i] = static_cast<uint8_t>(i);
+      continue;
+    }
+    Index[i] = NearestPaletteIndex(Colour);
+    Counted.Add(Colour, Index[i], Used[i]);
+  }
+
+  Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
+  for (int Row = 0; Row < Rows; ++Row) {
+    // Rows of 256 bytes need no padding to a multiple of 4.
+    const int Stored = Height < 0 ? Row : Rows - 1 - Row;
+    const uint8_t *From = Bytes + OffBits + static_cast<size_t>(Stored) * PictureWidth;
+    uint8_t *To = Pixels.data() + static_cast<size_t>(Row) * PictureWidth;
+    for (int Col = 0; Col < PictureWidth; ++Col)
+      To[Col] = Index[From[Col]];
+  }
+  Mapping = Counted.Result();
+  return 1;
+}
+
+struct StbFree {
+  void operator()(stbi_uc *Data) const { stbi_image_free(Data); }
+};
+
+// stb_image takes the bytes past the end of a BMP as zeros; a BMP cut short is refused here.
+int BmpIsWhole(const uint8_t *Bytes, size_t Size, std::string &Reason) {
+  const uint32_t InfoSize = Size >= BmpFileHeaderSize + 4 ? GetU32(Bytes + BmpInfoSizeAt) : 0;
+  const uint64_t HeadEnd =
+      BmpFileHeaderSize + (InfoSize == Os2InfoHeaderSize ? Os2InfoHeaderSize : BmpInfoHeaderSize);
+  if (Size < HeadEnd) {
+    Reason = "damaged BMP file (" + std::to_string(Size) + " bytes, too short for its headers)";
+    return 0;
+  }
+  uint64_t Width = 0, Height = 0, BitCount = 0;
+  if (InfoSize == Os2InfoHeaderSize) {
+    Width = GetU16(Bytes + Os2WidthAt);
+    Height = GetU16(Bytes + Os2HeightAt);
+    BitCount = GetU16(Bytes + Os2BitCountAt);
+  } else if (InfoSize >= BmpInfoHeaderSize) {
+    const uint32_t Compression = GetU32(Bytes + BmpCompressionAt);
+    // Run-length coded pixels have no fixed size (and the decoder refuses them).
+    if (Compression != 0 && Compression != 3 && Compression != 6) return 1;
+    const int32_t SignedHeight = GetI32(Bytes + BmpHeightAt);
+    Width = static_cast<uint32_t>(std::abs(static_cast<int64_t>(GetI32(Bytes + BmpWidthAt))));
+    Height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(SignedHeight)));
+    BitCount = GetU16(Bytes + BmpBitCountAt);
+  } else {
+    return 1;
+  }
+  const uint64_t Stride = (Width * BitCount + 31) / 32 * 4;
+  const uint64_t End = GetU32(Bytes + BmpOffBitsAt) + Stride * Height;
+  if (End <= Size) return 1;
+  Reason = "damaged BMP file (its pixels need " + std::to_string(End) + " bytes, the file has " +
+           std::to_string(Size) + ")";
+  return 0;
+}
+
+// Any other BMP or PNG, decoded to red, green and blue, every pixel mapped by its colour.
+int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                 PictureMapping &Mapping, std::string &Reason) {
+  if (Size > INT_MAX) {
+    Reason = "too large for a picture (" + std::to_string(Size) + " bytes)";
+    return 0;
+  }
+  const int Length = static_cast<int>(Size);
+  int Width = 0, Height = 0, Channels = 0;
+  // The size is known before anything is decoded, so a picture of another size costs nothing.
+  if (!stbi_info_from_memory(Bytes, Length, &Width, &Height, &Channels)) {
+    Reason = std::string("damaged or unsupported picture (") + stbi_failure_reason() + ")";
+    return 0;
+  }
+  // The decoder gives a BMP stored top row first a negative height.
+  Height = std::abs(Height);
+  if (Width != PictureWidth || Height != Rows) return WrongSize(Width, Height, Rows, Reason);
+  std::unique_ptr<stbi_uc, StbFree> Rgb(
+      stbi_load_from_memory(Bytes, Length, &Width, &Height, &Channels, 3));
+  if (!Rgb) {
+    Reason = std::string("damaged or unsupported picture (") + stbi_failure_reason() + ")";
+    return 0;
+  }
+  if (Width != PictureWidth || Height != Rows) return WrongSize(Width, Height, Rows, Reason);
+
+  Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
+  MapColours(Rgb.get(), Pixels.size(), Pixels.data(), Mapping);
+  return 1;
+}
+} // namespace
+
+void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping) {
+  Tally Counted;
+  // Neighbouring pixels mostly share their colour.
+  uint32_t Last = UINT32_MAX;
+  uint8_t LastIndex = 0;
+  for (size_t i = 0; i < Count; ++i) {
+    const uint8_t *P = Rgb + 3 * i;
+    const uint32_t Colour =
+        static_cast<uint32_t>(P[0]) << 16 | static_cast<uint32_t>(P[1]) << 8 | P[2];
+    if (Colour != Last) {
+      Last = Colour;
+      LastIndex = NearestPaletteIndex(Colour);
+    }
+    Indexes[i] = LastIndex;
+    Counted.Add(Colour, LastIndex, 1);
+  }
+  Mapping = Counted.Result();
+}
+
+int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                  PictureMapping &Mapping, std::string &Reason) {
+  Pixels.clear();
+  Mapping = PictureMapping();
+  const int IsBmp = Size >= 2 && Bytes[0] == 'B' && Bytes[1] == 'M';
+  const int IsPng =
+      Size >= sizeof PngSignature && std::equal(PngSignature, PngSignature + 8, Bytes);
+  if (!IsBmp && !IsPng) {
+    Reason = "not a BMP or PNG picture";
+    return 0;
+  }
+  if (IsBmp && !IsPlainBmp8(Bytes, Size) && !BmpIsWhole(Bytes, Size, Reason)) return 0;
+  const int Read = IsPlainBmp8(Bytes, Size)
+                       ? ReadPlainBmp8(Bytes, Size, Rows, Pixels, Mapping, Reason)
+                       : ReadByColour(Bytes, Size, Rows, Pixels, Mapping, Reason);
+  if (!Read) Pixels.clear();
+  return Read;
+}
+
+std::string DescribeMapping(const PictureMapping &Mapping) {
+  if (Mapping.ChangedPixels == 0 && Mapping.DuplicatePixels == 0) return "";
+  char Largest[32];
+  std::snprintf(Largest, sizeof Largest, "%.1f", Mapping.LargestDistance);
+  std::string Text =
+      "mapped to the game palette by colour: " + std::to_string(Mapping.ChangedPixels) +
+      " pixels changed colour, the largest distance " + Largest;
+  if (Mapping.DuplicatePixels == 0)
+    Text += ", none on a colour the palette holds at several indexes";
+  else
+    Text += ", " + std::to_string(Mapping.DuplicatePixels) +
+            " on a colour the palette holds at several indexes (the lowest index taken)";
+  return Text;
+}

@@ -1,0 +1,34 @@
+// import.h - any BMP or PNG picture as indexes into the game palette
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the import did to a picture's colours.
+struct PictureMapping {
+  // Pixels whose colour is not the colour they got.
+  uint32_t ChangedPixels = 0;
+  // The largest redmean distance between a pixel's colour and the colour it got.
+  double LargestDistance = 0;
+  // Pixels that got a colour the palette holds at several indexes (the lowest one).
+  uint32_t DuplicatePixels = 0;
+};
+
+// The picture in Bytes (a BMP or a PNG) as Pixels, 256 x Rows palette indexes, top row first.
+// Pixels of an 8-bit BMP whose colour table entry is the game palette's colour at the same
+// index keep that index. Every other pixel (other colour tables, truecolour BMPs, any PNG; an
+// alpha channel is ignored) becomes the nearest palette colour under the redmean distance, of
+// equally near entries the lowest index. 0 with Reason (naming the size expected for a picture
+// of another size) and Pixels empty when the picture is refused.
+int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                  PictureMapping &Mapping, std::string &Reason);
+
+// Count pixels of red, green and blue bytes as the nearest palette indexes, as ImportPicture
+// maps a truecolour picture.
+void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping);
+
+// The report on a mapping that was not exact, without a line feed; empty when every pixel kept
+// its colour at an index of its own.
+std::string DescribeMapping(const PictureMapping &Mapping);

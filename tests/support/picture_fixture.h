@@ -1,0 +1,27 @@
+// picture_fixture.h - test support: pictures in the forms paint programs save, and an
+// independent nearest-colour search to check the import against
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Colours as 0xRRGGBB, top row first, Width a row.
+using Rgb = std::vector<uint32_t>;
+
+// The colours of palette indexes.
+Rgb ColoursOf(const std::vector<uint8_t> &Indexes);
+
+// An uncompressed BMP of 24 or 32 bits per pixel (alpha 255 in the fourth byte); a negative
+// Height stores the top row first.
+std::vector<uint8_t> BuildTruecolourBmp(int Width, int Height, const Rgb &Colours, int BitCount);
+// An 8-bit BMP of Pixels (top row first) with Table as its colour table (biClrUsed entries).
+std::vector<uint8_t> BuildBmpWithTable(int Width, int Height, const std::vector<uint8_t> &Pixels,
+                                       const Rgb &Table);
+// A PNG of Channels 1 (grey: the red byte), 3 (RGB) or 4 (RGBA, alpha from Seed).
+std::vector<uint8_t> BuildPng(int Width, int Height, const Rgb &Colours, int Channels,
+                              uint32_t Seed = 0);
+
+// The palette index nearest to Colour by the redmean formula as published, in floating point
+// over all 256 entries, the lowest index of equally near ones; and that distance.
+uint8_t ReferenceNearest(uint32_t Colour);
+double ReferenceDistance(uint32_t A, uint32_t B);
