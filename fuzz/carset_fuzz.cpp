@@ -3,8 +3,9 @@
 // Each input is the car set file (its trailer renewed unless the length is a multiple of 7, so
 // the fuzzer reaches past the checksum). It runs against a generated UK installation, with a
 // converter that does nothing. After each input: both game files kept their size, no byte
-// outside the designed targets changed, nothing changed at all when the car set was rejected,
-// the JAM files are untouched and no temporary BMP is left.
+// changed that an export may not write (as the test support's own tables have it), nothing
+// changed at all when the car set was rejected, the JAM files are untouched and no temporary
+// BMP is left.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,11 @@
 #include <vector>
 
 #include "carset/identify.h"
-#include "state/globals.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
+#include "state/globals.h"
 #include "support/carset_fixture.h"
+#include "support/expected_image.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
 #include "support/state.h"
@@ -25,60 +27,6 @@
 namespace {
 void Check(bool Condition) {
   if (!Condition) std::abort();
-}
-
-// Every byte that the patch may write, for the UK version, typed in from the design's tables.
-struct Targets {
-  std::vector<uint8_t> Exe, Save;
-};
-
-void Allow(std::vector<uint8_t> &Mask, int64_t First, int64_t Count) {
-  for (int64_t i = First; i < First + Count; ++i)
-    Mask[static_cast<size_t>(i)] = 1;
-}
-
-Targets MakeTargets() {
-  Targets T{std::vector<uint8_t>(FixtureExeSizes[0]), std::vector<uint8_t>(FixtureSaveSize)};
-  const int64_t Number = 1950190, QPower = 1931244, NoseCone = 1238451, PitCrew = 1992076,
-                PitPos = 1954095, Drivers = Number + 140, MaxLaps = Number + 1658;
-  Allow(T.Exe, Number, 28);          // car numbers, slots 0-13
-  Allow(T.Exe, Number + 40, 42);     // cockpit colours
-  Allow(T.Exe, Number + 100, 40);    // car-number table, cleared
-  Allow(T.Exe, Drivers, 960);        // driver records
-  Allow(T.Exe, Drivers + 960, 182);  // team records A
-  Allow(T.Exe, Drivers + 1220, 182); // team records B
-  Allow(T.Exe, Number + 1657, 1);    // driver-zero byte
-  Allow(T.Exe, MaxLaps, 16);         // lap table
-  for (int k = 0; k < 16; ++k)
-    Allow(T.Exe, MaxLaps + 1991 + 7 * k, 1);
-  Allow(T.Exe, QPower, 28);
-  Allow(T.Exe, QPower + 40, 28);  // race power
-  Allow(T.Exe, QPower + 80, 160); // qualifying grip, both halves
-  for (int j = 0; j < 40; ++j)
-    Allow(T.Exe, QPower + 240 + 4 * j, 2); // grip range, first half only
-  Allow(T.Exe, QPower + 400, 28);          // failure values
-  for (int i = 0; i < 14; ++i) {
-    Allow(T.Exe, NoseCone + 4 * i, 1);
-    Allow(T.Exe, NoseCone + 4 * i + 53, 1);
-  }
-  Allow(T.Exe, PitCrew, 14 * 16);
-  Allow(T.Exe, PitPos, 14);
-  const int64_t Settings[][2] = {{1224468, 5}, {678552, 2},  {678559, 2},  {678669, 5},
-                                 {1240952, 6}, {1029530, 2}, {1078954, 2}, {937730, 1},
-                                 {1280068, 2}, {596851, 1},  {1282248, 2}, {1282252, 2}};
-  for (const auto &S : Settings)
-    Allow(T.Exe, S[0], S[1]);
-
-  Allow(T.Save, 14322, 28);              // car numbers
-  Allow(T.Save, 14362, 42);              // cockpit colours
-  Allow(T.Save, 14421, 1);               // car number 0 lands just before the table
-  Allow(T.Save, 14422, 40);              // car-number table
-  Allow(T.Save, 14462, 960);             // driver records (numbers above 40 land here too)
-  Allow(T.Save, 15422, 182);             // team records A
-  Allow(T.Save, 15682, 182);             // team records B
-  Allow(T.Save, 647, 1);                 // the one settings byte
-  Allow(T.Save, FixtureSaveSize - 4, 4); // trailer
-  return T;
 }
 
 void CheckOnlyTargets(const std::vector<uint8_t> &Before, const std::vector<uint8_t> &After,
@@ -98,7 +46,8 @@ struct Installation {
   ScratchDir Dir;
   std::vector<uint8_t> Exe, Save;
   std::vector<std::vector<uint8_t>> Jams;
-  Targets Mask = MakeTargets();
+  const std::vector<uint8_t> ExeMask = ExpectedExeTargets(0, FixtureExeSizes[0]);
+  const std::vector<uint8_t> SaveMask = ExpectedSaveTargets(FixtureSaveSize);
   Installation() {
     std::filesystem::create_directory(Dir / "GP2");
     InstallRecipe Recipe;
@@ -138,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     Check(Exe == I.Exe);
     Check(Save == I.Save);
   } else {
-    CheckOnlyTargets(I.Exe, Exe, I.Mask.Exe);
-    CheckOnlyTargets(I.Save, Save, I.Mask.Save);
+    CheckOnlyTargets(I.Exe, Exe, I.ExeMask);
+    CheckOnlyTargets(I.Save, Save, I.SaveMask);
   }
   for (size_t k = 0; k < FixtureJamNames.size(); ++k)
     Check(ReadWholeFile("GP2/GAMEJAMS/" + std::string(FixtureJamNames[k]) + ".JAM") == I.Jams[k]);

@@ -206,8 +206,16 @@ TEST(DataPatch, AllSevenLanguageVersions) {
     EXPECT_EQ(O.Err, GameLine(v));
     S.ExpectFiles(Recipe, {v, true, true, false}, false);
     const std::vector<uint8_t> After = ReadWholeFile(S.ExePath);
+    const std::vector<uint8_t> Targets = ExpectedExeTargets(v, After.size());
     for (size_t k = 0; k < After.size(); ++k)
       if (After[k] != S.Exe[k]) Writes[v].push_back({k, After[k]});
+    for (const auto &[At, Byte] : Writes[v])
+      if (!Targets[At]) ADD_FAILURE() << "GP2.EXE written outside the targets at " << At;
+    const std::vector<uint8_t> Save = ReadWholeFile(S.SavePath);
+    const std::vector<uint8_t> SaveTargets = ExpectedSaveTargets(Save.size());
+    for (size_t k = 0; k < Save.size(); ++k)
+      if (Save[k] != S.Save[k] && !SaveTargets[k])
+        ADD_FAILURE() << "F1GSTATE.SAV written outside the targets at " << k;
   }
   EXPECT_TRUE(Writes[0] == Writes[5]) << "UK and US";
   EXPECT_TRUE(Writes[3] == Writes[4]) << "NE and FR";

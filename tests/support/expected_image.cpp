@@ -14,7 +14,8 @@ constexpr int32_t UKDrivers = 1950330, UKRPower = 1931284, UKQPower = 1931244, U
                   UKQGrip = 1931324, UKGRange = 1931484, UKNumber = 1950190, UKCockpit = 1950230,
                   UKPitCrew = 1992076, UKPitPos = 1954095, UKDZero = 1951847, UKMaxLaps = 1951848;
 constexpr int32_t NoseCone = 1238451;
-constexpr int32_t SaveNumber = 14322, SaveCockpit = 14362, SaveDrivers = 14462;
+constexpr int32_t SaveNumber = 14322, SaveCockpit = 14362, SaveNumberTable = 14422,
+                  SaveDrivers = 14462, SaveTeamsA = 15422, SaveTeamsB = 15682, SaveSettings = 647;
 
 constexpr int32_t DriverAids = 1224468, RacePower = 678552, RandomPower = 678669, Damage = 1240952,
                   RecordsA = 1029530, RecordsB = 1078954, CCsFuel = 937730, PitSpeed = 1280068,
@@ -126,22 +127,22 @@ void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
   const int Last = Run.Data ? Run.LastSection : 0;
   for (int i = 0; i < 14; ++i) {
     for (int k = 0; k < 13; ++k) {
-      if (Last >= 1) Put(Save, 15422 + 13 * i + k, D.TeamRecordA[i][k]);
-      if (Last >= 2) Put(Save, 15682 + 13 * i + k, D.TeamRecordB[i][k]);
+      if (Last >= 1) Put(Save, SaveTeamsA + 13 * i + k, D.TeamRecordA[i][k]);
+      if (Last >= 2) Put(Save, SaveTeamsB + 13 * i + k, D.TeamRecordB[i][k]);
     }
     for (int k = 0; k < 3 && Last >= 7; ++k)
       Put(Save, SaveCockpit + 3 * i + k, Colour(D.Cockpit[i][k], Run.FixGreens));
   }
   for (int k = 0; k < 40 && Last >= 9; ++k)
-    Put(Save, 14422 + k, 0);
+    Put(Save, SaveNumberTable + k, 0);
   // The number bytes, and the table from the numbers as read: all first cars, then all second.
   for (int i = 0; i < 14 && Last >= 10; ++i) {
     Put(Save, SaveNumber + 2 * i, D.CarNumberA[i]);
-    Put(Save, SaveDrivers - 41 + D.CarNumberA[i], static_cast<uint8_t>(2 * i));
+    Put(Save, SaveNumberTable - 1 + D.CarNumberA[i], static_cast<uint8_t>(2 * i));
   }
   for (int i = 0; i < 14 && Last >= 11; ++i) {
     Put(Save, SaveNumber + 2 * i + 1, D.CarNumberB[i]);
-    Put(Save, SaveDrivers - 41 + D.CarNumberB[i], static_cast<uint8_t>(2 * i + 1));
+    Put(Save, SaveNumberTable - 1 + D.CarNumberB[i], static_cast<uint8_t>(2 * i + 1));
   }
   for (int i = 0; i < 14; ++i) {
     const int32_t First = SaveNumber + 2 * i;
@@ -154,6 +155,69 @@ void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
   for (int j = 0; j < 40 && Last >= 16; ++j)
     for (int k = 0; k < 24; ++k)
       Put(Save, SaveDrivers + 24 * j + k, D.Drivers[j][k]);
-  if (WritesSettings(Recipe, Run)) Put(Save, 647, static_cast<uint8_t>(Recipe.GameSettings[10]));
+  if (WritesSettings(Recipe, Run))
+    Put(Save, SaveSettings, static_cast<uint8_t>(Recipe.GameSettings[10]));
   RenewTrailer(Save);
+}
+
+namespace {
+void Allow(std::vector<uint8_t> &Mask, int64_t First, int64_t Count) {
+  for (int64_t i = First; i < First + Count; ++i)
+    Mask.at(static_cast<size_t>(i)) = 1;
+}
+} // namespace
+
+std::vector<uint8_t> ExpectedExeTargets(int Version, size_t Size) {
+  std::vector<uint8_t> Mask(Size);
+  const int32_t s = Shift[Version];
+  Allow(Mask, UKNumber + s, 2 * 14);
+  Allow(Mask, UKCockpit + s, 3 * 14);
+  Allow(Mask, UKDrivers + s - 40, 40); // the car-number table, cleared
+  Allow(Mask, UKDrivers + s, 24 * 40);
+  Allow(Mask, UKDrivers + s + 960, 13 * 14);
+  Allow(Mask, UKDrivers + s + 1220, 13 * 14);
+  Allow(Mask, UKDZero + s, 1);
+  Allow(Mask, UKRPower + s, 2 * 14);
+  Allow(Mask, UKQPower + s, 2 * 14);
+  Allow(Mask, UKFail + s, 2 * 14);
+  Allow(Mask, UKQGrip + s, 4 * 40); // both halves
+  for (int j = 0; j < 40; ++j)
+    Allow(Mask, UKGRange + s + 4 * j, 2); // the first half only
+  for (int i = 0; i < 14; ++i) {
+    Allow(Mask, NoseCone + 4 * i, 1);
+    Allow(Mask, NoseCone + 4 * i + 53, 1);
+  }
+  Allow(Mask, UKPitCrew + PitCrewShift[Version], 16 * 14);
+  Allow(Mask, UKPitPos + s, 14);
+  Allow(Mask, DriverAids, 5);
+  Allow(Mask, RacePower, 2);
+  Allow(Mask, RacePower + 7, 2);
+  Allow(Mask, RandomPower, 5);
+  Allow(Mask, Damage, 6);
+  Allow(Mask, RecordsA, 2);
+  Allow(Mask, RecordsB, 2);
+  Allow(Mask, CCsFuel, 1);
+  Allow(Mask, PitSpeed, 2);
+  Allow(Mask, SpeedLimit, 1);
+  Allow(Mask, PlayersWeight, 2);
+  Allow(Mask, CCsWeight, 2);
+  Allow(Mask, UKMaxLaps + s, 16);
+  for (int k = 0; k < 16; ++k)
+    Allow(Mask, UKMaxLaps + s + 1991 + 7 * k, 1);
+  return Mask;
+}
+
+std::vector<uint8_t> ExpectedSaveTargets(size_t Size) {
+  std::vector<uint8_t> Mask(Size);
+  Allow(Mask, SaveNumber, 2 * 14);
+  Allow(Mask, SaveCockpit, 3 * 14);
+  // The car-number table, with the byte before it where car number 0 lands; numbers above 40
+  // land in the driver records.
+  Allow(Mask, SaveNumberTable - 1, 1 + 40);
+  Allow(Mask, SaveDrivers, 24 * 40);
+  Allow(Mask, SaveTeamsA, 13 * 14);
+  Allow(Mask, SaveTeamsB, 13 * 14);
+  Allow(Mask, SaveSettings, 1);
+  Allow(Mask, static_cast<int64_t>(Size) - 4, 4); // the trailer
+  return Mask;
 }

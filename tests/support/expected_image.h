@@ -26,3 +26,8 @@ void ApplyExpectedSave(std::vector<uint8_t> &Save, const CarSetRecipe &Recipe,
                        const ExpectedRun &Run);
 // The green palette fix of one index, from its own table.
 uint8_t ExpectedGreenFix(uint8_t Index);
+// Every byte that an export may write into a GP2.EXE of Version and Size bytes (1) and every
+// other byte (0).
+std::vector<uint8_t> ExpectedExeTargets(int Version, size_t Size);
+// The same for an F1GSTATE.SAV of Size bytes.
+std::vector<uint8_t> ExpectedSaveTargets(size_t Size);
