@@ -16,32 +16,40 @@ std::vector<uint8_t> WithTrailer(std::vector<uint8_t> Bytes) {
   return Bytes;
 }
 
+// A head of the newer form: the magic word, then the version word, low byte first; its trailer.
+std::vector<uint8_t> Quillon(const char *Magic, uint8_t Low, uint8_t High) {
+  std::vector<uint8_t> Bytes(Magic, Magic + 7);
+  Bytes.push_back(Low);
+  Bytes.push_back(High);
+  return WithTrailer(Bytes);
+}
+
+std::vector<uint8_t> OneBitOff(std::vector<uint8_t> Bytes) {
+  Bytes.back() ^= 1;
+  return Bytes;
+}
+
 TEST(Identify, Heads) {
+  const std::string Damaged = " - File is Damaged!\n";
   struct Case {
     const char *Name;
     std::vector<uint8_t> Bytes;
     uint16_t Expected;
     std::string Message; // after the path
   } Cases[] = {
-      {"magic upper, word 160", WithTrailer({'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 0}), 160, ""},
-      {"magic lower", WithTrailer({'q', 'u', 'i', 'l', 'l', 'o', 'n', 0xA0, 0}), 160, ""},
-      {"magic mixed", WithTrailer({'Q', 'u', 'I', 'l', 'L', 'o', 'N', 0xA0, 0}), 160, ""},
-      {"magic, word 120", WithTrailer({'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0x78, 0}), 0,
-       NotSupported},
-      {"magic, word 150", WithTrailer({'Q', 'U', 'I', 'L', 'L', 'O', 'N', 150, 0}), 0,
-       NotSupported},
-      {"magic, word 160 + 256", WithTrailer({'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 1}), 0,
-       NotSupported},
+      {"magic upper, word 160", Quillon("QUILLON", 0xA0, 0), 160, ""},
+      {"magic lower", Quillon("quillon", 0xA0, 0), 160, ""},
+      {"magic mixed", Quillon("QuIlLoN", 0xA0, 0), 160, ""},
+      {"magic, word 120", Quillon("QUILLON", 0x78, 0), 0, NotSupported},
+      {"magic, word 150", Quillon("QUILLON", 150, 0), 0, NotSupported},
+      {"magic, word 160 + 256", Quillon("QUILLON", 0xA0, 1), 0, NotSupported},
       {"120 and zero", WithTrailer({'1', '2', '0', 0, 'x', 'y', 'z'}), 120, ""},
       {"1200", WithTrailer({'1', '2', '0', '0', 0, 0, 0}), 0, NotSupported},
       {"neither", WithTrailer({'G', 'P', '2', 0, 0, 0, 0}), 0, NotSupported},
-      {"160 with a wrong trailer",
-       {'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 0, 1, 2, 3, 4},
-       0,
-       " - File is Damaged!\n"},
-      {"120 with a wrong trailer", {'1', '2', '0', 0, 9, 9, 9, 9}, 0, " - File is Damaged!\n"},
+      {"160 with a wrong trailer", OneBitOff(Quillon("QUILLON", 0xA0, 0)), 0, Damaged},
+      {"120 with a wrong trailer", {'1', '2', '0', 0, 9, 9, 9, 9}, 0, Damaged},
       {"120 and its trailer only", WithTrailer({'1', '2', '0', 0}), 120, ""},
-      {"three bytes 120", {'1', '2', '0'}, 0, " - File is Damaged!\n"},
+      {"three bytes 120", {'1', '2', '0'}, 0, Damaged},
       {"empty", {}, 0, NotSupported},
   };
   ScratchDir Dir;
