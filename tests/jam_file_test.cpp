@@ -13,11 +13,15 @@ TEST(JamFile, ReadsEveryGameShapedFile) {
     int Index;
     int Count, Height, FirstWidth, FirstHeight, QLow, QHigh;
   };
+  // Bitmap, textures, canvas rows, the first texture's width and height, its q from and to.
   const Case Cases[] = {
-      {0, 1, 164, 256, 164, 200, 216}, {13, 1, 164, 256, 164, 200, 216},
-      {14, 28, 180, 74, 15, 200, 200}, {15, 20, 230, 57, 46, 51, 51},
-      {16, 13, 92, 49, 46, 66, 66},    {17, 20, 240, 59, 48, 64, 64},
-      {18, 13, 144, 53, 48, 66, 66},
+      {0, 1, 164, 256, 164, 200, 216},  // WILLIAMS
+      {13, 1, 164, 256, 164, 200, 216}, // PACIFIC
+      {14, 28, 180, 74, 15, 200, 200},  // HELMETS1
+      {15, 20, 230, 57, 46, 51, 51},    // B1FTR
+      {16, 13, 92, 49, 46, 66, 66},     // B2FTR
+      {17, 20, 240, 59, 48, 64, 64},    // B1RTR
+      {18, 13, 144, 53, 48, 66, 66},    // B2RTR
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Index);
@@ -55,27 +59,26 @@ TEST(JamFile, ReadsEveryGameShapedFile) {
 
 TEST(JamFile, ChecksCountSizeAndCanvasBounds) {
   const FixtureLayout Small = {3, {{0, 0, 2, 2, 3}, {2, 0, 3, 3, 0}}};
+  using Bytes = std::vector<uint8_t>;
   struct Case {
     const char *Name;
-    std::function<void(std::vector<uint8_t> &)> Change; // on the plain file
+    std::function<void(Bytes &)> Change; // on the plain file
     int Accepted;
   };
-  auto Record = [](std::vector<uint8_t> &P, int t) { return &P[4 + 32 * static_cast<size_t>(t)]; };
+  auto Record = [](Bytes &P, int t) { return &P[4 + 32 * static_cast<size_t>(t)]; };
   const Case Cases[] = {
-      {"as built", [](std::vector<uint8_t> &) {}, 1},
-      {"texture reaching the right and bottom edges",
-       [&](std::vector<uint8_t> &P) { Record(P, 1)[0] = 253; }, 1},
-      {"no textures", [](std::vector<uint8_t> &P) { PutU16(&P[0], 0); }, 0},
-      {"more textures than records", [](std::vector<uint8_t> &P) { PutU16(&P[0], 3); }, 0},
-      {"257 textures", [](std::vector<uint8_t> &P) { PutU16(&P[0], 257); }, 0},
-      {"canvas one row taller", [](std::vector<uint8_t> &P) { PutU16(&P[2], 4); }, 0},
-      {"one byte more", [](std::vector<uint8_t> &P) { P.push_back(0); }, 0},
-      {"q one larger", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 0) + 16, 4); }, 0},
-      {"past the right edge", [&](std::vector<uint8_t> &P) { Record(P, 1)[0] = 254; }, 0},
-      {"width past the right edge", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 0) + 4, 257); },
-       0},
-      {"past the bottom", [&](std::vector<uint8_t> &P) { Record(P, 0)[1] = 2; }, 0},
-      {"height past the bottom", [&](std::vector<uint8_t> &P) { PutU16(Record(P, 1) + 6, 4); }, 0},
+      {"as built", [](Bytes &) {}, 1},
+      {"texture at the right and bottom edges", [&](Bytes &P) { Record(P, 1)[0] = 253; }, 1},
+      {"no textures", [](Bytes &P) { PutU16(&P[0], 0); }, 0},
+      {"more textures than records", [](Bytes &P) { PutU16(&P[0], 3); }, 0},
+      {"257 textures", [](Bytes &P) { PutU16(&P[0], 257); }, 0},
+      {"canvas one row taller", [](Bytes &P) { PutU16(&P[2], 4); }, 0},
+      {"one byte more", [](Bytes &P) { P.push_back(0); }, 0},
+      {"q one larger", [&](Bytes &P) { PutU16(Record(P, 0) + 16, 4); }, 0},
+      {"past the right edge", [&](Bytes &P) { Record(P, 1)[0] = 254; }, 0},
+      {"width past the right edge", [&](Bytes &P) { PutU16(Record(P, 0) + 4, 257); }, 0},
+      {"past the bottom", [&](Bytes &P) { Record(P, 0)[1] = 2; }, 0},
+      {"height past the bottom", [&](Bytes &P) { PutU16(Record(P, 1) + 6, 4); }, 0},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
