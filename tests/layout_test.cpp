@@ -72,12 +72,20 @@ TEST(Layout, SpanInsideTheCoveredData) {
   CarSetDirectory D;
   D.CoveredLength = 1000;
   struct Case {
+    const char *Name;
     int64_t First, Length;
     int Inside;
-  } Cases[] = {{0, 1000, 1}, {999, 1, 1}, {1000, 0, 1},      {999, 2, 0},
-               {1000, 1, 0}, {-1, 10, 0}, {INT32_MIN, 66, 0}};
+  } Cases[] = {
+      {.Name = "all of it", .First = 0, .Length = 1000, .Inside = 1},
+      {.Name = "its last byte", .First = 999, .Length = 1, .Inside = 1},
+      {.Name = "nothing, at its end", .First = 1000, .Length = 0, .Inside = 1},
+      {.Name = "one byte past its end", .First = 999, .Length = 2, .Inside = 0},
+      {.Name = "the byte after it", .First = 1000, .Length = 1, .Inside = 0},
+      {.Name = "one byte before it", .First = -1, .Length = 10, .Inside = 0},
+      {.Name = "far before it", .First = INT32_MIN, .Length = 66, .Inside = 0},
+  };
   for (const Case &c : Cases) {
-    SCOPED_TRACE(std::to_string(c.First) + "+" + std::to_string(c.Length));
+    SCOPED_TRACE(c.Name);
     EXPECT_EQ(SpanInside(D, {c.First, c.Length}), c.Inside);
   }
 }

@@ -29,10 +29,12 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
     // Everything under folders whose names hold a space, named by full paths: on Windows a
     // path like "C:\Users\...\My Games\GP2", which the converter must get whole.
     bool Spaces;
-  } Cases[] = {{"version 160", 160, false, false},
-               {"version 120", 120, false, false},
-               {"version 160, green fix", 160, true, false},
-               {"full paths with spaces", 160, false, true}};
+  } Cases[] = {
+      {.Name = "version 160", .Form = 160, .FixGreens = false, .Spaces = false},
+      {.Name = "version 120", .Form = 120, .FixGreens = false, .Spaces = false},
+      {.Name = "version 160, green fix", .Form = 160, .FixGreens = true, .Spaces = false},
+      {.Name = "full paths with spaces", .Form = 160, .FixGreens = false, .Spaces = true},
+  };
   // Where a Windows player puts the converter.
   const std::string ConverterName = OnWindows ? "GP2JAM.EXE" : "GP2JAM";
   for (const Case &c : Cases) {
