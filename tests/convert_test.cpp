@@ -294,7 +294,10 @@ TEST(ConvertBitmap, CommandLineOfAtMost126Characters) {
     size_t GameLength;
     int Result;
   };
-  const Case Cases[] = {{"126 characters", 83, 1}, {"127 characters", 84, 0}};
+  const Case Cases[] = {
+      {.Name = "126 characters", .GameLength = 83, .Result = 1},
+      {.Name = "127 characters", .GameLength = 84, .Result = 0},
+  };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     Scene S;

@@ -15,7 +15,10 @@ TEST(ConvertBitmap, AnArgumentWithASpaceArrivesWholeAndItsQuotesCount) {
     size_t GameLength;
     int Result;
   };
-  const Case Cases[] = {{"126 characters", 81, 1}, {"127 characters", 82, 0}};
+  const Case Cases[] = {
+      {.Name = "126 characters", .GameLength = 81, .Result = 1},
+      {.Name = "127 characters", .GameLength = 82, .Result = 0},
+  };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     Scene S;

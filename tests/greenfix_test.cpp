@@ -28,11 +28,24 @@ TEST(DataGreenFix, EveryIndexAgainstTheTable) {
 
 TEST(DataGreenFix, EdgesOfTheRanges) {
   const struct {
+    const char *Name;
     uint8_t From, To;
-  } Cases[] = {{103, 103}, {104, 217}, {107, 220}, {108, 220}, {123, 233}, {124, 124},
-               {193, 193}, {194, 214}, {213, 233}, {214, 214}, {0, 0},     {255, 255}};
+  } Cases[] = {
+      {.Name = "just below the first range", .From = 103, .To = 103},
+      {.Name = "first of the first range", .From = 104, .To = 217},
+      {.Name = "a value that repeats", .From = 107, .To = 220},
+      {.Name = "its repeat", .From = 108, .To = 220},
+      {.Name = "last of the first range", .From = 123, .To = 233},
+      {.Name = "just above the first range", .From = 124, .To = 124},
+      {.Name = "just below the second range", .From = 193, .To = 193},
+      {.Name = "first of the second range", .From = 194, .To = 214},
+      {.Name = "last of the second range", .From = 213, .To = 233},
+      {.Name = "just above the second range", .From = 214, .To = 214},
+      {.Name = "colour 0", .From = 0, .To = 0},
+      {.Name = "colour 255", .From = 255, .To = 255},
+  };
   for (const auto &c : Cases) {
-    SCOPED_TRACE(static_cast<int>(c.From));
+    SCOPED_TRACE(c.Name);
     uint8_t Byte = c.From;
     FixGreenPalette(&Byte, &Byte); // a run of one byte
     EXPECT_EQ(Byte, c.To);
