@@ -7,7 +7,8 @@
 //   - one gp2jam call (a car BMP into a car JAM) against gp2jam_floor.
 // Each round runs both programs of a pair once, in alternating order, every program in a copy
 // of the files of its own; a few rounds first warm the caches. Printed are the medians of each
-// program's wall time and the median of the per-round ratios.
+// program's wall time and the median and middle half of the per-round ratios. The files lie
+// under $TMPDIR (else /tmp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,10 +65,13 @@ double TimeRun(const Program &P) {
   return std::chrono::duration<double, std::milli>(End - Start).count();
 }
 
-double Median(std::vector<double> Values) {
+// The value below which the fraction At of the values lie, 0.5 for the median.
+double Quantile(std::vector<double> Values, double At) {
   std::sort(Values.begin(), Values.end());
-  const size_t Half = Values.size() / 2;
-  return Values.size() % 2 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
+  const double Place = At * static_cast<double>(Values.size() - 1);
+  const size_t Below = static_cast<size_t>(Place);
+  const size_t Above = std::min(Below + 1, Values.size() - 1);
+  return Values[Below] + (Values[Above] - Values[Below]) * (Place - static_cast<double>(Below));
 }
 
 void Compare(const char *Name, const Program &Whole, const Program &Floor, int Rounds) {
@@ -89,8 +93,9 @@ void Compare(const char *Name, const Program &Whole, const Program &Floor, int R
     FloorMs.push_back(F);
     Ratio.push_back(W / F);
   }
-  std::printf("%-26s %9.3f ms  floor %9.3f ms  ratio %.3f  (%d pairs)\n", Name, Median(WholeMs),
-              Median(FloorMs), Median(Ratio), Rounds);
+  std::printf("%-24s %8.3f ms  floor %8.3f ms  ratio %.3f, middle half %.3f to %.3f (%d pairs)\n",
+              Name, Quantile(WholeMs, 0.5), Quantile(FloorMs, 0.5), Quantile(Ratio, 0.5),
+              Quantile(Ratio, 0.25), Quantile(Ratio, 0.75), Rounds);
 }
 
 // A GP2 installation, the car set and the converter in Dir, as a player would lay them out.
