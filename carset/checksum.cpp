@@ -19,9 +19,7 @@ void CheckSumAdd(CheckSumState *State, const uint8_t *Data, size_t Count) {
 // Opens the file and computes the pair over all but its last four bytes; empty when the file
 // cannot be opened, holds no trailer or cannot be read to its trailer. Leaves the stream at
 // the trailer, whose offset goes to TrailerAt.
-static FilePtr OpenAndSum(const std::string &szFileName, const char *Mode, CheckSumState *State,
-                          int64_t *TrailerAt) {
-  FilePtr File = HostOpen(szFileName, Mode);
+static FilePtr OpenAndSum(FilePtr File, CheckSumState *State, int64_t *TrailerAt) {
   if (!File) return {};
   const int64_t Length = HostFileLength(File.get());
   if (Length < 4) return {};
@@ -40,7 +38,7 @@ static FilePtr OpenAndSum(const std::string &szFileName, const char *Mode, Check
 int IsCheckSum(const std::string &szFileName) {
   CheckSumState State;
   int64_t TrailerAt = 0;
-  FilePtr File = OpenAndSum(szFileName, "rb", &State, &TrailerAt);
+  FilePtr File = OpenAndSum(HostOpen(szFileName, "rb"), &State, &TrailerAt);
   uint8_t Trailer[4];
   if (!File || std::fread(Trailer, 1, 4, File.get()) != 4) return 0;
   return GetU16(Trailer) == State.Sum && GetU16(Trailer + 2) == State.Cycle;
@@ -50,12 +48,11 @@ int WriteCheckSum(const std::string &szFileName) {
   HostMakeWritable(szFileName);
   CheckSumState State;
   int64_t TrailerAt = 0;
-  FilePtr File = OpenAndSum(szFileName, "rb+", &State, &TrailerAt);
+  FilePtr File = OpenAndSum(HostOpenForUpdate(szFileName), &State, &TrailerAt);
   if (!File) return 0;
   uint8_t Trailer[4];
   PutU16(Trailer, State.Sum);
   PutU16(Trailer + 2, State.Cycle);
-  if (!HostWriteAt(File.get(), TrailerAt, Trailer, 4)) return 0;
-  // A trailer lost in the stream's buffer is not a renewed trailer.
-  return std::fflush(File.get()) == 0;
+  const int Written = HostWriteAt(File.get(), TrailerAt, Trailer, 4);
+  return HostClose(File) && Written;
 }

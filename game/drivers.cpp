@@ -3,6 +3,7 @@
 #include "game/patch.h"
 #include "game/sections.h"
 #include "game/values.h"
+#include "game/writes.h"
 #include "host/file.h"
 
 namespace {
@@ -20,11 +21,11 @@ int32_t TableEntry(uint8_t Number) {
 void WriteNumbers(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int Car) {
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Number = *SectionEntry(B, Id, i);
-    HostWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Number, 1);
+    GameWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Number, 1);
     if (!C.SAVFile) continue;
-    HostWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Number, 1);
+    GameWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Number, 1);
     const uint8_t DriverSlot = static_cast<uint8_t>(NumberByte(i, Car));
-    HostWriteAt(C.SAVFile, TableEntry(Number), &DriverSlot, 1);
+    GameWriteAt(C.SAVFile, TableEntry(Number), &DriverSlot, 1);
   }
 }
 
@@ -32,8 +33,8 @@ void WriteZeroFlags(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,
   const uint8_t Zero = 0;
   for (int i = 0; i < GameTeams; ++i) {
     if (*SectionEntry(B, Id, i) == 0) continue;
-    HostWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Zero, 1);
-    if (C.SAVFile) HostWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Zero, 1);
+    GameWriteAt(C.EXEFile, EXENumber[C.Version] + NumberByte(i, Car), &Zero, 1);
+    if (C.SAVFile) GameWriteAt(C.SAVFile, SAVNumber + NumberByte(i, Car), &Zero, 1);
   }
 }
 
@@ -42,7 +43,7 @@ int AddTopBit(std::FILE *File, int32_t Offset) {
   uint8_t Byte = 0;
   if (HostReadAt(File, Offset, &Byte, 1) != 1) return 0;
   Byte = GameCarNumber(Byte, 0, 1);
-  HostWriteAt(File, Offset, &Byte, 1);
+  GameWriteAt(File, Offset, &Byte, 1);
   return 1;
 }
 
@@ -59,7 +60,7 @@ int WriteTopBitFlags(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id
 void WriteDriverValues(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id, int32_t Table,
                        int32_t Displacement) {
   for (int j = 0; j < GameDrivers; ++j)
-    HostWriteAt(C.EXEFile, Table + DriverValueLength * j + Displacement, SectionEntry(B, Id, j), 2);
+    GameWriteAt(C.EXEFile, Table + DriverValueLength * j + Displacement, SectionEntry(B, Id, j), 2);
 }
 } // namespace
 
@@ -69,8 +70,8 @@ int PatchDriverData(const PatchContext &C) {
 
   // The car-number tables are cleared before any number is written.
   const uint8_t Zeros[CarNumberTableLength] = {};
-  HostWriteAt(C.EXEFile, EXENumber[V] + NumberBlockTable, Zeros, sizeof Zeros);
-  if (C.SAVFile) HostWriteAt(C.SAVFile, SAVNumber + NumberBlockTable, Zeros, sizeof Zeros);
+  GameWriteAt(C.EXEFile, EXENumber[V] + NumberBlockTable, Zeros, sizeof Zeros);
+  if (C.SAVFile) GameWriteAt(C.SAVFile, SAVNumber + NumberBlockTable, Zeros, sizeof Zeros);
 
   if (!ReadSection(C.CarSet, CarNumberA, B)) return 0;
   WriteNumbers(C, B, CarNumberA, 0);
@@ -88,10 +89,10 @@ int PatchDriverData(const PatchContext &C) {
   if (!ReadSection(C.CarSet, Drivers, B)) return 0;
   for (int j = 0; j < GameDrivers; ++j) {
     const int32_t Displacement = DriverRecordLength * j;
-    HostWriteAt(C.EXEFile, EXEDrivers[V] + Displacement, SectionEntry(B, Drivers, j),
+    GameWriteAt(C.EXEFile, EXEDrivers[V] + Displacement, SectionEntry(B, Drivers, j),
                 DriverRecordLength);
     if (C.SAVFile)
-      HostWriteAt(C.SAVFile, SAVDrivers + Displacement, SectionEntry(B, Drivers, j),
+      GameWriteAt(C.SAVFile, SAVDrivers + Displacement, SectionEntry(B, Drivers, j),
                   DriverRecordLength);
   }
 

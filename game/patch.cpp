@@ -1,6 +1,7 @@
 // patch.cpp - the data patch driver: opens the files, checks the car set, runs the steps
 #include "game/patch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "game/offsets.h"
 #include "game/values.h"
 #include "game/version.h"
+#include "game/writes.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "state/globals.h"
@@ -31,7 +33,7 @@ FilePtr OpenSaveFile(const std::string &szGameFile) {
     }
   }
   // FileExists has made it writable.
-  return HostOpen(Path, "rb+");
+  return HostOpenForUpdate(Path);
 }
 
 // Validated before the first write, so a damaged directory writes nothing at all.
@@ -51,20 +53,24 @@ int PatchDataArea(const PatchContext &Context, const CarSetDirectory &Directory)
   if (HostReadAt(Context.CarSet, LocateDriverZero(Directory).First, &DriverZero, 1) != 1) return 0;
   if (!HostSeek(Context.CarSet, LocateDataSections(Directory).First)) return 0;
   const uint8_t Byte = DriverZeroByte(DriverZero);
-  HostWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
+  GameWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
   return PatchTeamData(Context) && PatchDriverData(Context);
+}
+
+void CloseGameFile(FilePtr &File, const std::string &szGameFile) {
+  if (File && !HostClose(File)) GameWriteFailed(szGameFile, errno);
 }
 } // namespace
 
 int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   if (CarSetVersion == 0) return 0;
   int HasGameState = 0;
-  std::string szGameFile;
+  std::string szGameFile, szExeFile;
   FilePtr EXEFile;
   FilePtr SAVFile;
   const bool Patching = PatchData || PatchGameSettings;
   if (Patching) {
-    szGameFile = HostJoinPath(szGame, "GP2.EXE");
+    szGameFile = szExeFile = HostJoinPath(szGame, "GP2.EXE");
     Version = static_cast<int16_t>(GetGameVersion(szGameFile));
     if (Version == -1) {
       Usage();
@@ -72,7 +78,7 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
     }
     const std::string ExePath = HostLocatePath(szGameFile);
     HostMakeWritable(ExePath);
-    EXEFile = HostOpen(ExePath, "rb+");
+    EXEFile = HostOpenForUpdate(ExePath);
     if (!EXEFile) {
       ErrorCouldntOpenFile(szGameFile);
       return 0;
@@ -94,6 +100,12 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   }
   if (!Patching) return 1;
 
+  WatchGameFile(EXEFile.get(), szExeFile, HostLocatePath(szExeFile));
+  if (SAVFile) {
+    WatchGameFile(SAVFile.get(), szGameFile, HostLocatePath(szGameFile));
+    // Renewed through a handle of its own at the end, and put back with the rest.
+    KeepGameBytes(SAVFile.get(), HostFileLength(SAVFile.get()) - 4, 4);
+  }
   const PatchContext Context{EXEFile.get(), SAVFile.get(), CarSet.get(), Version};
   int Result = 1;
   if (PatchData) Result = PatchDataArea(Context, Directory);
@@ -104,9 +116,17 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   }
 
   CarSet.reset();
-  EXEFile.reset();
-  SAVFile.reset();
-  // Renewed even after a short read: what was written must still verify.
-  if (HasGameState && !WriteCheckSum(HostLocatePath(szGameFile))) return 0;
+  CloseGameFile(EXEFile, szExeFile);
+  CloseGameFile(SAVFile, szGameFile);
+  // Renewed even after a short read, so that what was written verifies; never over a failed write.
+  errno = 0;
+  if (HasGameState && !GameWritesFailed() && !WriteCheckSum(HostLocatePath(szGameFile)))
+    GameWriteFailed(szGameFile, errno);
+  if (GameWritesFailed()) {
+    // Both files are closed: what the patch replaced goes back through fresh handles.
+    ReportFailedGameWrites();
+    Result = 0;
+  }
+  EndGameWrites();
   return Result;
 }

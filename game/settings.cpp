@@ -5,6 +5,7 @@
 #include "game/offsets.h"
 #include "game/patch.h"
 #include "game/values.h"
+#include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
 #include "state/globals.h"
@@ -14,7 +15,7 @@ namespace {
 void PatchExe(std::FILE *Exe, const uint8_t *Block) {
   const auto Write = [Exe, Block](int32_t At, int n) {
     const SettingWrite W = SettingBytes(Block, n);
-    HostWriteAt(Exe, At, W.Bytes, static_cast<size_t>(W.Length));
+    GameWriteAt(Exe, At, W.Bytes, static_cast<size_t>(W.Length));
   };
   for (int k = 0; k < DriverAidCount; ++k)
     Write(EXEDriverAids + k, SettingDriverAids + k);
@@ -29,11 +30,11 @@ void PatchExe(std::FILE *Exe, const uint8_t *Block) {
   static_assert(sizeof Damage == 2 + 4);
   std::copy(First.Bytes, First.Bytes + 2, Damage);
   std::copy(Second.Bytes, Second.Bytes + 4, Damage + 2);
-  HostWriteAt(Exe, EXEDamage, Damage, sizeof Damage);
+  GameWriteAt(Exe, EXEDamage, Damage, sizeof Damage);
 
   const SettingWrite Records = SettingBytes(Block, SettingRecords);
-  HostWriteAt(Exe, EXERecordsA, Records.Bytes, 2);
-  HostWriteAt(Exe, EXERecordsB, Records.Bytes + 2, 2);
+  GameWriteAt(Exe, EXERecordsA, Records.Bytes, 2);
+  GameWriteAt(Exe, EXERecordsB, Records.Bytes + 2, 2);
   Write(EXECCsFuel, SettingCCsFuel);
   Write(EXEPitSpeed, SettingPitSpeed);
   Write(EXESpeedLimit, SettingSpeedLimit);
@@ -44,9 +45,9 @@ void PatchExe(std::FILE *Exe, const uint8_t *Block) {
   for (int k = 0; k < MaxLapsCount; ++k)
     Laps[k] = SettingBytes(Block, SettingMaxLaps + k).Bytes[0];
   const int32_t LapTable = EXEMaxLaps[Version];
-  HostWriteAt(Exe, LapTable, Laps, MaxLapsCount);
+  GameWriteAt(Exe, LapTable, Laps, MaxLapsCount);
   for (int k = 0; k < MaxLapsCount; ++k)
-    HostWriteAt(Exe, LapTable + MaxLapsSecondCopy + MaxLapsSecondStride * k, Laps + k, 1);
+    GameWriteAt(Exe, LapTable + MaxLapsSecondCopy + MaxLapsSecondStride * k, Laps + k, 1);
 }
 } // namespace
 
@@ -62,6 +63,6 @@ int HandleGameSettings(std::FILE *SaveFile, std::FILE *CarSet, int EXEFile) {
   if (EXEFile)
     PatchExe(SaveFile, Block);
   else
-    HostWriteAt(SaveFile, SAVSettings, SettingBytes(Block, SettingSaveFileByte).Bytes, 1);
+    GameWriteAt(SaveFile, SAVSettings, SettingBytes(Block, SettingSaveFileByte).Bytes, 1);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include "game/patch.h"
 #include "game/sections.h"
 #include "game/values.h"
+#include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
 #include "state/globals.h"
@@ -12,10 +13,10 @@ static void WriteTeamRecords(const PatchContext &C, SectionBuffer &B, CarSetSect
                              int32_t FromNumberBlock) {
   for (int i = 0; i < GameTeams; ++i) {
     const int32_t Displacement = FromNumberBlock + TeamRecordLength * i;
-    HostWriteAt(C.EXEFile, EXENumber[C.Version] + Displacement, SectionEntry(B, Id, i),
+    GameWriteAt(C.EXEFile, EXENumber[C.Version] + Displacement, SectionEntry(B, Id, i),
                 TeamRecordLength);
     if (C.SAVFile)
-      HostWriteAt(C.SAVFile, SAVNumber + Displacement, SectionEntry(B, Id, i), TeamRecordLength);
+      GameWriteAt(C.SAVFile, SAVNumber + Displacement, SectionEntry(B, Id, i), TeamRecordLength);
   }
 }
 
@@ -23,7 +24,7 @@ static void WritePower(const PatchContext &C, SectionBuffer &B, CarSetSectionId 
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t Value[2];
     PutU16(Value, GamePower(GetU16(SectionEntry(B, Id, i))));
-    HostWriteAt(C.EXEFile, Table + 2 * i, Value, 2);
+    GameWriteAt(C.EXEFile, Table + 2 * i, Value, 2);
   }
 }
 
@@ -35,9 +36,9 @@ static void WriteColours(const PatchContext &C, SectionBuffer &B, CarSetSectionI
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t *Entry = SectionEntry(B, Id, i);
     FixTeamColours(Entry, Length, FixGreens);
-    HostWriteAt(C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
+    GameWriteAt(C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
     if (C.SAVFile && SaveTable != -1)
-      HostWriteAt(C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
+      GameWriteAt(C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
   }
 }
 
@@ -57,14 +58,14 @@ int PatchTeamData(const PatchContext &C) {
 
   if (!ReadSection(C.CarSet, Fail, B)) return 0;
   for (int i = 0; i < GameTeams; ++i)
-    HostWriteAt(C.EXEFile, EXEFail[V] + 2 * i, SectionEntry(B, Fail, i), 2);
+    GameWriteAt(C.EXEFile, EXEFail[V] + 2 * i, SectionEntry(B, Fail, i), 2);
 
   if (!ReadSection(C.CarSet, NoseCone, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Cone = *SectionEntry(B, NoseCone, i);
     const uint8_t First = NoseConeFirstByte(Cone);
-    HostWriteAt(C.EXEFile, EXENoseCone + 4 * i, &First, 1);
-    HostWriteAt(C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
+    GameWriteAt(C.EXEFile, EXENoseCone + 4 * i, &First, 1);
+    GameWriteAt(C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
   }
 
   if (!ReadSection(C.CarSet, Cockpit, B)) return 0;
@@ -75,7 +76,7 @@ int PatchTeamData(const PatchContext &C) {
   if (!ReadSection(C.CarSet, PitPos, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Position = GamePitPos(*SectionEntry(B, PitPos, i));
-    HostWriteAt(C.EXEFile, EXEPitPos[V] + i, &Position, 1);
+    GameWriteAt(C.EXEFile, EXEPitPos[V] + i, &Position, 1);
   }
   return 1;
 }

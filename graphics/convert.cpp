@@ -70,7 +70,7 @@ int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap) {
   if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
   std::vector<uint8_t> Bmp;
   if (!BitmapFileBytes(CarSet, Directory, Index, FixGreens, &Bmp)) return 0;
-  return std::fwrite(Bmp.data(), 1, Bmp.size(), Bitmap) == Bmp.size();
+  return HostWriteAt(Bitmap, 0, Bmp.data(), Bmp.size());
 }
 
 // Every way out once the temporary BMP exists deletes it; an interrupt ends the program right
@@ -99,10 +99,10 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
       ErrorCouldntOpenFile(szFileName);
       return 0;
     }
-    const int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get());
-    // Both closed before the converter reads the BMP.
+    int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get());
+    // Both closed before the converter reads the BMP; a BMP that did not close whole fails.
     CarSet.reset();
-    Bitmap.reset();
+    if (!HostClose(Bitmap)) Written = 0;
     if (!Written) {
       Discard(szBmpName);
       HostEndIfInterrupted();

@@ -1,7 +1,34 @@
 // file.cpp - positioned reads and writes on an open stream, the same on every host
 #include "host/file.h"
 
+#include <cerrno>
 #include <cstring>
+
+namespace {
+int64_t CheckedSoFar = 0;
+int64_t FailingOne = 0;
+
+// Counts one checked operation; 1 when it is the one to fail.
+int FailsHere() {
+  if (++CheckedSoFar != FailingOne) return 0;
+  errno = EIO;
+  return 1;
+}
+} // namespace
+
+void HostFailCheckedWrite(int64_t K) {
+  FailingOne = K > 0 ? CheckedSoFar + K : 0;
+}
+
+int64_t HostCheckedWrites() {
+  return CheckedSoFar;
+}
+
+FilePtr HostOpenForUpdate(const std::string &Path) {
+  FilePtr File = HostOpen(Path, "rb+");
+  if (File) std::setvbuf(File.get(), nullptr, _IONBF, 0);
+  return File;
+}
 
 int HostSeek(std::FILE *File, int64_t Offset) {
   return Offset >= 0 && fseeko(File, static_cast<off_t>(Offset), SEEK_SET) == 0;
@@ -13,8 +40,27 @@ size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
 }
 
 int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
-  if (Offset < 0 || fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
+  if (FailsHere()) return 0;
+  if (Offset < 0) {
+    errno = EINVAL;
+    return 0;
+  }
+  if (fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
   return std::fwrite(Buffer, 1, Count, File) == Count;
+}
+
+int HostFlush(std::FILE *File) {
+  if (FailsHere()) return 0;
+  return std::fflush(File) == 0;
+}
+
+int HostClose(FilePtr &File) {
+  std::FILE *Stream = File.release();
+  if (!Stream) return 1;
+  const int Fails = FailsHere();
+  const int Closed = std::fclose(Stream) == 0;
+  if (Fails) errno = EIO;
+  return Closed && !Fails;
 }
 
 int64_t HostFileLength(std::FILE *File) {

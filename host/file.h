@@ -12,15 +12,32 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens with an fopen mode ("rb", "rb+", "wbx"...); empty on failure.
+// Opens with an fopen mode ("rb", "rb+", "wbx"...); empty on failure. A mode that reads ("r...")
+// opens only a regular file, and never waits on the way: a FIFO or a device is refused at once
+// (errno EISDIR for a directory, ENXIO for the rest). Not inherited by started programs.
 FilePtr HostOpen(const std::string &Path, const char *Mode);
+// HostOpen(Path, "rb+") unbuffered: every write reaches the system at once, so its failure shows
+// in the write itself, and a seek costs no read.
+FilePtr HostOpenForUpdate(const std::string &Path);
 
 // Seeks to the absolute Offset; 1 when the stream is there.
 int HostSeek(std::FILE *File, int64_t Offset);
 // Seeks to the absolute Offset and reads up to Count bytes; the count read (0 when the seek fails).
 size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count);
-// Seeks to the absolute Offset and writes Count bytes; 1 when all were written.
+// Seeks to the absolute Offset and writes Count bytes; 1 when all were written, else 0 with errno.
 int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count);
+// Writes the stream's buffer out; 1 on success, else 0 with errno.
+int HostFlush(std::FILE *File);
+// Closes the stream, whose buffer is written out first; 1 on success, else 0 with errno. File is
+// empty afterwards either way.
+int HostClose(FilePtr &File);
+
+// For tests: the K-th checked write, flush or close from now on (HostWriteAt, HostFlush,
+// HostClose) fails with EIO, a write or flush having written nothing (a close still closes); the
+// others go through. 0 turns it off.
+void HostFailCheckedWrite(int64_t K);
+// How many checked writes, flushes and closes this process has made.
+int64_t HostCheckedWrites();
 // The file's length in bytes, -1 when it cannot be told. Leaves the position at the start.
 int64_t HostFileLength(std::FILE *File);
 

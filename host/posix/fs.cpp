@@ -1,17 +1,44 @@
 // fs.cpp - files of a POSIX host: opening and what is done by name
 #include "host/file.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 FilePtr HostOpen(const std::string &Path, const char *Mode) {
-  return FilePtr(std::fopen(Path.c_str(), Mode));
+  if (Mode[0] != 'r') {
+    const std::string CloseOnExec = std::string(Mode) + "e";
+    return FilePtr(std::fopen(Path.c_str(), CloseOnExec.c_str()));
+  }
+  // Without O_NONBLOCK a FIFO would wait for a writer here, and some devices for a carrier.
+  const int Access = std::strchr(Mode, '+') ? O_RDWR : O_RDONLY;
+  const int Fd = open(Path.c_str(), Access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (Fd < 0) return {};
+  struct stat St;
+  int Error = 0;
+  if (fstat(Fd, &St) != 0)
+    Error = errno;
+  else if (!S_ISREG(St.st_mode))
+    Error = S_ISDIR(St.st_mode) ? EISDIR : ENXIO;
+  else if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    Error = errno;
+  std::FILE *File = Error ? nullptr : fdopen(Fd, Mode);
+  if (!File) {
+    if (!Error) Error = errno;
+    close(Fd);
+    errno = Error;
+  }
+  return FilePtr(File);
 }
 
 void HostMakeWritable(const std::string &Path) {
   struct stat St;
-  // A file that already has both bits keeps its inode untouched.
-  if (stat(Path.c_str(), &St) == 0 && (St.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+  // Only a regular file: a FIFO or a device in a game file's place is left alone. A file that
+  // already has both bits keeps its inode untouched.
+  if (stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+      (St.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
     chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
 }
 

@@ -7,10 +7,21 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+// A read mode opens only a file on disk: a device (CON, NUL, COM1) or a pipe is refused.
+static FilePtr OnlyADiskFile(std::FILE *File) {
+  if (!File) return {};
+  const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(File)));
+  if (GetFileType(Handle) == FILE_TYPE_DISK) return FilePtr(File);
+  std::fclose(File);
+  errno = ENXIO;
+  return {};
+}
+
 FilePtr HostOpen(const std::string &Path, const char *Mode) {
   std::string Plain;
   for (const char *C = Mode; *C; ++C)
     if (*C != 'x') Plain += *C;
+  if (Mode[0] == 'r') return OnlyADiskFile(std::fopen(Path.c_str(), Mode));
   if (Plain.size() == std::string(Mode).size()) return FilePtr(std::fopen(Path.c_str(), Mode));
   // The system runtime's fopen knows no "x": the exclusive create is asked of the file itself.
   const int Fd =
@@ -28,7 +39,8 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
 
 void HostMakeWritable(const std::string &Path) {
   const DWORD Attributes = GetFileAttributesA(Path.c_str());
-  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
     SetFileAttributesA(Path.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 

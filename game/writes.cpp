@@ -1,0 +1,115 @@
+// writes.cpp - the data patch's writes into the game files, checked and undoable
+#include "game/writes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "host/file.h"
+
+namespace {
+struct Replaced {
+  int64_t Offset;
+  std::vector<uint8_t> Bytes;
+};
+
+struct WatchedFile {
+  std::FILE *File;
+  std::string szGameFile;
+  std::string Path;
+  std::vector<Replaced> Kept;
+};
+
+// At most the two game files of one patch.
+std::vector<WatchedFile> Watched;
+int FailedError = 0;
+std::string FailedFile;
+int Attempted = 0; // a write was tried, so the files may differ from before
+
+WatchedFile *Find(std::FILE *File) {
+  for (WatchedFile &W : Watched)
+    if (W.File == File) return &W;
+  return nullptr;
+}
+
+int Keep(WatchedFile &W, int64_t Offset, size_t Count) {
+  Replaced Old{Offset, std::vector<uint8_t>(Count)};
+  errno = 0;
+  if (HostReadAt(W.File, Offset, Old.Bytes.data(), Count) != Count) {
+    // Past the end: the file would grow, which no patch does.
+    GameWriteFailed(W.szGameFile, errno ? errno : EINVAL);
+    return 0;
+  }
+  W.Kept.push_back(std::move(Old));
+  return 1;
+}
+
+// Writes back what W's file held, newest first; 1 when all of it went back.
+int PutBack(const WatchedFile &W, std::string &Reason) {
+  if (W.Kept.empty()) return 1;
+  FilePtr File = HostOpenForUpdate(W.Path);
+  int Done = File != nullptr;
+  for (auto It = W.Kept.rbegin(); Done && It != W.Kept.rend(); ++It)
+    Done = HostWriteAt(File.get(), It->Offset, It->Bytes.data(), It->Bytes.size());
+  if (!HostClose(File)) Done = 0;
+  if (!Done) Reason = HostErrnoReason(W.szGameFile.c_str(), errno);
+  return Done;
+}
+} // namespace
+
+void WatchGameFile(std::FILE *File, const std::string &szGameFile, const std::string &Path) {
+  Watched.push_back({File, szGameFile, Path, {}});
+}
+
+void KeepGameBytes(std::FILE *File, int64_t Offset, size_t Count) {
+  if (WatchedFile *W = Find(File)) Keep(*W, Offset, Count);
+}
+
+int GameWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
+  WatchedFile *W = Find(File);
+  if (W) {
+    if (FailedError || !Keep(*W, Offset, Count)) return 0;
+  }
+  Attempted = 1;
+  if (HostWriteAt(File, Offset, Buffer, Count)) return 1;
+  // Some bytes may have gone in; they are put back with the rest.
+  if (W) GameWriteFailed(W->szGameFile, errno ? errno : EIO);
+  return 0;
+}
+
+void GameWriteFailed(const std::string &szGameFile, int Error) {
+  if (FailedError) return;
+  FailedError = Error ? Error : EIO;
+  FailedFile = szGameFile;
+}
+
+int GameWritesFailed() {
+  return FailedError != 0;
+}
+
+void ReportFailedGameWrites() {
+  if (!FailedError) return;
+  std::fprintf(stderr, "Couldn't Write %s (%s)!\n\n", FailedFile.c_str(),
+               std::strerror(FailedError));
+  // A trailer renewal that failed on its own may have left part of itself: always put back.
+  std::string Reason;
+  int Back = 1;
+  for (const WatchedFile &W : Watched) {
+    std::string Why;
+    if (!PutBack(W, Why) && Back) {
+      Back = 0;
+      Reason = Why;
+    }
+  }
+  if (!Back)
+    std::fprintf(stderr, "Couldn't Put Back %s!\n\n", Reason.c_str());
+  else if (Attempted)
+    std::fprintf(stderr, "Data File(s) Put Back as They Were!\n\n");
+}
+
+void EndGameWrites() {
+  Watched.clear();
+  FailedError = 0;
+  FailedFile.clear();
+  Attempted = 0;
+}
