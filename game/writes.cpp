@@ -49,8 +49,24 @@ int PutBack(const WatchedFile &W, std::string &Reason) {
   if (W.Kept.empty()) return 1;
   FilePtr File = HostOpenForUpdate(W.Path);
   int Done = File != nullptr;
-  for (auto It = W.Kept.rbegin(); Done && It != W.Kept.rend(); ++It)
-    Done = HostWriteAt(File.get(), It->Offset, It->Bytes.data(), It->Bytes.size());
+  std::vector<uint8_t> Now;
+  for (auto It = W.Kept.rbegin(); Done && It != W.Kept.rend(); ++It) {
+    // Only the bytes that differ: the part of a failed write that never went in may lie where
+    // no write can go (past a file size limit).
+    const std::vector<uint8_t> &Old = It->Bytes;
+    Now.assign(Old.size(), 0);
+    const size_t Got = HostReadAt(File.get(), It->Offset, Now.data(), Now.size());
+    size_t First = 0, End = Old.size();
+    if (Got == Old.size()) {
+      while (First < End && Now[First] == Old[First])
+        ++First;
+      while (End > First && Now[End - 1] == Old[End - 1])
+        --End;
+    }
+    if (First < End)
+      Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old.data() + First,
+                         End - First);
+  }
   if (!HostClose(File)) Done = 0;
   if (!Done) Reason = HostErrnoReason(W.szGameFile.c_str(), errno);
   return Done;

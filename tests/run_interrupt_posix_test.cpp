@@ -27,6 +27,7 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
       {"SIGINT", SIGINT, 130, 0},
       {"SIGTERM", SIGTERM, -1, SIGTERM},
       {"SIGQUIT", SIGQUIT, -1, SIGQUIT},
+      {"SIGHUP", SIGHUP, -1, SIGHUP},
   };
   // No core file from SIGQUIT in the working directory.
   rlimit OldCore;

@@ -29,5 +29,7 @@ TEST(HostInterruptDeathTest, AnInterruptWaitsForTheSafePoint) {
               "^lived on, interrupted 1\n$");
   EXPECT_EXIT(InterruptedAtASafePoint(SIGQUIT), testing::KilledBySignal(SIGQUIT),
               "^lived on, interrupted 1\n$");
+  EXPECT_EXIT(InterruptedAtASafePoint(SIGHUP), testing::KilledBySignal(SIGHUP),
+              "^lived on, interrupted 1\n$");
 }
 } // namespace

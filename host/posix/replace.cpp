@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/file.h"
+#include "host/posix/interrupts.h"
 
 int HostIsWritableFile(const std::string &Path) {
   struct stat St;
@@ -46,10 +47,7 @@ namespace {
 struct InterruptsHeld {
   sigset_t Before;
   InterruptsHeld() {
-    sigset_t Interrupts;
-    sigemptyset(&Interrupts);
-    for (int Signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
-      sigaddset(&Interrupts, Signal);
+    const sigset_t Interrupts = HostInterruptSet();
     sigprocmask(SIG_BLOCK, &Interrupts, &Before);
   }
   ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &Before, nullptr); }

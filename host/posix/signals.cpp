@@ -1,4 +1,5 @@
-// signals.cpp - interrupts on a POSIX host: SIGINT, SIGTERM and SIGQUIT taken at safe points
+// signals.cpp - interrupts on a POSIX host: SIGINT, SIGTERM, SIGQUIT and SIGHUP taken at safe
+// points
 #include "host/signals.h"
 
 #include "host/posix/interrupts.h"
@@ -7,7 +8,8 @@
 #include <cstdlib>
 
 namespace {
-constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGQUIT};
+// Ctrl-C, a request to end, Ctrl-\ and the terminal closing.
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 
 volatile std::sig_atomic_t InterruptSignal = 0;
 volatile std::sig_atomic_t ConverterPid = 0;
@@ -19,19 +21,20 @@ extern "C" void RecordInterrupt(int Signal) {
   if (ConverterPid > 0) kill(static_cast<pid_t>(ConverterPid), Signal);
 }
 
-sigset_t InterruptSet() {
+} // namespace
+
+sigset_t HostInterruptSet() {
   sigset_t Set;
   sigemptyset(&Set);
   for (int Signal : InterruptSignals)
     sigaddset(&Set, Signal);
   return Set;
 }
-} // namespace
 
 void HostCatchInterrupts() {
   struct sigaction Action = {};
   Action.sa_handler = RecordInterrupt;
-  Action.sa_mask = InterruptSet();
+  Action.sa_mask = HostInterruptSet();
   // No SA_RESTART: the wait for the converter wakes up and goes on waiting.
   Action.sa_flags = 0;
   // Signals that were ignored when the program started (a background job) stay ignored.
@@ -62,12 +65,12 @@ void HostEndIfInterrupted() {
 }
 
 void HostHoldInterrupts() {
-  const sigset_t Set = InterruptSet();
+  const sigset_t Set = HostInterruptSet();
   sigprocmask(SIG_BLOCK, &Set, nullptr);
 }
 
 void HostReleaseInterrupts() {
-  const sigset_t Set = InterruptSet();
+  const sigset_t Set = HostInterruptSet();
   sigprocmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
