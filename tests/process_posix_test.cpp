@@ -158,7 +158,8 @@ TEST(ProcessStart, AHangUpOrAClosedPipeAtAnyMomentLeavesNoHalfDoneFile) {
       const RunResult R = Wait(Child);
       Drain.join();
       if (R.Signal == SIGHUP) ++HungUp;
-      EXPECT_TRUE(R.Signal == SIGHUP || R.Status == 0);
+      EXPECT_TRUE(R.Signal == SIGHUP || R.Status == 0)
+          << "status " << R.Status << ", signal " << R.Signal;
     } else {
       // The reader takes a few bytes of the messages, then goes away.
       char Buffer[512];
@@ -171,8 +172,8 @@ TEST(ProcessStart, AHangUpOrAClosedPipeAtAnyMomentLeavesNoHalfDoneFile) {
       close(Pipe[0]);
       const RunResult R = Wait(Child);
       // Messages that could not be written are lost; the run goes on as it would have.
-      EXPECT_EQ(R.Signal, 0);
-      EXPECT_EQ(R.Status, 0);
+      EXPECT_EQ(R.Signal, 0) << "after " << Got << " bytes";
+      EXPECT_EQ(R.Status, 0) << "after " << Got << " bytes";
     }
     if (HangUp) close(Pipe[0]);
     const GameFiles After = Read(S);
