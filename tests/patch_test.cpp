@@ -235,25 +235,28 @@ TEST(DataPatch, SecondRunLeavesTheFilesAsTheFirst) {
 TEST(DataPatch, DataAndSettingsSwitchedApart) {
   struct Case {
     const char *Name;
-    uint16_t Form;
-    bool SettingsBlock, Tyres, Data, Settings;
+    uint16_t Form = 160;
+    bool Block = true;    // the car set holds a settings block
+    bool Tyres = true;    // the car set holds tyres
+    bool Data = true;     // asked for
+    bool Settings = true; // asked for
   } Cases[] = {
-      {"data off, settings on", 160, true, true, false, true},
-      {"settings off, data on", 160, true, true, true, false},
-      {"version 120, settings only", 120, false, false, false, true},
-      {"version 120, data and settings", 120, false, true, true, true},
-      {"no settings block, settings on", 160, false, false, true, true},
+      {.Name = "data off, settings on", .Data = false},
+      {.Name = "settings off, data on", .Settings = false},
+      {.Name = "v120, settings only", .Form = 120, .Block = false, .Tyres = false, .Data = false},
+      {.Name = "v120, data and settings", .Form = 120, .Block = false},
+      {.Name = "no settings block, settings on", .Block = false, .Tyres = false},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     CarSetRecipe Recipe = ExtremeValues(16);
-    Recipe.Form = c.Form, Recipe.Settings = c.SettingsBlock, Recipe.Tyres = c.Tyres;
+    Recipe.Form = c.Form, Recipe.Settings = c.Block, Recipe.Tyres = c.Tyres;
     Installed S(Recipe);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, {c.Data, c.Settings, false});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(0));
     S.ExpectFiles(Recipe, {0, c.Data, c.Settings, false}, false);
-    EXPECT_EQ(HasGameSettings != 0, c.SettingsBlock);
+    EXPECT_EQ(HasGameSettings != 0, c.Block);
     EXPECT_EQ(HasTyres != 0, c.Tyres);
   }
 }
