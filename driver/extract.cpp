@@ -71,7 +71,8 @@ int PrepareFolder(const std::string &Folder, int *Made) {
 
 int CommandExtract(int argc, char **argv) {
   LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, {"--fix-greens", "--force"}, {}, 2, &Arguments)) return 1;
+  if (!SplitLookArguments(argc, argv, "--extract", {"--fix-greens", "--force"}, {}, 2, &Arguments))
+    return 1;
   const std::string &Folder = Arguments.Operands[1];
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,

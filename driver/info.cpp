@@ -282,7 +282,7 @@ void PrintText(const Json &Info) {
 
 int CommandInfo(int argc, char **argv) {
   LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, {"--json"}, {}, 1, &Arguments)) return 1;
+  if (!SplitLookArguments(argc, argv, "--info", {"--json"}, {}, 1, &Arguments)) return 1;
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], WarnOnDamage, 0, &Set)) return 1;
   const Json Info = CarSetInfo(Set);

@@ -17,30 +17,25 @@ std::string LookArguments::Value(const std::string &Option, const std::string &D
   return Default;
 }
 
-int SplitLookArguments(int argc, char **argv, const std::vector<std::string> &Known,
+int SplitLookArguments(int argc, char **argv, const std::string &Command,
+                       const std::vector<std::string> &Known,
                        const std::vector<std::string> &WithValue, size_t Operands,
                        LookArguments *Arguments) {
   *Arguments = LookArguments{};
-  const std::string Command = argc > 1 ? argv[1] : "";
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const std::string Arg = argv[i];
+    if (Arg == Command) continue;
     if (Arg.rfind("--", 0) != 0) {
       Arguments->Operands.push_back(Arg);
       continue;
     }
-    const size_t Equals = Arg.find('=');
-    const std::string Name = Arg.substr(0, Equals);
-    if (std::find(WithValue.begin(), WithValue.end(), Name) != WithValue.end()) {
-      if (Equals != std::string::npos) {
-        Arguments->Values.emplace_back(Name, Arg.substr(Equals + 1));
-      } else if (i + 1 < argc) {
-        Arguments->Values.emplace_back(Name, argv[++i]);
-      } else {
-        std::fprintf(stderr, "velmora %s: %s needs a value.\n", Command.c_str(), Name.c_str());
+    if (std::find(WithValue.begin(), WithValue.end(), Arg) != WithValue.end()) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velmora %s: %s needs a value.\n", Command.c_str(), Arg.c_str());
         return 0;
       }
-    } else if (Equals == std::string::npos &&
-               std::find(Known.begin(), Known.end(), Arg) != Known.end()) {
+      Arguments->Values.emplace_back(Arg, argv[++i]);
+    } else if (std::find(Known.begin(), Known.end(), Arg) != Known.end()) {
       Arguments->Flags.push_back(Arg);
     } else {
       std::fprintf(stderr, "velmora %s: unknown option %s.\n", Command.c_str(), Arg.c_str());

@@ -12,7 +12,7 @@
 
 // A command's arguments after the command itself: the operands (those not beginning with
 // "--") in order, and the options it knows. An option listed in WithValue takes the next
-// argument (or "=value") as its value.
+// argument as its value.
 struct LookArguments {
   std::vector<std::string> Operands;
   std::vector<std::string> Flags;
@@ -22,9 +22,11 @@ struct LookArguments {
   std::string Value(const std::string &Option, const std::string &Default) const;
 };
 
-// Splits argv (argv[0] the program, argv[1] the command). 0 after printing a message naming the
-// command when an option is unknown, lacks its value, or the operands are not Operands many.
-int SplitLookArguments(int argc, char **argv, const std::vector<std::string> &Known,
+// Splits argv (argv[0] the program; the option Command, "--info" and so on, anywhere). 0 after
+// printing a message naming the command when an option is unknown, lacks its value, or the
+// operands are not Operands many.
+int SplitLookArguments(int argc, char **argv, const std::string &Command,
+                       const std::vector<std::string> &Known,
                        const std::vector<std::string> &WithValue, size_t Operands,
                        LookArguments *Arguments);
 

@@ -8,9 +8,6 @@ static int NotBuiltYet(const char *Name) {
   return 1;
 }
 
-int CommandSheet(int, char **) {
-  return NotBuiltYet("--sheet");
-}
 int CommandPack(int, char **) {
   return NotBuiltYet("--pack");
 }

@@ -286,7 +286,7 @@ TEST(Extract, ForceTakesADamagedCarSetUnderAWarning) {
   WriteWholeFile(Dir / "SET.GP2", Damaged);
   std::filesystem::create_directory(Dir / "empty");
   const RunResult R =
-      RunProgram(VELMORA_BIN, {"--extract", "--force", "SET.GP2", "empty"}, Dir.Path);
+      RunProgram(VELMORA_BIN, {"--force", "SET.GP2", "empty", "--extract"}, Dir.Path);
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Stderr, "Warning: SET.GP2 - its checksum trailer does not match; the file may be "
                       "damaged.\n" +

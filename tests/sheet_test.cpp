@@ -1,0 +1,81 @@
+// sheet_test.cpp - velmora --sheet: what it refuses, and the PNG it leaves
+#include <gtest/gtest.h>
+
+#include "host/bytes.h"
+#include "support/look.h"
+#include "support/run.h"
+
+namespace {
+TEST(Sheet, BadInputLeavesNoPicture) {
+  CarSetPlacement Placement;
+  const std::vector<uint8_t> Good = BuildCarSet(NamedRecipe(110, 160), &Placement);
+  std::vector<uint8_t> Damaged = Good;
+  Damaged[Placement.FirstPixel[18] + 7] ^= 0x80;
+  std::vector<uint8_t> CarsOutside = Good;
+  PutU32(CarsOutside.data() + 65, static_cast<uint32_t>(Good.size() - 4 - 587797 + 1));
+  RenewTrailer(CarsOutside);
+  const std::string Scale = "velmora --sheet: --scale takes a whole number from 1 to 4, not ";
+  struct Case {
+    const char *Name;
+    std::vector<uint8_t> CarSet;
+    std::vector<std::string> Args;
+    std::string Stderr;
+  };
+  const Case Cases[] = {
+      {"damaged trailer",
+       Damaged,
+       {"SET.GP2", "sheet.png"},
+       "SET.GP2 - File is Damaged: its checksum trailer does not match (--force takes it as it "
+       "is).\n"},
+      {"car bitmaps reach into the trailer",
+       CarsOutside,
+       {"SET.GP2", "sheet.png"},
+       "SET.GP2 - Its section car bitmaps lies outside the file!\n"},
+      {"no car set", Good, {"NONE.GP2", "sheet.png"}, "NONE.GP2 - File Not Found!\n"},
+      {"scale 0", Good, {"SET.GP2", "sheet.png", "--scale", "0"}, Scale + "0.\n"},
+      {"scale 5", Good, {"SET.GP2", "sheet.png", "--scale", "5"}, Scale + "5.\n"},
+      {"scale 12", Good, {"SET.GP2", "sheet.png", "--scale", "12"}, Scale + "12.\n"},
+      {"scale not a number", Good, {"SET.GP2", "sheet.png", "--scale", "x"}, Scale + "x.\n"},
+      {"scale without its number",
+       Good,
+       {"SET.GP2", "sheet.png", "--scale"},
+       "velmora --sheet: --scale needs a value.\n"},
+      {"no picture named", Good, {"SET.GP2"}, "velmora --sheet: argument(s) missing.\n"},
+      {"a folder that does not exist",
+       Good,
+       {"SET.GP2", NativePath("none/sheet.png")},
+       NativePath("none/sheet.png") +
+           " - cannot write a new file beside it: No such file or directory; nothing was "
+           "written.\n"},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir Dir;
+    WriteWholeFile(Dir / "SET.GP2", c.CarSet);
+    std::vector<std::string> Args = {"--sheet"};
+    Args.insert(Args.end(), c.Args.begin(), c.Args.end());
+    const RunResult R = RunProgram(VELMORA_BIN, Args, Dir.Path);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Stderr, c.Stderr);
+    EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"SET.GP2"});
+  }
+}
+
+TEST(Sheet, ForceDrawsADamagedCarSetAndReplacesAnOldPicture) {
+  std::vector<uint8_t> Damaged = BuildCarSet(NamedRecipe(111, 120, false));
+  Damaged[2000] ^= 1;
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "SET.GP2", Damaged);
+  WriteWholeFile(Dir / "sheet.png", {'o', 'l', 'd'});
+  const RunResult R =
+      RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png", "--force"}, Dir.Path);
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Stderr,
+            "Warning: SET.GP2 - its checksum trailer does not match; the file may be damaged.\n");
+  const std::vector<uint8_t> Png = ReadWholeFile(Dir / "sheet.png");
+  ASSERT_GT(Png.size(), 24u);
+  const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(std::equal(Signature, Signature + 8, Png.begin()));
+  EXPECT_EQ(ListDir(Dir.Path), (std::vector<std::string>{"SET.GP2", "sheet.png"}));
+}
+} // namespace
