@@ -45,8 +45,7 @@ TEST(Sheet, BadInputLeavesNoPicture) {
        Good,
        {"SET.GP2", NativePath("none/sheet.png")},
        NativePath("none/sheet.png") +
-           " - cannot write a new file beside it: No such file or directory; nothing was "
-           "written.\n"},
+           " - cannot write a new file beside it: *; nothing was written.\n"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -56,7 +55,17 @@ TEST(Sheet, BadInputLeavesNoPicture) {
     Args.insert(Args.end(), c.Args.begin(), c.Args.end());
     const RunResult R = RunProgram(VELMORA_BIN, Args, Dir.Path);
     EXPECT_EQ(R.Status, 1);
-    EXPECT_EQ(R.Stderr, c.Stderr);
+    // The system's words for a reason stand for a "*".
+    const size_t Star = c.Stderr.find('*');
+    if (Star == std::string::npos) {
+      EXPECT_EQ(R.Stderr, c.Stderr);
+    } else {
+      const std::string Tail = c.Stderr.substr(Star + 1);
+      EXPECT_EQ(R.Stderr.substr(0, Star), c.Stderr.substr(0, Star));
+      EXPECT_TRUE(R.Stderr.size() > c.Stderr.size() &&
+                  R.Stderr.compare(R.Stderr.size() - Tail.size(), Tail.size(), Tail) == 0)
+          << R.Stderr;
+    }
     EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"SET.GP2"});
   }
 }
