@@ -12,6 +12,7 @@
 #include "host/file.h"
 #include "host/path.h"
 #include "host/replace.h"
+#include "host/signals.h"
 
 namespace {
 struct Output {
@@ -87,20 +88,28 @@ int CommandExtract(int argc, char **argv) {
 
   int Made = 0;
   if (!PrepareFolder(Folder, &Made)) return 1;
-  // Each file is written beside its name and renamed into place; after a failure the folder
-  // is left as it was found.
+  // Each file is written beside its name and renamed into place; after a failure or an
+  // interrupt the folder is left as it was found.
+  HostCatchInterrupts();
   std::vector<std::string> Written;
+  const auto Undo = [&] {
+    for (const std::string &Done : Written)
+      HostDelete(Done);
+    if (Made) HostRemoveDirectory(Folder);
+  };
   for (const Output &File : Outputs) {
     const std::string Path = HostJoinPath(Folder, File.Name);
     std::string Reason;
     if (!HostReplaceFile(Path, File.Bytes, Reason)) {
       std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
-      for (const std::string &Done : Written)
-        HostDelete(Done);
-      if (Made) HostRemoveDirectory(Folder);
+      Undo();
       return 1;
     }
     Written.push_back(Path);
+    if (HostInterrupted()) {
+      Undo();
+      HostEndIfInterrupted();
+    }
   }
   std::fprintf(stderr, "%s - %zu files written.\n", Folder.c_str(), Outputs.size());
   return 0;
