@@ -5,26 +5,32 @@
 #include "converter/gp2jam.h"
 #include "converter/jam_file.h"
 #include "host/bytes.h"
+#include "support/install_fixture.h"
 #include "support/jam_fixture.h"
 
 namespace {
 TEST(JamFile, ReadsEveryGameShapedFile) {
   struct Case {
     int Index;
-    int Count, Height, FirstWidth, FirstHeight, QLow, QHigh;
+    int Count, Height; // textures, canvas rows
+    struct {
+      int Width, Height;
+    } First; // texture
+    struct {
+      int Low, High;
+    } Q; // of the first texture, from and to
   };
-  // Bitmap, textures, canvas rows, the first texture's width and height, its q from and to.
   const Case Cases[] = {
-      {0, 1, 164, 256, 164, 200, 216},  // WILLIAMS
-      {13, 1, 164, 256, 164, 200, 216}, // PACIFIC
-      {14, 28, 180, 74, 15, 200, 200},  // HELMETS1
-      {15, 20, 230, 57, 46, 51, 51},    // B1FTR
-      {16, 13, 92, 49, 46, 66, 66},     // B2FTR
-      {17, 20, 240, 59, 48, 64, 64},    // B1RTR
-      {18, 13, 144, 53, 48, 66, 66},    // B2RTR
+      {.Index = 0, .Count = 1, .Height = 164, .First = {256, 164}, .Q = {200, 216}},
+      {.Index = 13, .Count = 1, .Height = 164, .First = {256, 164}, .Q = {200, 216}},
+      {.Index = 14, .Count = 28, .Height = 180, .First = {74, 15}, .Q = {200, 200}},
+      {.Index = 15, .Count = 20, .Height = 230, .First = {57, 46}, .Q = {51, 51}},
+      {.Index = 16, .Count = 13, .Height = 92, .First = {49, 46}, .Q = {66, 66}},
+      {.Index = 17, .Count = 20, .Height = 240, .First = {59, 48}, .Q = {64, 64}},
+      {.Index = 18, .Count = 13, .Height = 144, .First = {53, 48}, .Q = {66, 66}},
   };
   for (const Case &C : Cases) {
-    SCOPED_TRACE(C.Index);
+    SCOPED_TRACE(FixtureJamNames[C.Index]);
     const std::vector<uint8_t> Stored = BuildGameJam(C.Index, 77);
     const std::vector<uint8_t> Plain = FixtureCrypt(Stored);
     Jam File;
@@ -35,10 +41,10 @@ TEST(JamFile, ReadsEveryGameShapedFile) {
     EXPECT_EQ(File.Height, C.Height);
     EXPECT_EQ(File.CanvasOffset, Plain.size() - 256 * static_cast<size_t>(C.Height));
     const JamTexture &First = File.Textures[0];
-    EXPECT_EQ(First.Width, C.FirstWidth);
-    EXPECT_EQ(First.Height, C.FirstHeight);
-    EXPECT_GE(First.Q, C.QLow);
-    EXPECT_LE(First.Q, C.QHigh);
+    EXPECT_EQ(First.Width, C.First.Width);
+    EXPECT_EQ(First.Height, C.First.Height);
+    EXPECT_GE(First.Q, C.Q.Low);
+    EXPECT_LE(First.Q, C.Q.High);
     // Tables follow the records in record order, four of q bytes for each texture.
     size_t TableAt = 4 + 32 * static_cast<size_t>(C.Count);
     std::vector<int> Covered(256 * static_cast<size_t>(C.Height), 0);

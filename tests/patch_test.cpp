@@ -340,7 +340,7 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
   // A version 160 head that ends before its directory.
   std::vector<uint8_t> NoDirectory = {'Q', 'U', 'I', 'L', 'L', 'O', 'N', 0xA0, 0, 0, 0, 0, 0};
   RenewTrailer(NoDirectory);
-  const Flags All, DataOnly{true, false, false}, SettingsOnly{false, true, false};
+  const Flags NoSettings{true, false, false}, NoData{false, true, false};
   // The directory's fields for the data area and the settings block.
   const auto DataAt = [&](int64_t Offset) { return WithDirectoryOffset(Recipe, 85, Offset); };
   const auto SettingsAt = [&](int64_t Offset) { return WithDirectoryOffset(Recipe, 90, Offset); };
@@ -352,37 +352,40 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
   };
   struct Case {
     const char *Name;
-    std::vector<uint8_t> CarSet;
-    uint16_t Form;
-    Flags F;
-    Expect What;
+    std::vector<uint8_t> Set;
+    uint16_t Form = 160;
+    Flags F = {};
+    Expect Then;
   } Cases[] = {
       // Offsets below 0 count back from the trailer.
-      {"data area past the end", DataAt(5'000'000), 160, All, Damaged},
-      {"data area into the trailer", DataAt(-2380), 160, All, Damaged},
-      {"data area before the file", DataAt(0x80000000), 160, All, Damaged},
-      {"settings block into the trailer", SettingsAt(-65), 160, All, Damaged},
-      {"version 120 claiming tyres", ClaimsTyres, 120, All, Damaged},
-      {"head without a directory", NoDirectory, 160, All, Damaged},
-      {"data area up to the trailer", DataAt(-2381), 160, DataOnly, Patched},
-      {"settings block up to the trailer", SettingsAt(-66), 160, SettingsOnly, Patched},
-      {"bad settings block, settings off", SettingsAt(-65), 160, DataOnly, AsTheCarSet},
-      {"bad data area, data off", DataAt(-2380), 160, SettingsOnly, AsTheCarSet},
-      {"car set gone", BuildCarSet(Recipe), 160, All, Gone},
+      {.Name = "data area past the end", .Set = DataAt(5'000'000), .Then = Damaged},
+      {.Name = "data area into the trailer", .Set = DataAt(-2380), .Then = Damaged},
+      {.Name = "data area before the file", .Set = DataAt(0x80000000), .Then = Damaged},
+      {.Name = "settings block into the trailer", .Set = SettingsAt(-65), .Then = Damaged},
+      {.Name = "version 120 claiming tyres", .Set = ClaimsTyres, .Form = 120, .Then = Damaged},
+      {.Name = "head without a directory", .Set = NoDirectory, .Then = Damaged},
+      {.Name = "data up to the trailer", .Set = DataAt(-2381), .F = NoSettings, .Then = Patched},
+      {.Name = "settings up to the trailer", .Set = SettingsAt(-66), .F = NoData, .Then = Patched},
+      {.Name = "bad settings unasked",
+       .Set = SettingsAt(-65),
+       .F = NoSettings,
+       .Then = AsTheCarSet},
+      {.Name = "bad data area unasked", .Set = DataAt(-2380), .F = NoData, .Then = AsTheCarSet},
+      {.Name = "car set gone", .Set = BuildCarSet(Recipe), .Then = Gone},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    Installed S(c.CarSet);
-    if (c.What == Gone) HostDelete(S.CarSet);
+    Installed S(c.Set);
+    if (c.Then == Gone) HostDelete(S.CarSet);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, c.F);
-    const bool Fails = c.What == Damaged || c.What == Gone;
+    const bool Fails = c.Then == Damaged || c.Then == Gone;
     EXPECT_EQ(O.Result, Fails ? 0 : 1);
-    EXPECT_EQ(O.Err, GameLine(0) + (c.What == Damaged ? S.CarSet + " - File is Damaged!\n" : ""));
+    EXPECT_EQ(O.Err, GameLine(0) + (c.Then == Damaged ? S.CarSet + " - File is Damaged!\n" : ""));
     if (Fails) {
       EXPECT_TRUE(ReadWholeFile(S.ExePath) == S.Exe);
       EXPECT_TRUE(ReadWholeFile(S.SavePath) == S.Save);
     }
-    if (c.What == AsTheCarSet) S.ExpectFiles(Recipe, {0, c.F.Data, c.F.Settings, false}, false);
+    if (c.Then == AsTheCarSet) S.ExpectFiles(Recipe, {0, c.F.Data, c.F.Settings, false}, false);
   }
 }
 
@@ -391,16 +394,16 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
 TEST(DataSteps, ShortReadWritesNothingMore) {
   struct Case {
     const char *Name;
-    size_t Available; // bytes of sections 1-19 the car set still yields
+    size_t Bytes;     // of sections 1-19 that the car set still yields
     int Team, Driver; // the steps' results; the driver step runs only after the team step
-    int LastSection;  // the last section that reaches the game files
+    int Last;         // the last section that reaches the game files
   } Cases[] = {
-      {"nothing", 0, 0, 0, 0},
-      {"cut inside the cockpit colours", 660 + 10, 0, 0, 6},
-      {"cut after the team sections", 1060, 1, 0, 9},
-      {"cut inside the driver records", 1180 + 100, 1, 0, 15},
-      {"one byte short", 2379, 1, 0, 18},
-      {"whole", 2380, 1, 1, 19},
+      {.Name = "nothing", .Bytes = 0, .Team = 0, .Driver = 0, .Last = 0},
+      {.Name = "cut in the cockpit colours", .Bytes = 660 + 10, .Team = 0, .Driver = 0, .Last = 6},
+      {.Name = "cut after the team sections", .Bytes = 1060, .Team = 1, .Driver = 0, .Last = 9},
+      {.Name = "cut in the drivers", .Bytes = 1180 + 100, .Team = 1, .Driver = 0, .Last = 15},
+      {.Name = "one byte short", .Bytes = 2379, .Team = 1, .Driver = 0, .Last = 18},
+      {.Name = "whole", .Bytes = 2380, .Team = 1, .Driver = 1, .Last = 19},
   };
   CarSetRecipe Recipe = MakeCarSetRecipe(31, 160);
   Recipe.Data.CarNumberA[2] = 99; // leaves a trace in the driver records until they are written
@@ -414,7 +417,7 @@ TEST(DataSteps, ShortReadWritesNothingMore) {
     const std::vector<uint8_t> Exe = ReadWholeFile(Dir / "GP2.EXE");
     const std::vector<uint8_t> Save = ReadWholeFile(Dir / "F1GSTATE.SAV");
     const auto First = CarSet.begin() + Placement.DataSections;
-    WriteWholeFile(Dir / "SECTIONS", std::vector<uint8_t>(First, First + c.Available));
+    WriteWholeFile(Dir / "SECTIONS", std::vector<uint8_t>(First, First + c.Bytes));
     {
       const FilePtr EXEFile = HostOpen(Dir / "GP2.EXE", "rb+");
       const FilePtr SAVFile = HostOpen(Dir / "F1GSTATE.SAV", "rb+");
@@ -429,7 +432,7 @@ TEST(DataSteps, ShortReadWritesNothingMore) {
 
     ExpectedRun Run;
     Run.Settings = false;
-    Run.LastSection = c.LastSection;
+    Run.LastSection = c.Last;
     Run.WritesDriverZero = false;
     std::vector<uint8_t> ExpectedExe = Exe, ExpectedSave = Save;
     ApplyExpectedExe(ExpectedExe, Recipe, Run);
