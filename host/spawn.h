@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-// The longest command line a started program is given: its arguments, each after one space.
-inline constexpr size_t HostCommandLineLimit = 126;
+// The longest command line that Windows gives a started program, in characters with the closing
+// null: its arguments, each after one space and quoted where needed. A POSIX host has no limit
+// of its own beyond the system's room for arguments.
+inline constexpr size_t HostWindowsCommandLineLimit = 32767;
 
 // Runs the program BareName (or BareName.COM, BareName.EXE, in that order, each matched
 // ignoring ASCII case; the first that is a regular file) from the working directory, never from
 // the search path, without a shell: argument zero an empty text, then Args; the environment and
 // the working directory are inherited. Waits for it. -1 when it cannot be started (not found,
-// not runnable, command line too long, an interrupt pending); otherwise 0 when it exited
-// normally with code 0 and non-zero when not.
+// not runnable, arguments too long for the system, an interrupt pending); otherwise 0 when it
+// exited normally with code 0 and non-zero when not.
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args);

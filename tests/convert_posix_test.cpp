@@ -1,5 +1,5 @@
 // convert_posix_test.cpp - ConvertBitmap on a POSIX host: symbolic links, the BMP in Pillow, a
-// write that fails part-way
+// write that fails part-way, a long game directory
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,6 +13,22 @@
 namespace {
 namespace fs = std::filesystem;
 using Scene = ConvertScene;
+
+TEST(ConvertBitmap, AGameDirectoryOf300CharactersReachesTheConverterWhole) {
+  Scene S;
+  S.Converter();
+  // Three folders: no single name may be that long.
+  const std::string Game =
+      std::string(99, 'a') + "/" + std::string(99, 'b') + "/" + std::string(100, 'c');
+  ASSERT_EQ(Game.size(), 300u);
+  S.Jams(Game);
+  S.CarSet(MakeCarSetRecipe(45, 160));
+  const Scene::Outcome R = S.Convert(0, "SET.GP2", Game);
+  EXPECT_EQ(R.Result, 1) << R.Stderr;
+  ASSERT_EQ(S.Calls(), 1);
+  EXPECT_EQ(S.Args(0), (std::vector<std::string>{"", "-BWILLIAMS.BMP",
+                                                 "-J" + Game + "/GAMEJAMS/WILLIAMS.JAM", "-Y"}));
+}
 
 TEST(ConvertBitmap, ALinkNamedGP2JAMRunsTheConverterItNames) {
   Scene S;

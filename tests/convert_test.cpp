@@ -287,38 +287,6 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
   }
 }
 
-TEST(ConvertBitmap, CommandLineOfAtMost126Characters) {
-  // " -BWILLIAMS.BMP -J" + game + "/GAMEJAMS/WILLIAMS.JAM -Y" is 43 characters and the game's.
-  struct Case {
-    const char *Name;
-    size_t GameLength;
-    int Result;
-  };
-  const Case Cases[] = {
-      {.Name = "126 characters", .GameLength = 83, .Result = 1},
-      {.Name = "127 characters", .GameLength = 84, .Result = 0},
-  };
-  for (const Case &c : Cases) {
-    SCOPED_TRACE(c.Name);
-    Scene S;
-    S.Converter();
-    const std::string Game(c.GameLength, 'g');
-    S.Jams(Game);
-    S.CarSet(MakeCarSetRecipe(45, 160));
-    const Scene::Outcome R = S.Convert(0, "SET.GP2", Game);
-    EXPECT_EQ(R.Result, c.Result);
-    EXPECT_EQ(S.Calls(), c.Result);
-    if (c.Result) {
-      std::string Line;
-      for (size_t i = 1; i < S.Args(0).size(); ++i)
-        Line += " " + S.Args(0)[i];
-      EXPECT_EQ(Line.size(), 126u);
-    } else {
-      EXPECT_EQ(R.Stderr, BannerText + "Error Patching WILLIAMS.JAM!\n\n");
-    }
-  }
-}
-
 TEST(ConvertBitmap, AUsersBmpIsNeverTouched) {
   struct UserFile {
     std::string Name;

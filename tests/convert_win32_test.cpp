@@ -7,17 +7,18 @@
 namespace {
 using Scene = ConvertScene;
 
-// " -BWILLIAMS.BMP" " \"-J" + game + "\\GAMEJAMS\\WILLIAMS.JAM\"" " -Y": 45 characters and the
-// game's, two more than without the quotes that keep a game directory with a space whole.
-TEST(ConvertBitmap, AnArgumentWithASpaceArrivesWholeAndItsQuotesCount) {
+// A game directory with a space arrives whole, quoted, however long the command line is: the
+// DOS limit of 126 characters is gone.
+TEST(ConvertBitmap, AnArgumentWithASpaceArrivesWhole) {
   struct Case {
     const char *Name;
     size_t GameLength;
-    int Result;
   };
   const Case Cases[] = {
-      {.Name = "126 characters", .GameLength = 81, .Result = 1},
-      {.Name = "127 characters", .GameLength = 82, .Result = 0},
+      {.Name = "126 characters", .GameLength = 81},
+      {.Name = "127 characters", .GameLength = 82},
+      // Short of MAX_PATH with the scratch folder: the path must still open.
+      {.Name = "a folder of 150 characters", .GameLength = 150},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -28,15 +29,11 @@ TEST(ConvertBitmap, AnArgumentWithASpaceArrivesWholeAndItsQuotesCount) {
     S.Jams(Game);
     S.CarSet(MakeCarSetRecipe(45, 160));
     const Scene::Outcome R = S.Convert(0, "SET.GP2", Game);
-    EXPECT_EQ(R.Result, c.Result);
-    ASSERT_EQ(S.Calls(), c.Result);
-    if (c.Result) {
-      EXPECT_EQ(S.Args(0),
-                (std::vector<std::string>{"", "-BWILLIAMS.BMP",
-                                          "-J" + Game + "\\GAMEJAMS\\WILLIAMS.JAM", "-Y"}));
-    } else {
-      EXPECT_EQ(R.Stderr, BannerText + "Error Patching WILLIAMS.JAM!\n\n");
-    }
+    EXPECT_EQ(R.Result, 1) << R.Stderr;
+    ASSERT_EQ(S.Calls(), 1);
+    EXPECT_EQ(S.Args(0),
+              (std::vector<std::string>{"", "-BWILLIAMS.BMP",
+                                        "-J" + Game + "\\GAMEJAMS\\WILLIAMS.JAM", "-Y"}));
   }
 }
 } // namespace

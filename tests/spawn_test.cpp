@@ -45,8 +45,13 @@ TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
       {"none there", None, Usual, -1},
       {"not runnable", NotRunnable, Usual, -1},
       {"not a program of this host", ForeignProgram, Usual, -1},
-      {"126 characters", Exiting("0"), {std::string(125, 'a')}, 0},
-      {"127 characters", Exiting("0"), {std::string(126, 'a')}, -1},
+      // The DOS limit of 126 characters is gone; Windows keeps its own.
+      {"127 characters", Exiting("0"), {std::string(126, 'a')}, 0},
+      {"Windows' longest", Exiting("0"), {std::string(HostWindowsCommandLineLimit - 2, 'a')}, 0},
+      {"past Windows' longest",
+       Exiting("0"),
+       {std::string(HostWindowsCommandLineLimit - 1, 'a')},
+       OnWindows ? -1 : 0},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);

@@ -43,11 +43,6 @@ int WaitFor(pid_t Child) {
 } // namespace
 
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
-  size_t CommandLine = 0;
-  for (const std::string &Arg : Args)
-    CommandLine += 1 + Arg.size();
-  if (CommandLine > HostCommandLineLimit) return -1;
-
   std::string Found;
   for (const char *Extension : {"", ".COM", ".EXE"})
     if (Found.empty()) Found = FindRegularFile(BareName + Extension);

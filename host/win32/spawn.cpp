@@ -19,7 +19,7 @@ static HANDLE InheritableStdHandle(DWORD Which) {
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
   // The quotes that keep an argument with a space whole count toward the limit.
   const std::string Tail = HostWindowsCommandLine(Args);
-  if (Tail.size() > HostCommandLineLimit) return -1;
+  if (Tail.size() + 1 > HostWindowsCommandLineLimit) return -1;
 
   std::string Found;
   for (const char *Extension : {"", ".COM", ".EXE"})
