@@ -116,7 +116,8 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     Discard(szBmpName);
     HostEndIfInterrupted();
   }
-  if (!FileExists(szJamPath)) {
+  // A FIFO or a device in its place is no JAM file either.
+  if (!FileExists(szJamPath) || !HostIsRegularFile(szJamPath)) {
     Discard(szBmpName);
     HostEndIfInterrupted();
     ErrorCouldntOpenFile(Name + ".JAM");

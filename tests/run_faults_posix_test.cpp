@@ -1,5 +1,7 @@
-// run_faults_posix_test.cpp - each file velmora needs, unreadable to the user who runs it
+// run_faults_posix_test.cpp - each file velmora needs, unreadable to the user who runs it, or
+// not a file at all
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/fault_scene.h"
 
@@ -31,5 +33,37 @@ TEST(FaultMatrix, UnreadableToTheUser) {
   };
   for (const FaultCase &c : Cases)
     RunFaultCase(c, User);
+}
+// A FIFO opened for reading waits for a writer, a device may never end: each is refused at once
+// and left alone.
+TEST(FaultMatrix, NotARegularFile) {
+  const auto Fifo = [](const std::string &Path) -> Breakage {
+    return [=](const ScratchDir &D) {
+      std::filesystem::remove(D / Path);
+      ASSERT_EQ(mkfifo((D / Path).c_str(), 0666), 0);
+    };
+  };
+  const auto Device = [](const std::string &Path) -> Breakage {
+    return [=](const ScratchDir &D) {
+      std::filesystem::remove(D / Path);
+      std::filesystem::create_symlink("/dev/zero", D / Path);
+    };
+  };
+  const FaultOutcome SetNotFound = {.Messages = {CarSetNotFound}};
+  const FaultOutcome ExeRefused = {.Messages = {ExeNotOpened + UsageText}};
+  const FaultOutcome SaveLeftAlone = {
+      .Status = 0, .Messages = {SaveNotOpened}, .Changed = DataAndJamsButSave};
+  const FaultOutcome JamRefused = {.Messages = {"Couldn't Open WILLIAMS.JAM!\n\n", TyrrellPatched},
+                                   .Changed = AllButWilliams};
+  const FaultCase Cases[] = {
+      {.Name = "car set, a FIFO", .Break = Fifo(FaultSet), .Then = SetNotFound},
+      {.Name = "GP2.EXE, a FIFO", .Break = Fifo(FaultExe), .Then = ExeRefused},
+      {.Name = "GP2.EXE, a device", .Break = Device(FaultExe), .Then = ExeRefused},
+      {.Name = "F1GSTATE.SAV, a FIFO", .Break = Fifo(FaultSave), .Then = SaveLeftAlone},
+      {.Name = "F1GSTATE.SAV, a device", .Break = Device(FaultSave), .Then = SaveLeftAlone},
+      {.Name = "a JAM file, a FIFO", .Break = Fifo(FaultWilliams), .Then = JamRefused},
+  };
+  for (const FaultCase &c : Cases)
+    RunFaultCase(c);
 }
 } // namespace
