@@ -1,9 +1,19 @@
-// file_io.h - reading a file whole
+// file_io.h - reading an input file: a regular file, its length known before it is read
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The whole file into Bytes; 0 with Reason (the system's words) on failure.
-int ReadFileBytes(const std::string &Path, std::vector<uint8_t> &Bytes, std::string &Reason);
+#include "host/file.h"
+
+struct InputFile {
+  FilePtr File;
+  uint64_t Length = 0;
+};
+
+// Opens Path for reading: a regular file only (a directory, a FIFO or a device is refused at
+// once), with its length. 0 with Reason (the system's words) on failure.
+int OpenInput(const std::string &Path, InputFile &In, std::string &Reason);
+// The first Count bytes of the file into Bytes, in one read; 0 with Reason on failure.
+int ReadInput(InputFile &In, uint64_t Count, std::vector<uint8_t> &Bytes, std::string &Reason);

@@ -1,7 +1,9 @@
 // gp2jam.cpp - the converter: a BMP's artwork into a GP2 JAM file, and a JAM's artwork out as a BMP
 #include "converter/gp2jam.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "converter/bmp_into_jam.h"
 #include "converter/bmp_write.h"
@@ -14,28 +16,32 @@
 #include "host/version.h"
 #include "picture/import.h"
 
-int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
+int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
                       ConvertError &Error, PictureMapping *Mapping) {
+  // The JAM is worked on in place and the picture file let go once read: at most the JAM and two
+  // copies of the picture are held at a time.
   Jam File;
-  if (!ParseJam(JamBytes, File, Error.Reason)) {
+  if (!ParseJamInPlace(JamBytes, File, Error.Reason)) {
     Error.InJam = 1;
     return 0;
   }
   std::vector<uint8_t> Pixels;
   PictureMapping Mapped;
   Error.InJam = 0;
-  if (!ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped, Error.Reason))
-    return 0;
-  if (!WriteBmpIntoJam(File, Pixels, Error.Reason)) return 0;
-  JamBytes = EncodeJam(File);
-  if (Mapping) *Mapping = Mapped;
-  return 1;
+  int Written =
+      ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped, Error.Reason);
+  std::vector<uint8_t>().swap(BmpBytes);
+  if (Written) Written = WriteBmpIntoJam(File, Pixels, Error.Reason);
+  // Unchanged on failure, so encrypted back as it was.
+  EncodeJamInPlace(File, JamBytes);
+  if (Written && Mapping) *Mapping = Mapped;
+  return Written;
 }
 
-int ConvertJamIntoBmp(const std::vector<uint8_t> &JamBytes, std::vector<uint8_t> &BmpBytes,
+int ConvertJamIntoBmp(std::vector<uint8_t> JamBytes, std::vector<uint8_t> &BmpBytes,
                       std::string &Reason) {
   Jam File;
-  if (!ParseJam(JamBytes, File, Reason)) return 0;
+  if (!ParseJamInPlace(JamBytes, File, Reason)) return 0;
   BmpBytes = EncodeGameBmp(File.Height, JamPixels(File));
   return 1;
 }
@@ -59,31 +65,74 @@ static int Fail(const std::string &File, const std::string &Reason) {
   return 1;
 }
 
+// The stored JAM, read whole only once its length is the one its header and records give.
+static int ReadJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &Height,
+                   std::string &Reason) {
+  InputFile In;
+  std::vector<uint8_t> Head;
+  if (!OpenInput(Path, In, Reason) ||
+      !ReadInput(In, std::min<uint64_t>(In.Length, JamLargestHead), Head, Reason))
+    return 0;
+  return CheckJamLength(Head, In.Length, Height, Reason) && ReadInput(In, In.Length, Bytes, Reason);
+}
+
+// The picture, read whole only when it is no longer than the largest picture file the JAM's
+// canvas can take: 32 bits a pixel, and room for headers, a colour table and a PNG's chunks.
+static int ReadPicture(const std::string &Path, uint64_t Rows, std::vector<uint8_t> &Bytes,
+                       std::string &Reason) {
+  const uint64_t Largest = 4 * JamCanvasWidth * Rows + (1u << 20);
+  InputFile In;
+  if (!OpenInput(Path, In, Reason)) return 0;
+  if (In.Length > Largest) {
+    Reason = "not a picture for this JAM: " + std::to_string(In.Length) +
+             " bytes, more than a picture of " + std::to_string(JamCanvasWidth) + " x " +
+             std::to_string(Rows) + " can take (" + std::to_string(Largest) + ")";
+    return 0;
+  }
+  return ReadInput(In, In.Length, Bytes, Reason);
+}
+
 static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   const std::string BmpPath = HostFindPath(Args.Bmp);
   const std::string JamPath = HostFindPath(Args.Jam);
-  std::vector<uint8_t> BmpBytes, JamBytes;
-  std::string Reason;
-  if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
-  if (!ReadFileBytes(BmpPath, BmpBytes, Reason)) return Fail(BmpPath, Reason);
-  ConvertError Error;
-  PictureMapping Mapping;
-  if (!ConvertBmpIntoJam(JamBytes, BmpBytes, Error, &Mapping))
-    return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
-  if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
-  const std::string Report = DescribeMapping(Mapping);
-  if (!Report.empty()) std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), Report.c_str());
-  return 0;
+  const std::string *Working = &JamPath;
+  try {
+    std::vector<uint8_t> BmpBytes, JamBytes;
+    std::string Reason;
+    int Rows = 0;
+    if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
+    Working = &BmpPath;
+    if (!ReadPicture(BmpPath, static_cast<uint64_t>(Rows), BmpBytes, Reason))
+      return Fail(BmpPath, Reason);
+    ConvertError Error;
+    PictureMapping Mapping;
+    if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping))
+      return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
+    Working = &JamPath;
+    if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
+    const std::string Report = DescribeMapping(Mapping);
+    if (!Report.empty()) std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), Report.c_str());
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return Fail(*Working, "not enough memory");
+  }
 }
 
 static int RunJamIntoBmp(const Gp2JamArgs &Args) {
   const std::string JamPath = HostFindPath(Args.Jam);
-  std::vector<uint8_t> JamBytes, BmpBytes;
-  std::string Reason;
-  if (!ReadFileBytes(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
-  if (!ConvertJamIntoBmp(JamBytes, BmpBytes, Reason)) return Fail(JamPath, Reason);
-  if (!HostReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
-  return 0;
+  const std::string *Working = &JamPath;
+  try {
+    std::vector<uint8_t> JamBytes, BmpBytes;
+    std::string Reason;
+    int Rows = 0;
+    if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
+    if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Reason)) return Fail(JamPath, Reason);
+    Working = &Args.Bmp;
+    if (!HostReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return Fail(*Working, "not enough memory");
+  }
 }
 
 int Gp2JamMain(int Argc, char **Argv) {

@@ -17,12 +17,12 @@ struct PictureMapping;
 // the stored JAM file JamBytes, in memory. 1 with JamBytes replaced by the new stored file (same
 // size, header and records unchanged) and *Mapping, when given, what the import did to the
 // picture's colours; 0 with JamBytes exactly as it was and Error filled.
-int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, const std::vector<uint8_t> &BmpBytes,
+int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
                       ConvertError &Error, PictureMapping *Mapping = nullptr);
 
 // The artwork of the stored JAM file as a 256-colour BMP file in the game palette. 0 with
 // Reason when the JAM is damaged.
-int ConvertJamIntoBmp(const std::vector<uint8_t> &JamBytes, std::vector<uint8_t> &BmpBytes,
+int ConvertJamIntoBmp(std::vector<uint8_t> JamBytes, std::vector<uint8_t> &BmpBytes,
                       std::string &Reason);
 
 // The whole program: command line, files, messages on standard error. Returns the exit status,

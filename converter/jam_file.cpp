@@ -9,13 +9,14 @@ static int Damaged(std::string &Reason, const std::string &Detail) {
   return 0;
 }
 
-int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
-  std::vector<uint8_t> Plain = Stored;
-  CryptJam(Plain.data(), Plain.size());
-  const uint64_t Length = Plain.size();
+namespace {
+// The header and records in the first Available bytes of the plain file of Length bytes, which
+// hold all of it or at least JamLargestHead bytes. 0 with Reason when they do not fit the length.
+int ReadJamHead(const uint8_t *Plain, uint64_t Available, uint64_t Length, Jam &Out,
+                std::string &Reason) {
   if (Length < JamHeaderSize) return Damaged(Reason, "only " + std::to_string(Length) + " bytes");
-  const int Count = GetU16(Plain.data());
-  const int Height = GetU16(Plain.data() + 2);
+  const int Count = GetU16(Plain);
+  const int Height = GetU16(Plain + 2);
   if (Count < 1 || Count > 256)
     return Damaged(Reason, "its header gives " + std::to_string(Count) +
                                " textures, 1 to 256 are possible");
@@ -23,11 +24,12 @@ int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) 
   if (Length < RecordsEnd)
     return Damaged(Reason, std::to_string(Length) + " bytes, too short for its " +
                                std::to_string(Count) + " texture records");
+  if (Available < RecordsEnd) return Damaged(Reason, "its records were not read");
 
   std::vector<JamTexture> Textures(static_cast<size_t>(Count));
   uint64_t TableBytes = 0;
   for (int i = 0; i < Count; ++i) {
-    const uint8_t *Record = Plain.data() + JamHeaderSize + JamRecordSize * static_cast<size_t>(i);
+    const uint8_t *Record = Plain + JamHeaderSize + JamRecordSize * static_cast<size_t>(i);
     JamTexture &T = Textures[static_cast<size_t>(i)];
     T.X = Record[0];
     T.Y = Record[1];
@@ -48,12 +50,45 @@ int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) 
   if (Length != Expected)
     return Damaged(Reason, std::to_string(Length) + " bytes where its header and records give " +
                                std::to_string(Expected));
-
-  Out.Plain = std::move(Plain);
   Out.Height = Height;
   Out.Textures = std::move(Textures);
   Out.CanvasOffset = static_cast<size_t>(RecordsEnd + TableBytes);
   return 1;
+}
+} // namespace
+
+int CheckJamLength(const std::vector<uint8_t> &StoredHead, uint64_t Length, int &Height,
+                   std::string &Reason) {
+  std::vector<uint8_t> Plain = StoredHead;
+  CryptJam(Plain.data(), Plain.size());
+  Jam Head;
+  if (!ReadJamHead(Plain.data(), Plain.size(), Length, Head, Reason)) return 0;
+  Height = Head.Height;
+  return 1;
+}
+
+int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
+  std::vector<uint8_t> Copy = Stored;
+  return ParseJamInPlace(Copy, Out, Reason);
+}
+
+int ParseJamInPlace(std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
+  // The stream is its own inverse: a file that does not parse is encrypted back as it was.
+  CryptJam(Stored.data(), Stored.size());
+  Jam Parsed;
+  if (!ReadJamHead(Stored.data(), Stored.size(), Stored.size(), Parsed, Reason)) {
+    CryptJam(Stored.data(), Stored.size());
+    return 0;
+  }
+  Parsed.Plain.swap(Stored);
+  Out = std::move(Parsed);
+  return 1;
+}
+
+void EncodeJamInPlace(Jam &File, std::vector<uint8_t> &Stored) {
+  CryptJam(File.Plain.data(), File.Plain.size());
+  Stored.swap(File.Plain);
+  File.Plain.clear();
 }
 
 std::vector<uint8_t> EncodeJam(const Jam &File) {

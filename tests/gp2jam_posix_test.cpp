@@ -1,8 +1,14 @@
-// gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links and directory rights
+// gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links, directory rights, inputs that
+// are no files or far too large
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "converter/jam_crypt.h"
+#include "converter/jam_file.h"
+#include "host/bytes.h"
 #include "support/car_files.h"
 
 namespace {
@@ -37,5 +43,99 @@ TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
   EXPECT_NE(R.Stderr.find("WILLIAMS.JAM: cannot write"), std::string::npos) << R.Stderr;
   EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
   EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
+}
+// Each refused at once, with one message naming the file, before anything is read whole.
+TEST(Gp2JamCli, InputsThatAreNoFilesOrFarTooLarge) {
+  namespace fs = std::filesystem;
+  enum Kind { Directory, Fifo, Sparse };
+  struct Case {
+    const char *Name;
+    bool Jam; // the JAM is the odd one, else the BMP
+    Kind What;
+    std::string Reason;
+  };
+  const std::string NotAFile = "cannot read: not a regular file";
+  const Case Cases[] = {
+      {"JAM a directory", true, Directory, NotAFile},
+      {"BMP a directory", false, Directory, NotAFile},
+      {"JAM a FIFO", true, Fifo, NotAFile},
+      {"BMP a FIFO", false, Fifo, NotAFile},
+      {"JAM of 1 TB", true, Sparse,
+       "damaged or not a JAM file (1099511627776 bytes where its header and records give "},
+      {"BMP of 1 TB", false, Sparse,
+       "not a picture for this JAM: 1099511627776 bytes, more than a picture of 256 x 164 can take "
+       "(1216512)"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CarFiles Files;
+    const std::string Path = C.Jam ? Files.JamPath : Files.BmpPath;
+    if (C.What == Sparse) {
+      fs::resize_file(Path, uint64_t{1} << 40);
+    } else {
+      fs::remove(Path);
+      if (C.What == Directory) {
+        fs::create_directory(Path);
+      } else {
+        ASSERT_EQ(mkfifo(Path.c_str(), 0666), 0);
+      }
+    }
+    // The fixture's own length, which its header gives.
+    const std::string Reason =
+        C.Jam && C.What == Sparse ? C.Reason + std::to_string(Files.Jam.size()) + ")" : C.Reason;
+    const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM", "-Y"});
+    EXPECT_EQ(R.Status, 1);
+    const std::string Named = C.Jam ? "GAMEJAMS/WILLIAMS.JAM" : "WILLIAMS.BMP";
+    EXPECT_EQ(R.Stderr, "gp2jam: " + Named + ": " + Reason + "\n");
+    if (!C.Jam) {
+      EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+    }
+  }
+}
+// gp2jam with its address space held to Limit bytes; the status, or -1 when it did not exit.
+int RunWithin(rlim_t Limit, const std::vector<std::string> &Args, const std::string &Dir,
+              std::string &Stderr) {
+  const std::string ErrPath = Dir + "/stderr.txt";
+  const pid_t Child = fork();
+  if (Child == 0) {
+    if (chdir(Dir.c_str()) != 0 || !std::freopen(ErrPath.c_str(), "w", stderr) ||
+        !std::freopen("/dev/null", "w", stdout))
+      _exit(126);
+    const rlimit Space = {Limit, Limit};
+    setrlimit(RLIMIT_AS, &Space);
+    std::vector<char *> Argv = {const_cast<char *>(GP2JAM_BIN)};
+    for (const std::string &Arg : Args)
+      Argv.push_back(const_cast<char *>(Arg.c_str()));
+    Argv.push_back(nullptr);
+    execv(GP2JAM_BIN, Argv.data());
+    _exit(127);
+  }
+  int WaitStatus = 0;
+  waitpid(Child, &WaitStatus, 0);
+  const std::vector<uint8_t> Text = ReadWholeFile(ErrPath);
+  Stderr.assign(Text.begin(), Text.end());
+  std::filesystem::remove(ErrPath);
+  return WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
+}
+
+TEST(Gp2JamCli, NoMemoryForAJamEndsWithAMessageNotAnAbort) {
+  constexpr rlim_t Limit = 12u << 20;
+  CarFiles Files;
+  std::string Stderr;
+  if (RunWithin(Limit, {"--version"}, Files.Dir.Path, Stderr) != 0)
+    GTEST_SKIP() << "gp2jam does not start within 12 MiB here (a sanitizer build reserves more)";
+  // A JAM as large as its header allows, 65535 rows of canvas, more than the limit leaves.
+  std::vector<uint8_t> Head(JamHeaderSize + JamRecordSize, 0);
+  PutU16(Head.data(), 1);
+  PutU16(Head.data() + 2, 65535);
+  PutU16(Head.data() + JamHeaderSize + 4, 1); // one texture of 1 x 1
+  PutU16(Head.data() + JamHeaderSize + 6, 1);
+  CryptJam(Head.data(), Head.size());
+  WriteWholeFile(Files.JamPath, Head);
+  std::filesystem::resize_file(Files.JamPath, Head.size() + 256u * 65535u);
+  const int Status =
+      RunWithin(Limit, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"}, Files.Dir.Path, Stderr);
+  EXPECT_EQ(Status, 1);
+  EXPECT_EQ(Stderr, "gp2jam: GAMEJAMS/WILLIAMS.JAM: not enough memory\n");
 }
 } // namespace
