@@ -1,0 +1,6 @@
+// converter_standin.h - the fuzz build's converter, run in the process instead of started
+#pragma once
+
+// Of the calls from now on, every FailEvery-th ends in failure (0: none), as a converter that
+// refuses a picture would.
+void StandInFailEvery(int FailEvery);
