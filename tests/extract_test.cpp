@@ -213,13 +213,7 @@ TEST(Extract, BadInputWritesNothing) {
   const std::string NotSupported =
       "OTHER.GP2 - Not a supported Quillon Car Set!\nVELMORA v1.60 "
       "supports car sets created with Quillon v1.2x, v1.5x or v1.60.\n";
-  struct Case {
-    const char *Name;
-    std::vector<uint8_t> CarSet;
-    std::vector<std::string> Args;
-    std::string Stderr;
-  };
-  const Case Cases[] = {
+  const LookCase Cases[] = {
       {"no car set", Good, {"NONE.GP2", "out"}, "NONE.GP2 - File Not Found!\n"},
       {"not a car set", Good, {"OTHER.GP2", "out"}, NotSupported},
       {"damaged trailer",
@@ -261,7 +255,7 @@ TEST(Extract, BadInputWritesNothing) {
        {"SET.GP2", "out", "more"},
        "velmora --extract: too many arguments.\n"},
   };
-  for (const Case &c : Cases) {
+  for (const LookCase &c : Cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
     WriteWholeFile(Dir / "SET.GP2", c.CarSet);

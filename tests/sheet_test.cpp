@@ -15,13 +15,7 @@ TEST(Sheet, BadInputLeavesNoPicture) {
   PutU32(CarsOutside.data() + 65, static_cast<uint32_t>(Good.size() - 4 - 587797 + 1));
   RenewTrailer(CarsOutside);
   const std::string Scale = "velmora --sheet: --scale takes a whole number from 1 to 4, not ";
-  struct Case {
-    const char *Name;
-    std::vector<uint8_t> CarSet;
-    std::vector<std::string> Args;
-    std::string Stderr;
-  };
-  const Case Cases[] = {
+  const LookCase Cases[] = {
       {"damaged trailer",
        Damaged,
        {"SET.GP2", "sheet.png"},
@@ -47,7 +41,7 @@ TEST(Sheet, BadInputLeavesNoPicture) {
        NativePath("none/sheet.png") +
            " - cannot write a new file beside it: *; nothing was written.\n"},
   };
-  for (const Case &c : Cases) {
+  for (const LookCase &c : Cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir Dir;
     WriteWholeFile(Dir / "SET.GP2", c.CarSet);

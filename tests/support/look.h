@@ -7,6 +7,15 @@
 
 #include "support/carset_fixture.h"
 
+// One command line of a table of refusals: the car set written as SET.GP2, the arguments after
+// the command, and what standard error must say.
+struct LookCase {
+  const char *Name;
+  std::vector<uint8_t> CarSet;
+  std::vector<std::string> Args;
+  std::string Stderr;
+};
+
 // Puts Text into a name record, NULs after it (none when it fills the record).
 template <size_t N> void SetName(std::array<uint8_t, N> &Record, const std::string &Text) {
   Record.fill(0);
