@@ -8,16 +8,18 @@
 #include "host/file.h"
 
 namespace {
+// Count bytes at Offset of the file, kept from At on in its Bytes.
 struct Replaced {
   int64_t Offset;
-  std::vector<uint8_t> Bytes;
+  size_t At, Count;
 };
 
 struct WatchedFile {
   std::FILE *File;
   std::string szGameFile;
   std::string Path;
-  std::vector<Replaced> Kept;
+  std::vector<Replaced> Kept; // one per write, some hundreds: the bytes are kept all in one
+  std::vector<uint8_t> Bytes;
 };
 
 // At most the two game files of one patch.
@@ -33,14 +35,16 @@ WatchedFile *Find(std::FILE *File) {
 }
 
 int Keep(WatchedFile &W, int64_t Offset, size_t Count) {
-  Replaced Old{Offset, std::vector<uint8_t>(Count)};
+  const size_t At = W.Bytes.size();
+  W.Bytes.resize(At + Count);
   errno = 0;
-  if (HostReadAt(W.File, Offset, Old.Bytes.data(), Count) != Count) {
+  if (HostReadAt(W.File, Offset, W.Bytes.data() + At, Count) != Count) {
+    W.Bytes.resize(At);
     // Past the end: the file would grow, which no patch does.
     GameWriteFailed(W.szGameFile, errno ? errno : EINVAL);
     return 0;
   }
-  W.Kept.push_back(std::move(Old));
+  W.Kept.push_back({Offset, At, Count});
   return 1;
 }
 
@@ -53,18 +57,18 @@ int PutBack(const WatchedFile &W, std::string &Reason) {
   for (auto It = W.Kept.rbegin(); Done && It != W.Kept.rend(); ++It) {
     // Only the bytes that differ: the part of a failed write that never went in may lie where
     // no write can go (past a file size limit).
-    const std::vector<uint8_t> &Old = It->Bytes;
-    Now.assign(Old.size(), 0);
+    const uint8_t *Old = W.Bytes.data() + It->At;
+    Now.assign(It->Count, 0);
     const size_t Got = HostReadAt(File.get(), It->Offset, Now.data(), Now.size());
-    size_t First = 0, End = Old.size();
-    if (Got == Old.size()) {
+    size_t First = 0, End = It->Count;
+    if (Got == It->Count) {
       while (First < End && Now[First] == Old[First])
         ++First;
       while (End > First && Now[End - 1] == Old[End - 1])
         --End;
     }
     if (First < End)
-      Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old.data() + First,
+      Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old + First,
                          End - First);
   }
   if (!HostClose(File)) Done = 0;
@@ -74,7 +78,7 @@ int PutBack(const WatchedFile &W, std::string &Reason) {
 } // namespace
 
 void WatchGameFile(std::FILE *File, const std::string &szGameFile, const std::string &Path) {
-  Watched.push_back({File, szGameFile, Path, {}});
+  Watched.push_back({File, szGameFile, Path, {}, {}});
 }
 
 void KeepGameBytes(std::FILE *File, int64_t Offset, size_t Count) {
