@@ -38,7 +38,7 @@ int Keep(WatchedFile &W, int64_t Offset, size_t Count) {
   const size_t At = W.Bytes.size();
   W.Bytes.resize(At + Count);
   errno = 0;
-  if (HostReadAt(W.File, Offset, W.Bytes.data() + At, Count) != Count) {
+  if (HostPositionedRead(W.File, Offset, W.Bytes.data() + At, Count) != Count) {
     W.Bytes.resize(At);
     // Past the end: the file would grow, which no patch does.
     GameWriteFailed(W.szGameFile, errno ? errno : EINVAL);
@@ -91,7 +91,10 @@ int GameWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
     if (FailedError || !Keep(*W, Offset, Count)) return 0;
   }
   Attempted = 1;
-  if (HostWriteAt(File, Offset, Buffer, Count)) return 1;
+  // A watched file is an unbuffered stream of HostOpenForUpdate: one positioned write.
+  if (W ? HostPositionedWrite(File, Offset, Buffer, Count)
+        : HostWriteAt(File, Offset, Buffer, Count))
+    return 1;
   // Some bytes may have gone in; they are put back with the rest.
   if (W) GameWriteFailed(W->szGameFile, errno ? errno : EIO);
   return 0;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-// Keeps what the following writes into File replace. szGameFile is its path as built, for
-// messages; Path the one to open it by again.
+// Keeps what the following writes into File, a stream of HostOpenForUpdate, replace. szGameFile
+// is its path as built, for messages; Path the one to open it by again.
 void WatchGameFile(std::FILE *File, const std::string &szGameFile, const std::string &Path);
 // Keeps Count bytes of a watched File at Offset as they are now, to be put back with the rest: a
 // part that is written through another handle (the save file's trailer).

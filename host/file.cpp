@@ -1,5 +1,6 @@
 // file.cpp - positioned reads and writes on an open stream, the same on every host
 #include "host/file.h"
+#include "host/positioned.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,6 +48,19 @@ int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
   }
   if (fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
   return std::fwrite(Buffer, 1, Count, File) == Count;
+}
+
+size_t HostPositionedRead(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
+  return Offset < 0 ? 0 : HostSystemReadAt(File, Offset, Buffer, Count);
+}
+
+int HostPositionedWrite(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
+  if (FailsHere()) return 0;
+  if (Offset < 0) {
+    errno = EINVAL;
+    return 0;
+  }
+  return HostSystemWriteAt(File, Offset, Buffer, Count);
 }
 
 int HostFlush(std::FILE *File) {

@@ -26,15 +26,21 @@ int HostSeek(std::FILE *File, int64_t Offset);
 size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count);
 // Seeks to the absolute Offset and writes Count bytes; 1 when all were written, else 0 with errno.
 int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count);
+// The same two for a stream of HostOpenForUpdate, in one system call each where the host has
+// positioned reads and writes (the seek and the transfer together). The stream's position is
+// left unspecified, so every other use of such a stream seeks first; HostPositionedWrite is a
+// checked write.
+size_t HostPositionedRead(std::FILE *File, int64_t Offset, void *Buffer, size_t Count);
+int HostPositionedWrite(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count);
 // Writes the stream's buffer out; 1 on success, else 0 with errno.
 int HostFlush(std::FILE *File);
 // Closes the stream, whose buffer is written out first; 1 on success, else 0 with errno. File is
 // empty afterwards either way.
 int HostClose(FilePtr &File);
 
-// For tests: the K-th checked write, flush or close from now on (HostWriteAt, HostFlush,
-// HostClose) fails with EIO, a write or flush having written nothing (a close still closes); the
-// others go through. 0 turns it off.
+// For tests: the K-th checked write, flush or close from now on (HostWriteAt,
+// HostPositionedWrite, HostFlush, HostClose) fails with EIO, a write or flush having written
+// nothing (a close still closes); the others go through. 0 turns it off.
 void HostFailCheckedWrite(int64_t K);
 // How many checked writes, flushes and closes this process has made.
 int64_t HostCheckedWrites();

@@ -1,5 +1,6 @@
 // fs.cpp - files of a POSIX host: opening and what is done by name
 #include "host/file.h"
+#include "host/positioned.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,4 +59,36 @@ void HostDelete(const std::string &Path) {
 int HostIsDirectoryStream(std::FILE *File) {
   struct stat St;
   return fstat(fileno(File), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+// pread and pwrite on the descriptor: the seek and the transfer in one call, the stream's
+// position untouched. Its buffer holds nothing: the stream is unbuffered.
+size_t HostSystemReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
+  const int Fd = fileno(File);
+  size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Got = pread(Fd, static_cast<uint8_t *>(Buffer) + Done, Count - Done,
+                              static_cast<off_t>(Offset + static_cast<int64_t>(Done)));
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) break;
+    Done += static_cast<size_t>(Got);
+  }
+  return Done;
+}
+
+int HostSystemWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
+  const int Fd = fileno(File);
+  size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Put = pwrite(Fd, static_cast<const uint8_t *>(Buffer) + Done, Count - Done,
+                               static_cast<off_t>(Offset + static_cast<int64_t>(Done)));
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0) return 0;
+    if (Put == 0) {
+      errno = EIO;
+      return 0;
+    }
+    Done += static_cast<size_t>(Put);
+  }
+  return 1;
 }

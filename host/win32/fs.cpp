@@ -1,5 +1,6 @@
 // fs.cpp - files on Windows: opening and what is done by name
 #include "host/file.h"
+#include "host/positioned.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -61,4 +62,13 @@ void HostDelete(const std::string &Path) {
 int HostIsDirectoryStream(std::FILE *File) {
   struct _stat64 St;
   return _fstat64(_fileno(File), &St) == 0 && (St.st_mode & _S_IFDIR) != 0;
+}
+
+// The runtime's seek, then the transfer: its streams have no positioned calls of their own.
+size_t HostSystemReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
+  return HostSeek(File, Offset) ? std::fread(Buffer, 1, Count, File) : 0;
+}
+
+int HostSystemWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
+  return HostSeek(File, Offset) && std::fwrite(Buffer, 1, Count, File) == Count;
 }
