@@ -1,5 +1,6 @@
 // gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links, directory rights, inputs that
 // are no files or far too large
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -92,9 +93,10 @@ TEST(Gp2JamCli, InputsThatAreNoFilesOrFarTooLarge) {
     }
   }
 }
-// gp2jam with its address space held to Limit bytes; the status, or -1 when it did not exit.
-int RunWithin(rlim_t Limit, const std::vector<std::string> &Args, const std::string &Dir,
-              std::string &Stderr) {
+// gp2jam with the resource (its address space, the size of a file it writes) held to Limit
+// bytes, SIGXFSZ at its default; the status, or -1 when it did not exit.
+int RunWithin(int Resource, rlim_t Limit, const std::vector<std::string> &Args,
+              const std::string &Dir, std::string &Stderr) {
   const std::string ErrPath = Dir + "/stderr.txt";
   const pid_t Child = fork();
   if (Child == 0) {
@@ -102,7 +104,8 @@ int RunWithin(rlim_t Limit, const std::vector<std::string> &Args, const std::str
         !std::freopen("/dev/null", "w", stdout))
       _exit(126);
     const rlimit Space = {Limit, Limit};
-    setrlimit(RLIMIT_AS, &Space);
+    std::signal(SIGXFSZ, SIG_DFL);
+    setrlimit(Resource, &Space);
     std::vector<char *> Argv = {const_cast<char *>(GP2JAM_BIN)};
     for (const std::string &Arg : Args)
       Argv.push_back(const_cast<char *>(Arg.c_str()));
@@ -122,7 +125,7 @@ TEST(Gp2JamCli, NoMemoryForAJamEndsWithAMessageNotAnAbort) {
   constexpr rlim_t Limit = 12u << 20;
   CarFiles Files;
   std::string Stderr;
-  if (RunWithin(Limit, {"--version"}, Files.Dir.Path, Stderr) != 0)
+  if (RunWithin(RLIMIT_AS, Limit, {"--version"}, Files.Dir.Path, Stderr) != 0)
     GTEST_SKIP() << "gp2jam does not start within 12 MiB here (a sanitizer build reserves more)";
   // A JAM as large as its header allows, 65535 rows of canvas, more than the limit leaves.
   std::vector<uint8_t> Head(JamHeaderSize + JamRecordSize, 0);
@@ -133,9 +136,21 @@ TEST(Gp2JamCli, NoMemoryForAJamEndsWithAMessageNotAnAbort) {
   CryptJam(Head.data(), Head.size());
   WriteWholeFile(Files.JamPath, Head);
   std::filesystem::resize_file(Files.JamPath, Head.size() + 256u * 65535u);
-  const int Status =
-      RunWithin(Limit, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"}, Files.Dir.Path, Stderr);
+  const int Status = RunWithin(RLIMIT_AS, Limit, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"},
+                               Files.Dir.Path, Stderr);
   EXPECT_EQ(Status, 1);
   EXPECT_EQ(Stderr, "gp2jam: GAMEJAMS/WILLIAMS.JAM: not enough memory\n");
+}
+// A file size limit below the JAM's: the new file beside it cannot be written whole, so the
+// JAM stays as it was and nothing is left beside it.
+TEST(Gp2JamCli, AFileSizeLimitLeavesTheJamAndNothingBesideIt) {
+  CarFiles Files;
+  std::string Stderr;
+  const int Status = RunWithin(RLIMIT_FSIZE, 20000, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"},
+                               Files.Dir.Path, Stderr);
+  EXPECT_EQ(Status, 1);
+  EXPECT_EQ(Stderr, "gp2jam: GAMEJAMS/WILLIAMS.JAM: cannot write: File too large\n");
+  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+  EXPECT_EQ(ListDir(Files.Dir / "GAMEJAMS"), std::vector<std::string>{"WILLIAMS.JAM"});
 }
 } // namespace
