@@ -26,7 +26,6 @@ struct WatchedFile {
 std::vector<WatchedFile> Watched;
 int FailedError = 0;
 std::string FailedFile;
-int Attempted = 0; // a write was tried, so the files may differ from before
 
 WatchedFile *Find(std::FILE *File) {
   for (WatchedFile &W : Watched)
@@ -48,8 +47,9 @@ int Keep(WatchedFile &W, int64_t Offset, size_t Count) {
   return 1;
 }
 
-// Writes back what W's file held, newest first; 1 when all of it went back.
-int PutBack(const WatchedFile &W, std::string &Reason) {
+// Writes back what W's file held, newest first, counting the writes into Restored; 1 when all of
+// it went back.
+int PutBack(const WatchedFile &W, int &Restored, std::string &Reason) {
   if (W.Kept.empty()) return 1;
   FilePtr File = HostOpenForUpdate(W.Path);
   int Done = File != nullptr;
@@ -67,9 +67,11 @@ int PutBack(const WatchedFile &W, std::string &Reason) {
       while (End > First && Now[End - 1] == Old[End - 1])
         --End;
     }
-    if (First < End)
+    if (First < End) {
+      ++Restored;
       Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old + First,
                          End - First);
+    }
   }
   if (!HostClose(File)) Done = 0;
   if (!Done) Reason = HostErrnoReason(W.szGameFile.c_str(), errno);
@@ -90,7 +92,6 @@ int GameWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
   if (W) {
     if (FailedError || !Keep(*W, Offset, Count)) return 0;
   }
-  Attempted = 1;
   // A watched file is an unbuffered stream of HostOpenForUpdate: one positioned write.
   if (W ? HostPositionedWrite(File, Offset, Buffer, Count)
         : HostWriteAt(File, Offset, Buffer, Count))
@@ -116,17 +117,17 @@ void ReportFailedGameWrites() {
                std::strerror(FailedError));
   // A trailer renewal that failed on its own may have left part of itself: always put back.
   std::string Reason;
-  int Back = 1;
+  int Back = 1, Restored = 0;
   for (const WatchedFile &W : Watched) {
     std::string Why;
-    if (!PutBack(W, Why) && Back) {
+    if (!PutBack(W, Restored, Why) && Back) {
       Back = 0;
       Reason = Why;
     }
   }
   if (!Back)
     std::fprintf(stderr, "Couldn't Put Back %s!\n\n", Reason.c_str());
-  else if (Attempted)
+  else if (Restored)
     std::fprintf(stderr, "Data File(s) Put Back as They Were!\n\n");
 }
 
@@ -134,5 +135,4 @@ void EndGameWrites() {
   Watched.clear();
   FailedError = 0;
   FailedFile.clear();
-  Attempted = 0;
 }

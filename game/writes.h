@@ -21,9 +21,9 @@ int GameWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
 void GameWriteFailed(const std::string &szGameFile, int Error);
 // 1 once a write has failed.
 int GameWritesFailed();
-// After a failure: prints "Couldn't Write <path> (<reason>)!" and, when anything had been
-// written, puts every kept byte back, in reverse order through fresh handles, and says whether
-// that worked. The watched files are closed by then.
+// After a failure: prints "Couldn't Write <path> (<reason>)!", puts every kept byte that changed
+// back, in reverse order through fresh handles, and says so when there was any, or that it
+// could not. The watched files are closed by then.
 void ReportFailedGameWrites();
 // Forgets the watched files, what was kept and any failure.
 void EndGameWrites();

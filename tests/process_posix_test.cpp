@@ -86,11 +86,12 @@ TEST(ProcessStart, AFileSizeLimitFailsTheDataPatchAndLeavesTheFilesAsTheyWere) {
     const char *Name;
     rlim_t Limit; // bytes
     bool Ignored; // SIGXFSZ ignored by whoever started velmora
+    bool PutBack; // some writes went in before the one that failed
   } Cases[] = {
-      {"below every write", 1'000'000, false},
-      {"below every write, SIGXFSZ ignored", 1'000'000, true},
-      {"inside the data", 1'960'000, false},
-      {"inside the data, SIGXFSZ ignored", 1'960'000, true},
+      {"below every write", 1'000'000, false, false},
+      {"below every write, SIGXFSZ ignored", 1'000'000, true, false},
+      {"inside the data", 1'960'000, false, true},
+      {"inside the data, SIGXFSZ ignored", 1'960'000, true, true},
   };
   const CarSetRecipe Recipe = MakeCarSetRecipe(42, 160);
   for (const Case &c : Cases) {
@@ -109,8 +110,8 @@ TEST(ProcessStart, AFileSizeLimitFailsTheDataPatchAndLeavesTheFilesAsTheyWere) {
     const std::string Stderr(Text.begin(), Text.end());
     EXPECT_EQ(R.Signal, 0);
     EXPECT_EQ(R.Status, 1);
-    EXPECT_NE(Stderr.find("Couldn't Write " + NativePath("GP2/GP2.EXE") +
-                          " (File too large)!\n\nData File(s) Put Back as They Were!\n\n"
+    EXPECT_NE(Stderr.find("Couldn't Write " + NativePath("GP2/GP2.EXE") + " (File too large)!\n\n" +
+                          (c.PutBack ? "Data File(s) Put Back as They Were!\n\n" : "") +
                           "Error Patching Data File(s)!\n\n"),
               std::string::npos)
         << Stderr;

@@ -62,7 +62,8 @@ TEST(CheckedWrites, AnyFailedWriteFlushOrCloseFailsTheInstallAndLeavesNothingHal
   EXPECT_EQ(Total - InData, 19 * 2);
 
   const std::string Game = "Game : " + FixtureVersionString(0) + "\n\n";
-  const std::string Failed = " (Input/output error)!\n\nData File(s) Put Back as They Were!\n\n";
+  const std::string Failed = " (Input/output error)!\n\n";
+  const std::string PutBack = "Data File(s) Put Back as They Were!\n\n";
   for (int64_t K = 1; K <= Total; ++K) {
     SCOPED_TRACE("failing operation " + std::to_string(K) + " of " + std::to_string(Total));
     HostFailCheckedWrite(K);
@@ -75,9 +76,10 @@ TEST(CheckedWrites, AnyFailedWriteFlushOrCloseFailsTheInstallAndLeavesNothingHal
     EXPECT_EQ(IsCheckSum(Save), 1);
     if (K <= InData) {
       EXPECT_EQ(R.Data, 0);
+      // The first write fails before anything reached the files: nothing to put back.
       const std::string About = R.Stderr.find("F1GSTATE") != std::string::npos ? Save : Exe;
-      EXPECT_EQ(R.Stderr,
-                Game + "Couldn't Write " + HostJoinPath("gp2", HostBaseName(About)) + Failed);
+      EXPECT_EQ(R.Stderr, Game + "Couldn't Write " + HostJoinPath("gp2", HostBaseName(About)) +
+                              Failed + (K > 1 ? PutBack : ""));
       EXPECT_TRUE(ExeAfter == ExeBefore) << "GP2.EXE not as before";
       EXPECT_TRUE(SaveAfter == SaveBefore) << "F1GSTATE.SAV not as before";
     } else {
