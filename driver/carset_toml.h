@@ -19,6 +19,8 @@
 // Otherwise it is an inline table { Hex = "57 69 00 FF ..." }: every byte, two hex digits each.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -72,3 +74,21 @@ std::string SettingKey(int n);
 
 // The whole of CARSET.TOML for the car set.
 std::string CarSetToml(const LookCarSet &Set);
+
+// The data of a car set as --pack builds it.
+struct CarSetValues {
+  uint8_t DriverZero = 0;
+  std::array<uint8_t, DataSectionsLength> Sections{};
+  uint8_t HasGameSettings = 0;
+  std::array<uint8_t, GameSettingsLength> Settings{};
+};
+
+// Reads CARSET.TOML (its text, and its path for messages) over the values of Source, the car
+// set SOURCE.GP2 (null when there is none): a key left out keeps Source's value. Without Source
+// every field must be given, Form must be 160, HasTyres must agree with TyrePictures (the four
+// tyre pictures are in the folder) and HasGameSettings with the [Settings] table; with Source,
+// Form and both flags must agree with it. A value out of its range, a name too long for its
+// record less the NUL (unless it is Source's own record), an unknown key or a table too many
+// are refused. 1 with Values filled; 0 with Error "<Path>:<line>:<column>: <field>: <why>".
+int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
+                   int TyrePictures, CarSetValues *Values, std::string *Error);

@@ -8,9 +8,6 @@ static int NotBuiltYet(const char *Name) {
   return 1;
 }
 
-int CommandPack(int, char **) {
-  return NotBuiltYet("--pack");
-}
 int CommandRestore(int, char **) {
   return NotBuiltYet("--restore");
 }

@@ -53,6 +53,9 @@ void HostMakeWritable(const std::string &Path);
 int HostExists(const std::string &Path);
 // 1 when the path is an existing regular file.
 int HostIsRegularFile(const std::string &Path);
+// 1 when both paths name one existing file (through links, or other spellings of a name), 0
+// otherwise, also when either does not exist.
+int HostSameFile(const std::string &A, const std::string &B);
 // 1 when the open stream is a directory.
 int HostIsDirectoryStream(std::FILE *File);
 // What, then ": " and the C runtime's words for the errno value Error.

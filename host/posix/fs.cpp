@@ -56,6 +56,12 @@ void HostDelete(const std::string &Path) {
   unlink(Path.c_str());
 }
 
+int HostSameFile(const std::string &A, const std::string &B) {
+  struct stat First, Second;
+  return stat(A.c_str(), &First) == 0 && stat(B.c_str(), &Second) == 0 &&
+         First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
+}
+
 int HostIsDirectoryStream(std::FILE *File) {
   struct stat St;
   return fstat(fileno(File), &St) == 0 && S_ISDIR(St.st_mode);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "host/win32/handle.h"
+
 // A read mode opens only a file on disk: a device (CON, NUL, COM1) or a pipe is refused.
 static FilePtr OnlyADiskFile(std::FILE *File) {
   if (!File) return {};
@@ -57,6 +59,24 @@ int HostIsRegularFile(const std::string &Path) {
 
 void HostDelete(const std::string &Path) {
   DeleteFileA(Path.c_str());
+}
+
+namespace {
+// The volume and the file's index on it; 0 when the file cannot be opened.
+int FileIdentity(const std::string &Path, BY_HANDLE_FILE_INFORMATION *Info) {
+  const HandlePtr File(CreateFileA(Path.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return File.get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(File.get(), Info);
+}
+} // namespace
+
+int HostSameFile(const std::string &A, const std::string &B) {
+  BY_HANDLE_FILE_INFORMATION First, Second;
+  return FileIdentity(A, &First) && FileIdentity(B, &Second) &&
+         First.dwVolumeSerialNumber == Second.dwVolumeSerialNumber &&
+         First.nFileIndexHigh == Second.nFileIndexHigh &&
+         First.nFileIndexLow == Second.nFileIndexLow;
 }
 
 int HostIsDirectoryStream(std::FILE *File) {

@@ -1,0 +1,219 @@
+// pack.cpp - a car set built from an extracted folder
+#include "driver/pack.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "carset/checksum.h"
+#include "carset/layout.h"
+#include "driver/carset_toml.h"
+#include "driver/look.h"
+#include "graphics/convert.h"
+#include "host/bytes.h"
+#include "host/dir.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "host/replace.h"
+#include "picture/import.h"
+
+namespace {
+int Refuse(const std::string &Path, const std::string &Why) {
+  std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Why.c_str());
+  return 0;
+}
+
+int ReadWhole(const std::string &Path, std::vector<uint8_t> *Bytes) {
+  FilePtr File = HostOpen(Path, "rb");
+  const int64_t Length = File ? HostFileLength(File.get()) : -1;
+  if (Length < 0) return Refuse(Path, "Cannot be read");
+  Bytes->resize(static_cast<size_t>(Length));
+  if (HostReadAt(File.get(), 0, Bytes->data(), Bytes->size()) != Bytes->size())
+    return Refuse(Path, "Cannot be read");
+  return 1;
+}
+
+// What the folder holds, each name found ignoring case.
+struct Folder {
+  std::string Path;
+  std::vector<std::string> Names;
+  // The entry named Name ignoring case, empty when there is none.
+  std::string Find(const std::string &Name) const {
+    for (const std::string &Entry : Names)
+      if (HostSameName(Entry, Name)) return HostJoinPath(Path, Entry);
+    return "";
+  }
+};
+
+// The picture of bitmap Index as <NAME>.BMP or <NAME>.PNG: 1 with Path empty when there is
+// none, 0 when there are both.
+int FindPicture(const Folder &In, int Index, std::string *Path) {
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+  const std::string Bmp = In.Find(Name + ".BMP"), Png = In.Find(Name + ".PNG");
+  if (!Bmp.empty() && !Png.empty())
+    return Refuse(Bmp, "Both it and " + Png + " are there: one picture of " + Name + " at most");
+  *Path = Bmp.empty() ? Png : Bmp;
+  return 1;
+}
+
+// A fresh version 160 car set's directory: the sections in the order of the format's
+// description, each straight after the one before, with the bytes it skips before its first
+// pixel; 0 for the offset of an absent section.
+CarSetDirectory FreshDirectory(int HasTyres, int HasGameSettings) {
+  CarSetDirectory D;
+  D.Form = 160;
+  D.HasTyres = static_cast<uint8_t>(HasTyres);
+  D.HasGameSettings = static_cast<uint8_t>(HasGameSettings);
+  int32_t At = V160HeadLength;
+  D.CarBitmapsOffset = At;
+  At += V160CarSkip + CarCount * CarBitmapBytes;
+  D.HelmetBitmapOffset = At;
+  At += V160HelmetSkip + BitmapBytes(HelmetIndex);
+  if (HasTyres) {
+    D.TyreBitmapsOffset = At;
+    At += TyreBitmapsBytes();
+  }
+  D.DataAreaOffset = At;
+  At += 1 + DataSectionsLength;
+  if (HasGameSettings) {
+    D.GameSettingsOffset = At;
+    At += GameSettingsLength;
+  }
+  D.CoveredLength = At;
+  return D;
+}
+
+std::vector<uint8_t> FreshHead(const CarSetDirectory &D) {
+  std::vector<uint8_t> Bytes(static_cast<size_t>(D.CoveredLength) + 4, 0);
+  std::copy_n("QUILLON", 7, Bytes.begin());
+  PutU16(&Bytes[7], 160);
+  PutU32(&Bytes[V160CarBitmapsAt], static_cast<uint32_t>(D.CarBitmapsOffset));
+  PutU32(&Bytes[V160HelmetBitmapAt], static_cast<uint32_t>(D.HelmetBitmapOffset));
+  Bytes[V160HasTyresAt] = D.HasTyres;
+  PutU32(&Bytes[V160TyreBitmapsAt], static_cast<uint32_t>(D.TyreBitmapsOffset));
+  PutU32(&Bytes[V160DataAreaAt], static_cast<uint32_t>(D.DataAreaOffset));
+  Bytes[V160HasGameSettingsAt] = D.HasGameSettings;
+  PutU32(&Bytes[V160GameSettingsAt], static_cast<uint32_t>(D.GameSettingsOffset));
+  return Bytes;
+}
+
+// The data and the pictures given written at their places, then the trailer renewed.
+void Fill(std::vector<uint8_t> &Bytes, const CarSetDirectory &D, const CarSetValues &Values,
+          const std::array<std::optional<std::vector<uint8_t>>, BitmapCount> &Pictures) {
+  Bytes[static_cast<size_t>(LocateDriverZero(D).First)] = Values.DriverZero;
+  std::copy(Values.Sections.begin(), Values.Sections.end(),
+            Bytes.begin() + LocateDataSections(D).First);
+  if (D.HasGameSettings)
+    std::copy(Values.Settings.begin(), Values.Settings.end(),
+              Bytes.begin() + LocateGameSettings(D).First);
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const std::optional<std::vector<uint8_t>> &Pixels = Pictures[static_cast<size_t>(Index)];
+    if (!Pixels) continue;
+    // The picture comes top row first, the car set keeps the bottom row first.
+    const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
+    const int64_t First = LocateBitmap(D, Index).First;
+    for (int32_t Row = 0; Row < Rows; ++Row)
+      std::copy_n(Pixels->begin() + static_cast<ptrdiff_t>(Row) * BitmapWidth, BitmapWidth,
+                  Bytes.begin() + First + static_cast<int64_t>(Rows - 1 - Row) * BitmapWidth);
+  }
+  CheckSumState State;
+  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
+  PutU16(&Bytes[Bytes.size() - 4], State.Sum);
+  PutU16(&Bytes[Bytes.size() - 2], State.Cycle);
+}
+} // namespace
+
+int CommandPack(int argc, char **argv) {
+  LookArguments Arguments;
+  if (!SplitLookArguments(argc, argv, "--pack", {"--force"}, {}, 2, &Arguments)) return 1;
+  Folder In{Arguments.Operands[0], {}};
+  const std::string &Output = Arguments.Operands[1];
+  if (!HostIsDirectory(In.Path)) return !Refuse(In.Path, "Not a folder");
+  if (!HostListDirectory(In.Path, &In.Names)) return !Refuse(In.Path, "Cannot read the folder");
+
+  // Every file read, so that the output is never one of them.
+  std::vector<std::string> Inputs;
+  std::optional<LookCarSet> Source;
+  std::vector<uint8_t> Bytes;
+  const std::string SourcePath = In.Find("SOURCE.GP2");
+  if (!SourcePath.empty()) {
+    Source.emplace();
+    if (!ReadLookCarSet(SourcePath, RefuseDamage, 1, &*Source) || !ReadWhole(SourcePath, &Bytes))
+      return 1;
+    Source->File.reset();
+    Inputs.push_back(SourcePath);
+  }
+
+  std::array<std::string, BitmapCount> PicturePaths;
+  int TyrePictures = 0;
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    if (!FindPicture(In, Index, &PicturePaths[static_cast<size_t>(Index)])) return 1;
+    TyrePictures += Index >= FirstTyreIndex && !PicturePaths[static_cast<size_t>(Index)].empty();
+  }
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const std::string Name = szJams[static_cast<size_t>(Index)];
+    const int Tyre = Index >= FirstTyreIndex;
+    const std::string &Path = PicturePaths[static_cast<size_t>(Index)];
+    if (Source && Tyre && !Source->Directory.HasTyres && !Path.empty())
+      return !Refuse(Path, "SOURCE.GP2 has no tyres, and the car set keeps its form");
+    if (!Source && Path.empty() && (!Tyre || TyrePictures > 0))
+      return !Refuse(HostJoinPath(In.Path, Name + ".BMP"),
+                     Tyre ? "Missing: the tyres take all four pictures or none"
+                          : "Missing, and there is no SOURCE.GP2 to take it from");
+  }
+
+  const std::string TomlPath = In.Find("CARSET.TOML");
+  if (TomlPath.empty()) return !Refuse(HostJoinPath(In.Path, "CARSET.TOML"), "File Not Found");
+  std::vector<uint8_t> TomlBytes;
+  if (!ReadWhole(TomlPath, &TomlBytes)) return 1;
+  Inputs.push_back(TomlPath);
+  CarSetValues Values;
+  std::string Error;
+  if (!ReadCarSetToml(TomlPath, std::string(TomlBytes.begin(), TomlBytes.end()),
+                      Source ? &*Source : nullptr, TyrePictures == TyreCount, &Values, &Error)) {
+    std::fprintf(stderr, "%s; nothing was written.\n", Error.c_str());
+    return 1;
+  }
+
+  const CarSetDirectory Directory =
+      Source ? Source->Directory
+             : FreshDirectory(TyrePictures == TyreCount, Values.HasGameSettings);
+  std::array<std::optional<std::vector<uint8_t>>, BitmapCount> Pictures;
+  std::vector<std::string> Reports;
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const std::string &Path = PicturePaths[static_cast<size_t>(Index)];
+    if (Path.empty() || (Index >= FirstTyreIndex && !Directory.HasTyres)) continue;
+    std::vector<uint8_t> File;
+    if (!ReadWhole(Path, &File)) return 1;
+    Inputs.push_back(Path);
+    std::vector<uint8_t> Pixels;
+    PictureMapping Mapping;
+    std::string Reason;
+    if (!ImportPicture(File.data(), File.size(), BitmapRows[static_cast<size_t>(Index)], Pixels,
+                       Mapping, Reason))
+      return !Refuse(Path, Reason);
+    const std::string Report = DescribeMapping(Mapping);
+    if (!Report.empty()) Reports.push_back(Path + " - " + Report + ".");
+    Pictures[static_cast<size_t>(Index)] = std::move(Pixels);
+  }
+
+  for (const std::string &Input : Inputs)
+    if (HostSameFile(Output, Input)) return !Refuse(Output, "It is one of the inputs");
+  if (HostExists(Output) && !Arguments.Has("--force"))
+    return !Refuse(Output, "Exists (--force replaces it)");
+  if (!Source) Bytes = FreshHead(Directory);
+  Fill(Bytes, Directory, Values, Pictures);
+  std::string Reason;
+  if (!HostReplaceFile(Output, Bytes, Reason)) return !Refuse(Output, Reason);
+  for (const std::string &Report : Reports)
+    std::fprintf(stderr, "%s\n", Report.c_str());
+  std::fprintf(stderr, "%s - Car set written: version %u%s%s%s.\n", Output.c_str(), Directory.Form,
+               Directory.HasTyres ? ", with tyres" : ", no tyres",
+               Directory.Form == 160
+                   ? (Directory.HasGameSettings ? ", with game settings" : ", no game settings")
+                   : "",
+               Source ? ", over SOURCE.GP2" : "");
+  return 0;
+}
