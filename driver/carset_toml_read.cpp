@@ -212,7 +212,7 @@ int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookC
   toml::parse_result Parsed = toml::parse(Text, Path);
   if (!Parsed) {
     const toml::parse_error &E = Parsed.error();
-    return R.Fail(E.source(), "TOML", std::string(E.description()));
+    return R.Fail(E.source(), "syntax", std::string(E.description()));
   }
   const toml::table &Top = Parsed.table();
   *Values = CarSetValues{};
