@@ -22,3 +22,17 @@ add_library(velmora_third_party INTERFACE)
 target_include_directories(velmora_third_party SYSTEM INTERFACE ${VELMORA_STAGED_INCLUDE})
 # toml++ as headers only: Debian's shared build of it does not exist for Windows.
 target_compile_definitions(velmora_third_party INTERFACE TOML_HEADER_ONLY=1 TOML_EXCEPTIONS=0)
+
+# libdeflate compresses the sheet's PNG about five times faster than stb's own deflate, and
+# smaller. It is a compiled library, so the Windows build (header-only libraries only) keeps
+# stb's; so does a build without it. Linked statically: the programs need no more packages.
+if(NOT WIN32)
+  find_path(VELMORA_LIBDEFLATE_INCLUDE libdeflate.h)
+  find_library(VELMORA_LIBDEFLATE NAMES libdeflate.a deflate)
+  if(VELMORA_LIBDEFLATE_INCLUDE AND VELMORA_LIBDEFLATE)
+    target_compile_definitions(velmora_third_party INTERFACE VELMORA_LIBDEFLATE=1)
+    target_link_libraries(velmora_third_party INTERFACE ${VELMORA_LIBDEFLATE})
+  else()
+    message(STATUS "libdeflate-dev not found: the sheet's PNG is compressed by stb's own deflate")
+  endif()
+endif()

@@ -181,7 +181,7 @@ int CommandSheet(int argc, char **argv) {
   const Canvas Out = Enlarged(C, Scale);
   std::vector<uint8_t> Png;
   // Palette art compresses best unfiltered (a colour repeats as the same three bytes), and the
-  // writer then skips trying every filter on every row: smaller and about twice as fast.
+  // writer then skips trying every filter on every row.
   stbi_write_force_png_filter = 0;
   if (!stbi_write_png_to_func(Append, &Png, Out.Width, Out.Height, 3, Out.Rgb.data(),
                               Out.Width * 3)) {
