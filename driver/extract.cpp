@@ -86,11 +86,11 @@ int CommandExtract(int argc, char **argv) {
   }
   Set.File.reset();
 
-  int Made = 0;
-  if (!PrepareFolder(Folder, &Made)) return 1;
   // Each file is written beside its name and renamed into place; after a failure or an
   // interrupt the folder is left as it was found.
   HostCatchInterrupts();
+  int Made = 0;
+  if (!PrepareFolder(Folder, &Made)) return 1;
   std::vector<std::string> Written;
   const auto Undo = [&] {
     for (const std::string &Done : Written)
@@ -98,6 +98,10 @@ int CommandExtract(int argc, char **argv) {
     if (Made) HostRemoveDirectory(Folder);
   };
   for (const Output &File : Outputs) {
+    if (HostInterrupted()) {
+      Undo();
+      HostEndIfInterrupted();
+    }
     const std::string Path = HostJoinPath(Folder, File.Name);
     std::string Reason;
     if (!HostReplaceFile(Path, File.Bytes, Reason)) {
@@ -106,10 +110,6 @@ int CommandExtract(int argc, char **argv) {
       return 1;
     }
     Written.push_back(Path);
-    if (HostInterrupted()) {
-      Undo();
-      HostEndIfInterrupted();
-    }
   }
   std::fprintf(stderr, "%s - %zu files written.\n", Folder.c_str(), Outputs.size());
   return 0;
