@@ -195,8 +195,11 @@ struct TextTable {
   }
 };
 
+// A name's text, "" for an empty one so that its cell shows, or its hex digits.
 std::string Text(const Json &Name) {
-  return Name["text"].is_null() ? Name["hex"].get<std::string>() : Name["text"].get<std::string>();
+  if (Name["text"].is_null()) return Name["hex"].get<std::string>();
+  const std::string Text = Name["text"].get<std::string>();
+  return Text.empty() ? "\"\"" : Text;
 }
 std::string Num(const Json &Value) {
   return std::to_string(Value.get<long>());

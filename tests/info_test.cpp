@@ -195,6 +195,7 @@ TEST(Info, TextOfBothForms) {
     EXPECT_EQ(Row("Drivers", {"1"}).at(2), "M. H\xC3\xA4kkinen");
     EXPECT_EQ(Row("Drivers", {"2"}).at(2),
               "55 6B 79 6F 20 4B 61 74 61 79 61 6D 61 01 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Row("Drivers", {"3"}).at(2), "\"\"");
     EXPECT_EQ(Row("Drivers", {"39"}).at(1), "(slot 19)");
     if (Form == 120) {
       EXPECT_TRUE(HasLine(L, "Game settings: none"));
