@@ -3,12 +3,14 @@
 // fuzz_seeds <directory> writes <directory>/carset (car sets of both forms, with and without
 // tyres and settings, sections in several orders) and <directory>/gp2jam (JAM and BMP pairs of
 // the game's shapes, in the fuzz target's input form) and <directory>/picture (pictures of every
-// kind the import takes, a few rows high, behind the byte of rows).
+// kind the import takes, a few rows high, behind the byte of rows) and <directory>/pack (what
+// stays of an extracted folder, then its CARSET.TOML, as the pack target reads them).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "converter/gp2jam.h"
+#include "driver/extract.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
 #include "support/picture_fixture.h"
@@ -75,6 +77,20 @@ int main(int argc, char **argv) {
     std::vector<uint8_t> Input = {3};
     Input.insert(Input.end(), Pictures[k].begin(), Pictures[k].end());
     WriteWholeFile((Out / "picture" / ("picture" + std::to_string(k))).string(), Input);
+  }
+  // Pack: the folder of one car set, whole, without its pictures and without SOURCE.GP2.
+  fs::create_directories(Out / "pack");
+  ScratchDir Work;
+  WriteWholeFile(Work / "SET.GP2", BuildCarSet(MakeCarSetRecipe(7, 160, true, true)));
+  std::string Program = "velmora", Command = "--extract", Set = Work / "SET.GP2",
+              Folder = Work / "base";
+  char *Argv[] = {Program.data(), Command.data(), Set.data(), Folder.data(), nullptr};
+  if (CommandExtract(4, Argv) != 0) return 1;
+  const std::vector<uint8_t> Toml = ReadWholeFile(Work / "base/CARSET.TOML");
+  for (uint8_t Keep : {3, 2, 1}) {
+    std::vector<uint8_t> Input = {Keep};
+    Input.insert(Input.end(), Toml.begin(), Toml.end());
+    WriteWholeFile((Out / "pack" / ("folder" + std::to_string(Keep))).string(), Input);
   }
   std::printf("seeds written to %s\n", Out.c_str());
   return 0;
