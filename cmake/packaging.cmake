@@ -53,7 +53,7 @@ else()
   find_program(VELMORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(VELMORA_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
+  elseif(NOT VELMORA_PROGRAM_LINK) # static programs need none
     message(STATUS "dpkg-shlibdeps not found: the .deb names libc6, libstdc++6 and libgcc-s1")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
   endif()
