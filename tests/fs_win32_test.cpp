@@ -1,8 +1,11 @@
-// fs_win32_test.cpp - files opened on Windows: exclusive creation, binary mode
+// fs_win32_test.cpp - files on Windows: exclusive creation, binary mode, any name at any depth
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "host/file.h"
+#include "host/path.h"
+#include "host/replace.h"
 #include "support/run.h"
 
 namespace {
@@ -21,5 +24,50 @@ TEST(HostFiles, AnExclusiveOpenNeverTakesAnExistingFile) {
     EXPECT_EQ(std::fputc('\n', New.get()), '\n');
   }
   EXPECT_EQ(ReadWholeFile(Dir / "LOTUS.BMP"), (std::vector<uint8_t>{'\n'}));
+}
+
+// This test program has no manifest: it runs in the system's ANSI code page (1252 under Wine),
+// where Polish and Japanese letters together have no narrow form. The host asks the system
+// through its W functions all the same.
+TEST(HostFiles, EveryFileCallTakesNamesOutsideTheAnsiCodePageAndPastMaxPath) {
+  ScratchDir Dir;
+  const std::string Deep = NativePath(std::string(120, 'a') + "/" + std::string(120, 'b'));
+  std::filesystem::create_directories(FsPath(Dir / Deep));
+  struct Case {
+    const char *Name;
+    std::string Folder, File;
+  };
+  const Case Cases[] = {{"Polish and Japanese", Dir / "Łukasz", "作業.JAM"},
+                        {"deeper than MAX_PATH", Dir / Deep, "WILLIAMS.JAM"}};
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::create_directories(FsPath(c.Folder));
+    const std::string Path = HostJoinPath(c.Folder, c.File);
+    {
+      FilePtr New = HostOpen(Path, "wbx");
+      ASSERT_TRUE(New);
+      ASSERT_TRUE(HostWriteAt(New.get(), 0, "JAM", 3));
+    }
+    // Under its own name, not one read in the ANSI code page.
+    EXPECT_EQ(ListDir(c.Folder), std::vector<std::string>{c.File});
+    EXPECT_EQ(HostExists(Path), 1);
+    EXPECT_EQ(HostIsRegularFile(Path), 1);
+    EXPECT_EQ(HostIsRegularFile(c.Folder), 0);
+    {
+      FilePtr Old = HostOpen(Path, "rb");
+      ASSERT_TRUE(Old);
+      EXPECT_EQ(HostFileLength(Old.get()), 3);
+    }
+    SetMode(Path, 0444);
+    EXPECT_EQ(HostIsWritableFile(Path), 0);
+    HostMakeWritable(Path);
+    EXPECT_EQ(HostIsWritableFile(Path), 1);
+    std::string Reason;
+    EXPECT_EQ(HostReplaceFile(Path, {4, 5}, Reason), 1) << Reason;
+    EXPECT_EQ(ReadWholeFile(Path), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(ListDir(c.Folder), std::vector<std::string>{c.File});
+    HostDelete(Path);
+    EXPECT_EQ(HostExists(Path), 0);
+  }
 }
 } // namespace

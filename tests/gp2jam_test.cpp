@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "converter/gp2jam.h"
+#include "host/file.h"
+#include "host/path.h"
 #include "host/version.h"
 #include "picture/import.h"
 #include "picture/palette.h"
@@ -125,6 +127,42 @@ TEST(Gp2JamCli, MapsOtherPicturesToTheNearestColoursWithAReport) {
     ASSERT_EQ(ImportPicture(Out.data(), Out.size(), 164, Back, None, Reason), 1) << Reason;
     EXPECT_EQ(Back, Expected);
   }
+}
+
+// In this process: Wine starts no program from such a folder (see EndToEnd). The names are
+// relative to it, so each is made full past MAX_PATH.
+TEST(Gp2JamCli, ItsFilesOpenFromAWorkingFolderDeeperThanMaxPath) {
+  const CarFiles Files;
+  const std::string Deep =
+      Files.Dir / NativePath(std::string(120, 'a') + "/" + std::string(120, 'b'));
+  std::filesystem::create_directories(FsPath(HostJoinPath(Deep, "GAMEJAMS")));
+  const std::string Jam = HostJoinPath(Deep, NativePath("GAMEJAMS/WILLIAMS.JAM"));
+  const std::string Bmp = HostJoinPath(Deep, "WILLIAMS.BMP");
+  WriteWholeFile(Jam, Files.Jam);
+  WriteWholeFile(Bmp, Files.Bmp);
+  const std::filesystem::path Before = std::filesystem::current_path();
+  std::filesystem::current_path(FsPath(Deep));
+  const auto Run = [](std::vector<std::string> Args) {
+    Args.insert(Args.begin(), "");
+    std::vector<char *> Argv;
+    for (std::string &Arg : Args)
+      Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    return Gp2JamMain(static_cast<int>(Args.size()), Argv.data());
+  };
+  const std::string JamArg = "-J" + NativePath("GAMEJAMS/WILLIAMS.JAM");
+  const int Into = Run({"-BWILLIAMS.BMP", JamArg, "-Y"});
+  HostDelete(Bmp);
+  const int Out = Run({JamArg});
+  std::filesystem::current_path(Before);
+  EXPECT_EQ(Into, 0);
+  EXPECT_EQ(ReadWholeFile(Jam), Files.Converted());
+  EXPECT_EQ(ListDir(HostJoinPath(Deep, "GAMEJAMS")), std::vector<std::string>{"WILLIAMS.JAM"});
+  EXPECT_EQ(Out, 0);
+  std::vector<uint8_t> Written;
+  std::string Reason;
+  ASSERT_EQ(ConvertJamIntoBmp(Files.Converted(), Written, Reason), 1) << Reason;
+  EXPECT_EQ(ReadWholeFile(Bmp), Written);
 }
 
 TEST(Gp2JamCli, HelpAndNoArguments) {

@@ -43,6 +43,7 @@ TEST(Cli, CommandLinesThatEndBeforeTheCarSetIsRead) {
       {"game directory -h is an option", {"SET.GP2", "-h", "-c", "-t", "-d", "-g"}, Nothing},
       {"unknown letters, lone hyphen", {"-X", "-", "-c", "-h", "-t", "-d"}, NotFound("-X")},
       {"help later is ignored", {"NONE.GP2", "gp2", "-?"}, NotFound("NONE.GP2")},
+      {"a name in no one code page", {"Łukasz 作業.GP2", "gp2"}, NotFound("Łukasz 作業.GP2")},
   };
   ScratchDir Dir;
   RunCliCases(Dir.Path, Cases);

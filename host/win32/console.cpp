@@ -13,7 +13,7 @@ void HostClearScreen() {
   const DWORD Cells = static_cast<DWORD>(Info.dwSize.X) * static_cast<DWORD>(Info.dwSize.Y);
   const COORD Home = {0, 0};
   DWORD Done = 0;
-  FillConsoleOutputCharacterA(Err, ' ', Cells, Home, &Done);
+  FillConsoleOutputCharacterW(Err, L' ', Cells, Home, &Done);
   FillConsoleOutputAttribute(Err, Info.wAttributes, Cells, Home, &Done);
   SetConsoleCursorPosition(Err, Home);
 }

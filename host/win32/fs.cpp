@@ -1,14 +1,16 @@
-// fs.cpp - files on Windows: opening and what is done by name
+// fs.cpp - files on Windows: opening and what is done by name, through the W functions
 #include "host/file.h"
 #include "host/positioned.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include "host/win32/handle.h"
+#include "host/win32/wide.h"
 
 // A read mode opens only a file on disk: a device (CON, NUL, COM1) or a pipe is refused.
 static FilePtr OnlyADiskFile(std::FILE *File) {
@@ -21,50 +23,52 @@ static FilePtr OnlyADiskFile(std::FILE *File) {
 }
 
 FilePtr HostOpen(const std::string &Path, const char *Mode) {
-  std::string Plain;
+  std::wstring Plain;
   for (const char *C = Mode; *C; ++C)
-    if (*C != 'x') Plain += *C;
-  if (Mode[0] == 'r') return OnlyADiskFile(std::fopen(Path.c_str(), Mode));
-  if (Plain.size() == std::string(Mode).size()) return FilePtr(std::fopen(Path.c_str(), Mode));
+    if (*C != 'x') Plain += static_cast<wchar_t>(*C);
+  const std::wstring Name = HostSystemPath(Path);
+  if (Mode[0] == 'r') return OnlyADiskFile(_wfopen(Name.c_str(), Plain.c_str()));
+  if (Plain.size() == std::strlen(Mode)) return FilePtr(_wfopen(Name.c_str(), Plain.c_str()));
   // The system runtime's fopen knows no "x": the exclusive create is asked of the file itself.
   const int Fd =
-      _open(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+      _wopen(Name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (Fd < 0) return {};
-  std::FILE *File = _fdopen(Fd, Plain.c_str());
+  std::FILE *File = _wfdopen(Fd, Plain.c_str());
   if (!File) {
     const int Error = errno;
     _close(Fd);
-    DeleteFileA(Path.c_str());
+    DeleteFileW(Name.c_str());
     errno = Error;
   }
   return FilePtr(File);
 }
 
 void HostMakeWritable(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
   if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY) &&
       !(Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
-    SetFileAttributesA(Path.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesW(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 int HostExists(const std::string &Path) {
-  return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(HostSystemPath(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int HostIsRegularFile(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES &&
          !(Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
 void HostDelete(const std::string &Path) {
-  DeleteFileA(Path.c_str());
+  DeleteFileW(HostSystemPath(Path).c_str());
 }
 
 namespace {
 // The volume and the file's index on it; 0 when the file cannot be opened.
 int FileIdentity(const std::string &Path, BY_HANDLE_FILE_INFORMATION *Info) {
-  const HandlePtr File(CreateFileA(Path.c_str(), 0,
+  const HandlePtr File(CreateFileW(HostSystemPath(Path).c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return File.get() != INVALID_HANDLE_VALUE && GetFileInformationByHandle(File.get(), Info);

@@ -7,14 +7,15 @@
 #include <windows.h>
 
 #include "host/win32/handle.h"
+#include "host/win32/wide.h"
 
 static std::string LastErrorReason(const char *What, DWORD Error) {
-  char Text[256] = {};
-  const DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, Error, 0, Text, sizeof Text, nullptr);
+  wchar_t Text[256] = {};
+  const DWORD Length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, Error, 0, Text, 256, nullptr);
   std::string Reason = std::string(What) + ": ";
   if (Length == 0) return Reason + "system error " + std::to_string(Error);
-  std::string Message(Text, Length);
+  std::string Message = HostUtf8(std::wstring(Text, Length));
   while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' ||
                               Message.back() == '.' || Message.back() == ' '))
     Message.pop_back();
@@ -22,11 +23,12 @@ static std::string LastErrorReason(const char *What, DWORD Error) {
 }
 
 int HostIsWritableFile(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
   if (Attributes == INVALID_FILE_ATTRIBUTES ||
       (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
     return 0;
-  const HANDLE File = CreateFileA(Path.c_str(), GENERIC_WRITE,
+  const HANDLE File = CreateFileW(Name.c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (File == INVALID_HANDLE_VALUE) return 0;
@@ -68,8 +70,8 @@ HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
     TempPath = Target + ".gp2jam-" + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(Counter++);
-    const HANDLE File = CreateFileA(TempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE File = CreateFileW(HostSystemPath(TempPath).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File != INVALID_HANDLE_VALUE) return HandlePtr(File);
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -92,7 +94,8 @@ int WriteAll(HANDLE File, const std::vector<uint8_t> &Bytes) {
 int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
                     std::string &Reason) {
   const InterruptsHeld Held;
-  const DWORD OldAttributes = GetFileAttributesA(Path.c_str());
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD OldAttributes = GetFileAttributesW(Name.c_str());
   const int Exists = OldAttributes != INVALID_FILE_ATTRIBUTES;
   if (Exists && !HostIsWritableFile(Path)) {
     Reason = "not writable (it is read-only or its permissions forbid writing)";
@@ -108,14 +111,15 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
   if (!WriteAll(File.get(), Bytes) || !FlushFileBuffers(File.get()))
     Error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
   File.reset();
+  const std::wstring TempName = HostSystemPath(TempPath);
   // The old file's attributes (hidden, archive...) go to the new one.
-  if (!Error && Exists) SetFileAttributesA(TempPath.c_str(), OldAttributes);
-  if (!Error && !MoveFileExA(TempPath.c_str(), Path.c_str(),
+  if (!Error && Exists) SetFileAttributesW(TempName.c_str(), OldAttributes);
+  if (!Error && !MoveFileExW(TempName.c_str(), Name.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Error = GetLastError();
   if (Error) {
     Reason = LastErrorReason("cannot write", Error);
-    DeleteFileA(TempPath.c_str());
+    DeleteFileW(TempName.c_str());
     return 0;
   }
   return 1;

@@ -8,6 +8,7 @@
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/win32/interrupts.h"
+#include "host/win32/wide.h"
 
 static HANDLE InheritableStdHandle(DWORD Which) {
   const HANDLE Handle = GetStdHandle(Which);
@@ -17,30 +18,30 @@ static HANDLE InheritableStdHandle(DWORD Which) {
 }
 
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
-  // The quotes that keep an argument with a space whole count toward the limit.
-  const std::string Tail = HostWindowsCommandLine(Args);
-  if (Tail.size() + 1 > HostWindowsCommandLineLimit) return -1;
+  // Windows counts the line in UTF-16 units; the quotes that keep an argument with a space whole
+  // count toward the limit.
+  std::wstring Line = HostUtf16(HostWindowsCommandLine(Args));
+  if (Line.size() + 1 > HostWindowsCommandLineLimit) return -1;
 
   std::string Found;
   for (const char *Extension : {"", ".COM", ".EXE"})
     if (Found.empty() && HostIsRegularFile(BareName + Extension)) Found = BareName + Extension;
   if (Found.empty()) return -1;
-  // The full path in the working directory: CreateProcess then searches nowhere.
-  char Program[MAX_PATH];
-  const DWORD Length = GetFullPathNameA(Found.c_str(), MAX_PATH, Program, nullptr);
-  if (Length == 0 || Length >= MAX_PATH) return -1;
+  // The full path in the working directory: CreateProcess then searches nowhere. It may lie
+  // deeper than MAX_PATH.
+  const std::wstring Program = HostFullSystemPath(Found);
+  if (Program.empty()) return -1;
 
-  STARTUPINFOA Startup = {};
+  STARTUPINFOW Startup = {};
   Startup.cb = sizeof Startup;
   Startup.dwFlags = STARTF_USESTDHANDLES;
   Startup.hStdInput = InheritableStdHandle(STD_INPUT_HANDLE);
   Startup.hStdOutput = InheritableStdHandle(STD_OUTPUT_HANDLE);
   Startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
   // Argument zero is empty, as on a POSIX host: the line starts with the first argument's space.
-  std::string Line = Tail;
   PROCESS_INFORMATION Child = {};
-  if (HostInterrupted() || !CreateProcessA(Program, Line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                           nullptr, &Startup, &Child))
+  if (HostInterrupted() || !CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0,
+                                           nullptr, nullptr, &Startup, &Child))
     return -1;
   CloseHandle(Child.hThread);
   // A Ctrl-C reaches the converter on the same console; wait for it to end either way.

@@ -36,7 +36,7 @@ struct ConvertScene {
   // The converter does not read JAM files, so each holds a few bytes only.
   void Jams(const std::string &Game = "gp2", bool LowerCase = false) const {
     const std::string Dir = Work / Game + (LowerCase ? "/gamejams" : "/GAMEJAMS");
-    std::filesystem::create_directories(Dir);
+    std::filesystem::create_directories(FsPath(Dir));
     for (const char *Name : szJams) {
       std::string File = std::string(Name) + ".JAM";
       if (LowerCase)

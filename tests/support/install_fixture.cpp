@@ -102,7 +102,8 @@ void BuildInstallation(const std::string &Dir, const InstallRecipe &Recipe) {
     WriteWholeFile(Dir + "/" + Name("F1GSTATE.SAV"), BuildSaveFile(Recipe.Seed, Recipe.SaveSize));
   if (Recipe.Jams) {
     const std::string Jams = Dir + "/" + Name("GAMEJAMS");
-    if (!std::filesystem::create_directory(Jams)) throw std::runtime_error("cannot create " + Jams);
+    if (!std::filesystem::create_directory(FsPath(Jams)))
+      throw std::runtime_error("cannot create " + Jams);
     for (int i = 0; i < 19; ++i)
       WriteWholeFile(Jams + "/" + Name(std::string(FixtureJamNames[i]) + ".JAM"),
                      BuildGameJam(i, Recipe.Seed + static_cast<uint32_t>(i)));

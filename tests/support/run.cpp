@@ -1,7 +1,6 @@
 // run.cpp - test support: whole files and directory listings, the same on every host
 #include "support/run.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -12,8 +11,17 @@ std::string ScratchDir::operator/(const std::string &Name) const {
   return HostJoinPath(Path, Name);
 }
 
+std::filesystem::path FsPath(const std::string &Path) {
+  return std::filesystem::path(std::u8string(Path.begin(), Path.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path &Path) {
+  const std::u8string Text = Path.u8string();
+  return std::string(Text.begin(), Text.end());
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary | std::ios::ate);
+  std::ifstream In(FsPath(Path), std::ios::binary | std::ios::ate);
   if (!In) return {};
   std::vector<uint8_t> Bytes(static_cast<size_t>(In.tellg()));
   In.seekg(0);
@@ -23,17 +31,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string &Path) {
 }
 
 void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  std::ofstream Out(FsPath(Path), std::ios::binary | std::ios::trunc);
   Out.write(reinterpret_cast<const char *>(Bytes.data()),
             static_cast<std::streamsize>(Bytes.size()));
   if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-std::vector<std::string> ListDir(const std::string &Path) {
-  std::vector<std::string> Names;
-  std::error_code Ignored;
-  for (const auto &Entry : std::filesystem::directory_iterator(Path, Ignored))
-    Names.push_back(Entry.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
 }

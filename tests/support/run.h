@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,17 @@ RunResult RunProgramAndInterrupt(const std::string &Program, const std::vector<s
                                  const std::string &WorkDir, const std::string &Signal,
                                  unsigned long Event, int &Delivered);
 #endif
+// 1 when a program can be started in a working folder deeper than MAX_PATH; 0 with Why when
+// this Windows (or Wine) does not allow it.
+int DeepWorkDirsRun(std::string &Why);
 // An unprivileged user id to run as, or -1 when the test cannot switch users.
 int UnprivilegedUser();
+
+// Path as std::filesystem takes it. Paths are UTF-8 on every host; a plain narrow string would
+// be read in the ANSI code page on Windows.
+std::filesystem::path FsPath(const std::string &Path);
+// The UTF-8 text of a std::filesystem path.
+std::string Utf8Of(const std::filesystem::path &Path);
 
 std::vector<uint8_t> ReadWholeFile(const std::string &Path);
 void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes);

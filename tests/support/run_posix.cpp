@@ -1,6 +1,7 @@
 // run_posix.cpp - test support on a POSIX host: scratch directories and running programs
 #include "support/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,15 @@ ScratchDir::~ScratchDir() {
     std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, Ignored);
   std::filesystem::remove_all(Path, Ignored);
+}
+
+std::vector<std::string> ListDir(const std::string &Path) {
+  std::vector<std::string> Names;
+  std::error_code Ignored;
+  for (const auto &Entry : std::filesystem::directory_iterator(Path, Ignored))
+    Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 static std::string Drain(int Fd) {
@@ -129,4 +139,8 @@ void MakeUnreadableToUser(const std::string &Root, const std::string &Path, int 
   chmod(Root.c_str(), 0755);
   lchown((Root + "/" + Path).c_str(), 0, 0);
   chmod((Root + "/" + Path).c_str(), 0);
+}
+
+int DeepWorkDirsRun(std::string &) {
+  return 1;
 }
