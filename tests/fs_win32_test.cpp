@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "host/dir.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "host/replace.h"
@@ -31,17 +32,19 @@ TEST(HostFiles, AnExclusiveOpenNeverTakesAnExistingFile) {
 // through its W functions all the same.
 TEST(HostFiles, EveryFileCallTakesNamesOutsideTheAnsiCodePageAndPastMaxPath) {
   ScratchDir Dir;
-  const std::string Deep = NativePath(std::string(120, 'a') + "/" + std::string(120, 'b'));
-  std::filesystem::create_directories(FsPath(Dir / Deep));
+  const std::string Deep = Dir / std::string(120, 'a');
+  std::filesystem::create_directories(FsPath(Deep));
   struct Case {
     const char *Name;
     std::string Folder, File;
   };
-  const Case Cases[] = {{"Polish and Japanese", Dir / "Łukasz", "作業.JAM"},
-                        {"deeper than MAX_PATH", Dir / Deep, "WILLIAMS.JAM"}};
+  const Case Cases[] = {
+      {"Polish and Japanese", Dir / "Łukasz", "作業.JAM"},
+      {"deeper than MAX_PATH", HostJoinPath(Deep, std::string(140, 'b')), "WILLIAMS.JAM"}};
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
-    std::filesystem::create_directories(FsPath(c.Folder));
+    ASSERT_EQ(HostMakeDirectory(c.Folder), 1);
+    EXPECT_EQ(HostIsDirectory(c.Folder), 1);
     const std::string Path = HostJoinPath(c.Folder, c.File);
     {
       FilePtr New = HostOpen(Path, "wbx");
@@ -50,6 +53,9 @@ TEST(HostFiles, EveryFileCallTakesNamesOutsideTheAnsiCodePageAndPastMaxPath) {
     }
     // Under its own name, not one read in the ANSI code page.
     EXPECT_EQ(ListDir(c.Folder), std::vector<std::string>{c.File});
+    std::vector<std::string> Names;
+    EXPECT_EQ(HostListDirectory(c.Folder, &Names), 1);
+    EXPECT_EQ(Names, std::vector<std::string>{c.File});
     EXPECT_EQ(HostExists(Path), 1);
     EXPECT_EQ(HostIsRegularFile(Path), 1);
     EXPECT_EQ(HostIsRegularFile(c.Folder), 0);
@@ -68,6 +74,8 @@ TEST(HostFiles, EveryFileCallTakesNamesOutsideTheAnsiCodePageAndPastMaxPath) {
     EXPECT_EQ(ListDir(c.Folder), std::vector<std::string>{c.File});
     HostDelete(Path);
     EXPECT_EQ(HostExists(Path), 0);
+    HostRemoveDirectory(c.Folder);
+    EXPECT_EQ(HostIsDirectory(c.Folder), 0);
   }
 }
 } // namespace

@@ -29,7 +29,7 @@ struct Case {
   // to velmora: relative to the working folder, or, with Full, full paths under the scratch
   // directory (on Windows a path like "C:\Users\...\My Games\GP2", which the converter must get
   // whole).
-  std::string Work, Game = "GP2", CarSet = "SET.GP2";
+  std::string Work = "", Game = "GP2", CarSet = "SET.GP2";
   bool Full = false;
 };
 

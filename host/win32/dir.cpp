@@ -1,11 +1,13 @@
-// dir.cpp - folders on Windows
+// dir.cpp - folders on Windows, through the W functions
 #include "host/dir.h"
 
 #include <cerrno>
 #include <windows.h>
 
+#include "host/win32/wide.h"
+
 int HostMakeDirectory(const std::string &Path) {
-  if (CreateDirectoryA(Path.c_str(), nullptr)) return 1;
+  if (CreateDirectoryW(HostSystemPath(Path).c_str(), nullptr)) return 1;
   const DWORD Error = GetLastError();
   errno = Error == ERROR_ALREADY_EXISTS   ? EEXIST
           : Error == ERROR_PATH_NOT_FOUND ? ENOENT
@@ -16,26 +18,26 @@ int HostMakeDirectory(const std::string &Path) {
 }
 
 int HostIsDirectory(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int HostListDirectory(const std::string &Path, std::vector<std::string> *Names) {
   Names->clear();
-  WIN32_FIND_DATAA Found;
-  const HANDLE Find = FindFirstFileA((Path + "\\*").c_str(), &Found);
+  WIN32_FIND_DATAW Found;
+  const HANDLE Find = FindFirstFileW(HostSystemPath(Path + "\\*").c_str(), &Found);
   if (Find == INVALID_HANDLE_VALUE) {
     errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
     return 0;
   }
   do {
-    const std::string Name = Found.cFileName;
-    if (Name != "." && Name != "..") Names->push_back(Name);
-  } while (FindNextFileA(Find, &Found));
+    const std::wstring Name = Found.cFileName;
+    if (Name != L"." && Name != L"..") Names->push_back(HostUtf8(Name));
+  } while (FindNextFileW(Find, &Found));
   FindClose(Find);
   return 1;
 }
 
 void HostRemoveDirectory(const std::string &Path) {
-  RemoveDirectoryA(Path.c_str());
+  RemoveDirectoryW(HostSystemPath(Path).c_str());
 }

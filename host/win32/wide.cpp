@@ -38,6 +38,10 @@ static std::wstring FullPath(const std::wstring &Path) {
   }
 }
 
+// The lowest limit of the plain form: a folder made by CreateDirectory leaves room for an 8.3
+// name in MAX_PATH.
+constexpr size_t PlainLimit = MAX_PATH - 12;
+
 static int HasPrefix(const std::wstring &Path, const wchar_t *Prefix) {
   return Path.compare(0, wcslen(Prefix), Prefix) == 0;
 }
@@ -47,7 +51,7 @@ std::wstring HostFullSystemPath(const std::string &Path) {
   // Already in the system's own form, or a device ("\\.\", and "NUL" becomes one).
   if (HasPrefix(Wide, L"\\\\?\\")) return Wide;
   const std::wstring Full = Wide.empty() ? std::wstring() : FullPath(Wide);
-  if (Full.size() < MAX_PATH || HasPrefix(Full, L"\\\\.\\") || HasPrefix(Full, L"\\\\?\\"))
+  if (Full.size() < PlainLimit || HasPrefix(Full, L"\\\\.\\") || HasPrefix(Full, L"\\\\?\\"))
     return Full;
   // The full form has "." and "..", "/" and doubled separators resolved, as "\\?\" needs.
   if (HasPrefix(Full, L"\\\\")) return L"\\\\?\\UNC\\" + Full.substr(2);
@@ -56,5 +60,5 @@ std::wstring HostFullSystemPath(const std::string &Path) {
 
 std::wstring HostSystemPath(const std::string &Path) {
   const std::wstring Full = HostFullSystemPath(Path);
-  return Full.size() < MAX_PATH ? HostUtf16(Path) : Full;
+  return Full.size() < PlainLimit ? HostUtf16(Path) : Full;
 }

@@ -10,9 +10,9 @@ std::wstring HostUtf16(const std::string &Text);
 std::string HostUtf8(const std::wstring &Text);
 
 // Path's full form for the system: made absolute from the working directory and, when it
-// reaches MAX_PATH, given the "\\?\" prefix (on a share "\\?\UNC\"), so that it opens however
+// nears MAX_PATH, given the "\\?\" prefix (on a share "\\?\UNC\"), so that it opens however
 // deep it lies. Empty when the system cannot make it full.
 std::wstring HostFullSystemPath(const std::string &Path);
-// Path for a W function: as given while its full form is shorter than MAX_PATH (the system
-// then reads it as it always has), otherwise HostFullSystemPath.
+// Path for a W function: as given while its full form is well within MAX_PATH (the system then
+// reads it as it always has), otherwise HostFullSystemPath.
 std::wstring HostSystemPath(const std::string &Path);
