@@ -104,10 +104,11 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
       int First, Last;
       const char *Name;
     };
-    const Group Groups[] = {
-        {0, 13, "car bitmaps"}, {14, 14, "helmet bitmap"}, {15, 18, "tyre bitmaps"}};
+    const Group Groups[] = {{0, CarCount - 1, "car bitmaps"},
+                            {HelmetIndex, HelmetIndex, "helmet bitmap"},
+                            {FirstTyreIndex, BitmapCount - 1, "tyre bitmaps"}};
     for (const Group &G : Groups) {
-      if (G.First >= 15 && !Directory.HasTyres) continue;
+      if (G.First >= FirstTyreIndex && !Directory.HasTyres) continue;
       for (int Index = G.First; Index <= G.Last; ++Index)
         if (!SpanInside(Directory, LocateBitmap(Directory, Index))) return Outside(Path, G.Name);
     }
