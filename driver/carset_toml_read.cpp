@@ -7,6 +7,7 @@
 #include "carset/names.h"
 #include "driver/carset_toml.h"
 #include "driver/look.h"
+#include "driver/toml_guard.h"
 #include "host/bytes.h"
 
 namespace {
@@ -209,6 +210,12 @@ struct TomlReader {
 int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
                    int TyrePictures, CarSetValues *Values, std::string *Error) {
   TomlReader R{Path, Error};
+  int Line = 0, Column = 0;
+  if (!TomlTextSafe(Text, &Line, &Column)) {
+    *Error = Path + ":" + std::to_string(Line) + ":" + std::to_string(Column) +
+             ": syntax: a character other than ASCII outside a string or comment";
+    return 0;
+  }
   toml::parse_result Parsed = toml::parse(Text, Path);
   if (!Parsed) {
     const toml::parse_error &E = Parsed.error();
