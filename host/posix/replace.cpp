@@ -33,7 +33,7 @@ static std::string DirectoryOf(const std::string &Path) {
 static int CreateBeside(const std::string &Target, std::string &TempPath) {
   static unsigned Counter = 0;
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Target + ".gp2jam-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    TempPath = Target + ".velmora-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
     const int Fd = open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd >= 0 || errno != EEXIST) return Fd;
   }

@@ -68,7 +68,7 @@ struct InterruptsHeld {
 HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
   static unsigned Counter = 0;
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Target + ".gp2jam-" + std::to_string(GetCurrentProcessId()) + "-" +
+    TempPath = Target + ".velmora-" + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(Counter++);
     const HANDLE File = CreateFileW(HostSystemPath(TempPath).c_str(), GENERIC_WRITE, 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
