@@ -84,6 +84,38 @@ enum GameSettingId {
 };
 static_assert(GameSettingCount * 2 == GameSettingsLength);
 
+// The entries' names in files and their meaning for people, a row per entry or run of entries.
+struct GameSettingName {
+  int First, Count; // a run of Count entries from First is numbered from 1 after its name
+  const char *Key;
+  const char *Meaning;
+};
+inline constexpr GameSettingName GameSettingNames[] = {
+    {SettingDriverAids, DriverAidCount, "DriverAid", "driver aid"},
+    {SettingRacePower, 1, "RacePower", "race power"},
+    {SettingRacePowerSecond, 1, "RacePowerSecond", "race power, second value"},
+    {SettingRandomPower, 1, "RandomPower", "random power (0 takes its call out)"},
+    {SettingDamage, 1, "Damage", "damage"},
+    {SettingDamageSecond, 1, "DamageSecond", "damage, second value (its half follows)"},
+    {SettingSaveFileByte, 1, "SaveFileByte", "the save file's settings byte"},
+    {SettingRecords, 1, "Records", "records (non-zero takes two jumps out)"},
+    {SettingCCsFuel, 1, "CCsFuel", "computer cars' fuel (non-zero: always jump)"},
+    {SettingPitSpeed, 1, "PitSpeed", "pit speed ((value - 1) x 324 + 716)"},
+    {SettingSpeedLimit, 1, "SpeedLimit", "speed limit (non-zero: always jump)"},
+    {SettingPlayersWeight, 1, "PlayersWeight", "player's car weight"},
+    {SettingCCsWeight, 1, "CCsWeight", "computer cars' weight"},
+    {SettingMaxLaps, MaxLapsCount, "MaxLaps", "maximum laps, table entry"},
+};
+constexpr bool GameSettingNamesCoverEveryEntry() {
+  int Next = 0;
+  for (const GameSettingName &Row : GameSettingNames) {
+    if (Row.First != Next || Row.Count < 1) return false;
+    Next += Row.Count;
+  }
+  return Next == GameSettingCount;
+}
+static_assert(GameSettingNamesCoverEveryEntry());
+
 // ---- Bitmaps ------------------------------------------------------------------------------
 
 inline constexpr int BitmapCount = 19; // 0-13 cars, 14 helmets, 15-18 tyres

@@ -1,5 +1,7 @@
-// names.cpp - name records as text: code page 437 into UTF-8
+// names.cpp - name records as text (code page 437 into UTF-8), and the settings entries named
 #include "carset/names.h"
+
+#include "carset/layout.h"
 
 // clang-format off
 const std::array<uint16_t, 128> Cp437High = {
@@ -56,4 +58,22 @@ std::string NameRecordAsHex(const uint8_t *Record, size_t Length) {
     Hex += Digits[Record[i] & 15];
   }
   return Hex;
+}
+
+static std::string GameSettingText(int n, int Meaning) {
+  for (const GameSettingName &Row : GameSettingNames)
+    if (n >= Row.First && n < Row.First + Row.Count) {
+      std::string Text = Meaning ? Row.Meaning : Row.Key;
+      if (Row.Count > 1) Text += (Meaning ? " " : "") + std::to_string(n - Row.First + 1);
+      return Text;
+    }
+  return "";
+}
+
+std::string GameSettingKey(int n) {
+  return GameSettingText(n, 0);
+}
+
+std::string GameSettingMeaning(int n) {
+  return GameSettingText(n, 1);
 }

@@ -1,4 +1,4 @@
-// names.h - the name records of a car set (team, engine and driver names) as text
+// names.h - what a car set names as text: its name records (team, engine and driver names) and its settings entries
 #pragma once
 
 #include <array>
@@ -19,3 +19,8 @@ int Cp437Printable(uint8_t Byte);
 int NameRecordAsText(const uint8_t *Record, size_t Length, std::string *Text);
 // Every byte of the record as two upper-case hex digits, a space between bytes.
 std::string NameRecordAsHex(const uint8_t *Record, size_t Length);
+
+// The key of settings entry n (0-32) in files, as "RacePower" or "MaxLaps3".
+std::string GameSettingKey(int n);
+// What settings entry n sets in the game, for people.
+std::string GameSettingMeaning(int n);

@@ -9,41 +9,6 @@
 #include "graphics/convert.h"
 #include "host/bytes.h"
 
-std::string SettingKey(int n) {
-  if (n >= SettingDriverAids && n < SettingDriverAids + DriverAidCount)
-    return "DriverAid" + std::to_string(n - SettingDriverAids + 1);
-  if (n >= SettingMaxLaps && n < SettingMaxLaps + MaxLapsCount)
-    return "MaxLaps" + std::to_string(n - SettingMaxLaps + 1);
-  switch (n) {
-  case SettingRacePower:
-    return "RacePower";
-  case SettingRacePowerSecond:
-    return "RacePowerSecond";
-  case SettingRandomPower:
-    return "RandomPower";
-  case SettingDamage:
-    return "Damage";
-  case SettingDamageSecond:
-    return "DamageSecond";
-  case SettingSaveFileByte:
-    return "SaveFileByte";
-  case SettingRecords:
-    return "Records";
-  case SettingCCsFuel:
-    return "CCsFuel";
-  case SettingPitSpeed:
-    return "PitSpeed";
-  case SettingSpeedLimit:
-    return "SpeedLimit";
-  case SettingPlayersWeight:
-    return "PlayersWeight";
-  case SettingCCsWeight:
-    return "CCsWeight";
-  default:
-    return "";
-  }
-}
-
 namespace {
 template <typename Node> std::string Formatted(const Node &Value) {
   std::ostringstream Out;
@@ -115,7 +80,7 @@ std::string CarSetToml(const LookCarSet &Set) {
   if (D.HasGameSettings) {
     Toml += "\n# The game settings block, its 33 entries by name.\n[Settings]\n";
     for (int n = 0; n < GameSettingCount; ++n)
-      Toml += Line(SettingKey(n), Number(GetI16(Set.Settings.data() + 2 * n)));
+      Toml += Line(GameSettingKey(n), Number(GetI16(Set.Settings.data() + 2 * n)));
   }
   return Toml;
 }

@@ -12,7 +12,7 @@
 //   [[Drivers]]  40 tables, driver slots 0-39 in order: Slot, Name (the section Drivers),
 //                QGripA, QGripB, GRange (0-65535).
 //   [Settings]   only when the car set has a game settings block: the 33 entries by name
-//                (SettingKey), each -32768 to 32767.
+//                (GameSettingKey), each -32768 to 32767.
 //
 // A name record (13 bytes for TeamName and EngineName, 24 for Name) is a string when it is
 // printable bytes followed only by NULs: its code page 437 text as UTF-8, the NULs dropped.
@@ -66,11 +66,6 @@ inline constexpr TomlField DriverFields[] = {
 };
 // Every section is in exactly one of the two lists.
 static_assert(std::size(TeamFields) + std::size(DriverFields) == SectionCount);
-
-// The key of settings entry n (0-32): DriverAid1-5, RacePower, RacePowerSecond, RandomPower,
-// Damage, DamageSecond, SaveFileByte, Records, CCsFuel, PitSpeed, SpeedLimit, PlayersWeight,
-// CCsWeight, MaxLaps1-16.
-std::string SettingKey(int n);
 
 // The whole of CARSET.TOML for the car set.
 std::string CarSetToml(const LookCarSet &Set);

@@ -289,7 +289,7 @@ int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookC
                     "SOURCE.GP2 has no game settings block, and the car set keeps its form");
     std::vector<std::string> Keys;
     for (int n = 0; n < GameSettingCount; ++n)
-      Keys.push_back(SettingKey(n));
+      Keys.push_back(GameSettingKey(n));
     if (!R.KnownKeys(*Settings, "Settings.", Keys)) return 0;
     for (int n = 0; n < GameSettingCount; ++n) {
       const toml::node *Node = Settings->get(Keys[static_cast<size_t>(n)]);

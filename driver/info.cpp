@@ -69,42 +69,6 @@ Json CockpitColours(const LookCarSet &Set, int Slot) {
   return Colours;
 }
 
-// What each settings entry sets in the game.
-std::string Meaning(int n) {
-  if (n >= SettingDriverAids && n < SettingDriverAids + DriverAidCount)
-    return "driver aid " + std::to_string(n - SettingDriverAids + 1);
-  if (n >= SettingMaxLaps && n < SettingMaxLaps + MaxLapsCount)
-    return "maximum laps, table entry " + std::to_string(n - SettingMaxLaps + 1);
-  switch (n) {
-  case SettingRacePower:
-    return "race power";
-  case SettingRacePowerSecond:
-    return "race power, second value";
-  case SettingRandomPower:
-    return "random power (0 takes its call out)";
-  case SettingDamage:
-    return "damage";
-  case SettingDamageSecond:
-    return "damage, second value (its half follows)";
-  case SettingSaveFileByte:
-    return "the save file's settings byte";
-  case SettingRecords:
-    return "records (non-zero takes two jumps out)";
-  case SettingCCsFuel:
-    return "computer cars' fuel (non-zero: always jump)";
-  case SettingPitSpeed:
-    return "pit speed ((value - 1) x 324 + 716)";
-  case SettingSpeedLimit:
-    return "speed limit (non-zero: always jump)";
-  case SettingPlayersWeight:
-    return "player's car weight";
-  case SettingCCsWeight:
-    return "computer cars' weight";
-  default:
-    return "";
-  }
-}
-
 Json SettingsEntries(const LookCarSet &Set) {
   if (!Set.Directory.HasGameSettings) return nullptr;
   Json Entries = Json::array();
@@ -112,8 +76,8 @@ Json SettingsEntries(const LookCarSet &Set) {
     const SettingWrite W = SettingBytes(Set.Settings.data(), n);
     const int Laps = n >= SettingMaxLaps;
     Entries.push_back({{"entry", n},
-                       {"key", SettingKey(n)},
-                       {"meaning", Meaning(n)},
+                       {"key", GameSettingKey(n)},
+                       {"meaning", GameSettingMeaning(n)},
                        {"value", GetI16(Set.Settings.data() + 2 * n)},
                        {"file", n == SettingSaveFileByte ? "F1GSTATE.SAV" : "GP2.EXE"},
                        {"writes", NameRecordAsHex(W.Bytes, static_cast<size_t>(W.Length))},
