@@ -1,4 +1,4 @@
-// names.h - what a car set names as text: its name records (team, engine and driver names) and its settings entries
+// names.h - what a car set names as text: name records and settings entries
 #pragma once
 
 #include <array>
