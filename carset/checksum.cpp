@@ -16,6 +16,11 @@ void CheckSumAdd(CheckSumState *State, const uint8_t *Data, size_t Count) {
   State->Cycle = Cycle;
 }
 
+void PutCheckSum(uint8_t *Trailer, const CheckSumState &State) {
+  PutU16(Trailer, State.Sum);
+  PutU16(Trailer + 2, State.Cycle);
+}
+
 // Opens the file and computes the pair over all but its last four bytes; empty when the file
 // cannot be opened, holds no trailer or cannot be read to its trailer. Leaves the stream at
 // the trailer, whose offset goes to TrailerAt.
@@ -51,8 +56,7 @@ int WriteCheckSum(const std::string &szFileName) {
   FilePtr File = OpenAndSum(HostOpenForUpdate(szFileName), &State, &TrailerAt);
   if (!File) return 0;
   uint8_t Trailer[4];
-  PutU16(Trailer, State.Sum);
-  PutU16(Trailer + 2, State.Cycle);
+  PutCheckSum(Trailer, State);
   const int Written = HostWriteAt(File.get(), TrailerAt, Trailer, 4);
   return HostClose(File) && Written;
 }

@@ -52,10 +52,7 @@ int RunCommandLine(int argc, char **argv) {
   if (Command) return Command->Command(argc, argv);
 
   for (const LongOption *Modifier : Modifiers) {
-    if (Modifier->Name == "--dry-run") {
-      std::fprintf(stderr, "velmora: --dry-run is not built yet\n");
-      return 1;
-    }
+    if (Modifier->Name == "--dry-run") DryRun = 1;
     if (Modifier->Name == "--no-backup") NoBackup = 1;
   }
   // Long options are never positional: the run sees the other arguments in their order.

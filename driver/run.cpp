@@ -5,12 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backup/backup.h"
 #include "carset/identify.h"
-#include "state/globals.h"
-#include "state/services.h"
+#include "carset/layout.h"
 #include "game/patch.h"
 #include "graphics/convert.h"
+#include "host/file.h"
 #include "host/signals.h"
+#include "host/spawn.h"
+#include "host/store.h"
+#include "state/globals.h"
+#include "state/services.h"
 
 void ScanOptions(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -46,6 +51,37 @@ void ScanOptions(int argc, char **argv) {
   }
 }
 
+// 1 when the run would hand a picture to the converter: a car set without tyres needs none for
+// them.
+static int PicturesAsked(const char *szFileName) {
+  if (PatchCars || PatchHelmets) return 1;
+  if (!PatchTyres) return 0;
+  const FilePtr CarSet = HostOpen(szFileName, "rb");
+  CarSetDirectory Directory;
+  return CarSet && ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory) &&
+         Directory.HasTyres;
+}
+
+// The pictures need the converter and a working directory that takes the temporary BMPs; said
+// once, with the fix, before anything is written.
+static int ConverterUsable() {
+  if (HostFindProgram("GP2JAM").empty()) {
+    const std::string Beside = HostProgramDirectory();
+    std::fprintf(stderr,
+                 "No converter: put gp2jam in the working directory as GP2JAM, or beside velmora "
+                 "(looked in .%s%s)\n\n",
+                 Beside.empty() ? "" : " and ", Beside.c_str());
+    return 0;
+  }
+  if (!HostDirectoryTakesFiles(".")) {
+    std::fprintf(stderr, "The working directory takes no new file, and the pictures go through "
+                         "it: run velmora from a folder you can write to, or leave the pictures "
+                         "out with -C -H -T\n\n");
+    return 0;
+  }
+  return 1;
+}
+
 [[noreturn]] static void EndWithUsage(const char *szMessage) {
   std::fputs(szMessage, stderr);
   Usage();
@@ -66,13 +102,15 @@ void RunVelmora(int argc, char **argv) {
   CarSetVersion = CheckAndGetCarSetVersion(szFileName);
   if (CarSetVersion == 0) EndWithUsage("Error Reading Car Set File!\n\n");
 
+  if (PicturesAsked(szFileName) && !ConverterUsable()) std::exit(1);
+
   // From here on an interrupt waits for a safe point: no game file is left half-written.
   HostCatchInterrupts();
   if (PatchData || PatchGameSettings) {
     const int Patched = PatchGameFiles(szFileName, szGame);
     HostEndIfInterrupted();
     if (Patched) {
-      std::fprintf(stderr, "Data File(s) Patched!\n\n");
+      if (!DryRun) std::fprintf(stderr, "Data File(s) Patched!\n\n");
     } else {
       std::fprintf(stderr, "Error Patching Data File(s)!\n\n");
       NotAllPatched = 1;
@@ -97,7 +135,19 @@ void RunVelmora(int argc, char **argv) {
 
   HostEndIfInterrupted();
   Banner();
-  if (NotAllPatched) EndWithUsage("VELMORA Failed to Patch all of the Game Files!\n\n");
+  if (DryRun) {
+    std::printf(NotAllPatched ? "The real run would not patch all of the game files: the reasons "
+                                "are on standard error.\n"
+                              : "The real run would patch all that is asked for.\n");
+    std::exit(NotAllPatched);
+  }
+  if (NotAllPatched) {
+    std::fputs("VELMORA Failed to Patch all of the Game Files!\n\n", stderr);
+    if (BackupsMadeThisRun())
+      std::fprintf(stderr, "Run \"velmora --restore %s\" to undo this run.\n\n", szGame);
+    Usage();
+    std::exit(1);
+  }
   std::fprintf(stderr, "All Game Files Have Been Patched Successfully!\n\n");
   std::exit(0);
 }

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "backup/backup.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
 #include "game/offsets.h"
@@ -17,9 +19,37 @@
 #include "state/services.h"
 
 namespace {
+// The game file for update. A dry run checks that it opens, then works on a copy that is thrown
+// away, its content before the patch kept in Before; the real run makes it writable first, so
+// a dry run reads a read-only one.
+FilePtr OpenForUpdate(const std::string &Path, std::vector<uint8_t> &Before) {
+  FilePtr File = HostOpenForUpdate(Path);
+  if (!DryRun) return File;
+  if (!File) File = HostOpen(Path, "rb");
+  if (!File || !HostReadAll(File.get(), Before)) return {};
+  return HostOpenScratch(Before);
+}
+
+// A dry run's report of one game file: how many of its bytes the patch changed in the copy,
+// the save file's trailer renewed as the real run renews it.
+void ReportChanges(std::FILE *Copy, const std::vector<uint8_t> &Before, const std::string &Shown,
+                   int RenewTrailer) {
+  std::vector<uint8_t> After;
+  if (!HostReadAll(Copy, After) || After.size() != Before.size()) return;
+  if (RenewTrailer && After.size() >= 4) {
+    CheckSumState State;
+    CheckSumAdd(&State, After.data(), After.size() - 4);
+    PutCheckSum(After.data() + After.size() - 4, State);
+  }
+  size_t Changed = 0;
+  for (size_t i = 0; i < After.size(); ++i)
+    Changed += After[i] != Before[i];
+  std::printf("%s: %zu bytes would change\n", Shown.c_str(), Changed);
+}
+
 // The save file for update, or none: missing, a bad trailer, or too short for the patch (which
 // would make it grow) are reported; a file that will not open for update is skipped silently.
-FilePtr OpenSaveFile(const std::string &szGameFile) {
+FilePtr OpenSaveFile(const std::string &szGameFile, std::vector<uint8_t> &Before) {
   const std::string Path = HostLocatePath(szGameFile);
   if (!FileExists(Path) || !IsCheckSum(Path)) {
     ErrorCouldntOpenFile(szGameFile);
@@ -33,7 +63,7 @@ FilePtr OpenSaveFile(const std::string &szGameFile) {
     }
   }
   // FileExists has made it writable.
-  return HostOpenForUpdate(Path);
+  return OpenForUpdate(Path, Before);
 }
 
 // Validated before the first write, so a damaged directory writes nothing at all.
@@ -65,9 +95,10 @@ void CloseGameFile(FilePtr &File, const std::string &szGameFile) {
 int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   if (CarSetVersion == 0) return 0;
   int HasGameState = 0;
-  std::string szGameFile, szExeFile;
+  std::string szGameFile, szExeFile, ExePath;
   FilePtr EXEFile;
   FilePtr SAVFile;
+  std::vector<uint8_t> EXEBefore, SAVBefore;
   const bool Patching = PatchData || PatchGameSettings;
   if (Patching) {
     szGameFile = szExeFile = HostJoinPath(szGame, "GP2.EXE");
@@ -76,15 +107,15 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
       Usage();
       std::exit(1);
     }
-    const std::string ExePath = HostLocatePath(szGameFile);
-    HostMakeWritable(ExePath);
-    EXEFile = HostOpenForUpdate(ExePath);
+    ExePath = HostLocatePath(szGameFile);
+    if (!DryRun) HostMakeWritable(ExePath);
+    EXEFile = OpenForUpdate(ExePath, EXEBefore);
     if (!EXEFile) {
       ErrorCouldntOpenFile(szGameFile);
       return 0;
     }
     szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
-    SAVFile = OpenSaveFile(szGameFile);
+    SAVFile = OpenSaveFile(szGameFile, SAVBefore);
     HasGameState = SAVFile != nullptr;
   }
 
@@ -99,6 +130,10 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
     return 0;
   }
   if (!Patching) return 1;
+  // Both are kept before either is written.
+  std::vector<GameFileName> Kept = {{szExeFile, ExePath}};
+  if (SAVFile) Kept.push_back({szGameFile, HostLocatePath(szGameFile)});
+  if (!BackUpGameFiles(szFileName, szGame, Kept)) return 0;
 
   WatchGameFile(EXEFile.get(), szExeFile, HostLocatePath(szExeFile));
   if (SAVFile) {
@@ -116,6 +151,12 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   }
 
   CarSet.reset();
+  if (DryRun) {
+    ReportChanges(EXEFile.get(), EXEBefore, szExeFile, 0);
+    if (SAVFile) ReportChanges(SAVFile.get(), SAVBefore, szGameFile, 1);
+    EndGameWrites();
+    return Result;
+  }
   CloseGameFile(EXEFile, szExeFile);
   CloseGameFile(SAVFile, szGameFile);
   // Renewed even after a short read, so that what was written verifies; never over a failed write.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "backup/backup.h"
 #include "carset/layout.h"
 #include "host/file.h"
 #include "host/path.h"
@@ -78,12 +79,43 @@ int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap) {
 void Discard(const std::string &szBmpName) {
   HostDelete(szBmpName);
 }
+// The JAM file's path as built for messages.
+std::string JamShown(const std::string &szGame, const std::string &Name) {
+  return HostJoinPath(HostJoinPath(szGame, "GAMEJAMS"), Name + ".JAM");
+}
+
+// A dry run's export: the checks of the real one, and the JAM file named on standard output
+// instead of the converter run; no temporary BMP.
+int CheckBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+  {
+    FilePtr CarSet = HostOpen(szFileName, "rb");
+    if (!CarSet) {
+      ErrorCouldntOpenFile(szFileName);
+      return 0;
+    }
+    CarSetDirectory Directory;
+    if (!ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory) ||
+        !SpanInside(Directory, LocateBitmap(Directory, Index)))
+      return 0;
+  }
+  const std::string szJamPath = HostLocate(HostLocate(szGame, "GAMEJAMS"), Name + ".JAM");
+  if (!FileExists(szJamPath)) {
+    ErrorCouldntOpenFile(Name + ".JAM");
+    return 0;
+  }
+  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Name), szJamPath}})) return 0;
+  std::printf("%s would go to the converter\n", JamShown(szGame, Name).c_str());
+  return 1;
+}
 } // namespace
 
 int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
   if (CarSetVersion != 160 && CarSetVersion != 120) return 0;
   if (Index < 0 || Index >= BitmapCount) return 0;
   const std::string Name = szJams[static_cast<size_t>(Index)];
+
+  if (DryRun) return CheckBitmap(Index, szFileName, szGame);
 
   std::string szBmpName;
   FilePtr Bitmap = CreateTemporaryBmp(Name, &szBmpName);
@@ -121,6 +153,12 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     Discard(szBmpName);
     HostEndIfInterrupted();
     ErrorCouldntOpenFile(Name + ".JAM");
+    return 0;
+  }
+
+  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Name), szJamPath}})) {
+    Discard(szBmpName);
+    HostEndIfInterrupted();
     return 0;
   }
 

@@ -87,3 +87,10 @@ int64_t HostFileLength(std::FILE *File) {
 std::string HostErrnoReason(const char *What, int Error) {
   return std::string(What) + ": " + std::strerror(Error);
 }
+
+int HostReadAll(std::FILE *File, std::vector<uint8_t> &Bytes) {
+  const int64_t Length = HostFileLength(File);
+  if (Length < 0) return 0;
+  Bytes.resize(static_cast<size_t>(Length));
+  return Bytes.empty() || std::fread(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
+}

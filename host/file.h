@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct FileCloser {
   void operator()(std::FILE *File) const { std::fclose(File); }
@@ -46,6 +47,12 @@ void HostFailCheckedWrite(int64_t K);
 int64_t HostCheckedWrites();
 // The file's length in bytes, -1 when it cannot be told. Leaves the position at the start.
 int64_t HostFileLength(std::FILE *File);
+
+// The stream's whole content from its start; 0 when it cannot be read to its end.
+int HostReadAll(std::FILE *File, std::vector<uint8_t> &Bytes);
+// A stream for update over a copy of Bytes that is thrown away on close: held in memory on a
+// POSIX host, in a temporary file that the system deletes on close on Windows. Empty on failure.
+FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes);
 
 // Adds owner read and write permission and keeps the other bits; the outcome is not reported.
 void HostMakeWritable(const std::string &Path);

@@ -9,10 +9,14 @@
 // of its own beyond the system's room for arguments.
 inline constexpr size_t HostWindowsCommandLineLimit = 32767;
 
-// Runs the program BareName (or BareName.COM, BareName.EXE, in that order, each matched
-// ignoring ASCII case; the first that is a regular file) from the working directory, never from
-// the search path, without a shell: argument zero an empty text, then Args; the environment and
-// the working directory are inherited. Waits for it. -1 when it cannot be started (not found,
-// not runnable, arguments too long for the system, an interrupt pending); otherwise 0 when it
-// exited normally with code 0 and non-zero when not.
+// The converter's file: BareName, or BareName.COM, BareName.EXE in that order, each matched
+// ignoring ASCII case, the first that is a regular file; looked for in the working directory,
+// then in the directory that holds the running program, never on the search path. The path
+// found (with a directory part), "" when neither place has one.
+std::string HostFindProgram(const std::string &BareName);
+
+// Runs the program that HostFindProgram finds for BareName, without a shell: argument zero an
+// empty text, then Args; the environment and the working directory are inherited. Waits for it.
+// -1 when it cannot be started (not found, not runnable, command line too long, an interrupt
+// pending); otherwise 0 when it exited normally with code 0 and non-zero when not.
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args);

@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "host/file.h"
 #include "host/version.h"
+#include "state/globals.h"
 
 void PrintUsage(std::FILE *Stream) {
   std::fprintf(Stream, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
@@ -17,8 +18,9 @@ void PrintUsage(std::FILE *Stream) {
   std::fprintf(Stream, "         -F   Fix green palette entries\n");
   std::fprintf(Stream, "         -?   Help\n\n");
   std::fprintf(Stream, "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n");
-  std::fprintf(Stream, "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
-                       "files and must be in the same directory as VELMORA.\n\n");
+  std::fprintf(Stream,
+               "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
+               "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n");
   std::fprintf(Stream,
                "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
                "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n");
@@ -40,7 +42,8 @@ void Banner() {
 
 int FileExists(const std::string &szFileName) {
   if (!HostExists(szFileName)) return 0;
-  HostMakeWritable(szFileName);
+  // A dry run changes nothing, its permissions neither.
+  if (!DryRun) HostMakeWritable(szFileName);
   return 1;
 }
 

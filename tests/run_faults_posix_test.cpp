@@ -22,7 +22,9 @@ TEST(FaultMatrix, UnreadableToTheUser) {
   const FaultOutcome ExeRefused = {.Messages = {ExeNotOpened + UsageText}};
   const FaultOutcome SaveLeftAlone = {
       .Status = 0, .Messages = {SaveNotOpened}, .Changed = DataAndJamsButSave};
-  const FaultOutcome JamRefused = {.Messages = {WilliamsFailed, TyrrellPatched},
+  // Its backup cannot read it either: the converter is not run.
+  const FaultOutcome JamRefused = {
+      .Messages = {"Couldn't Back Up GP2/GAMEJAMS/WILLIAMS.JAM!\n\n", TyrrellPatched},
                                    .Changed = AllButWilliams};
   const FaultCase Cases[] = {
       {.Name = "car set", .Break = Unreadable(FaultSet), .Then = SetNotFound},

@@ -91,8 +91,12 @@ TEST(FaultMatrix, Converter) {
     WriteWholeFile(D / Converter, ReadWholeFile(TOOL_fake_gp2jam));
     SetEnv("FAKE_GP2JAM_SIGNAL", "11");
   };
+  const FaultOutcome NoConverter = {
+      .Messages = {"No converter: put gp2jam in the working directory as GP2JAM, or beside "
+                   "velmora (looked in . and "}};
   const FaultCase Cases[] = {
-      {.Name = "missing", .Break = Removed(Converter), .Then = ConverterFails},
+      // Refused before the data patch, with the fix.
+      {.Name = "missing", .Break = Removed(Converter), .Then = NoConverter},
       {.Name = "not runnable", .Break = NotRunnable, .Then = ConverterFails},
       {.Name = "truncated", .Break = CutTo(Converter, 1000), .Then = ConverterFails},
       {.Name = "not a program", .Break = NotAProgram, .Then = ConverterFails},

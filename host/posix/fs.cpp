@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 FilePtr HostOpen(const std::string &Path, const char *Mode) {
   if (Mode[0] != 'r') {
@@ -97,4 +99,29 @@ int HostSystemWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_
     Done += static_cast<size_t>(Put);
   }
   return 1;
+}
+
+FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes) {
+  // An anonymous file in memory: a descriptor of its own, as the positioned writes need, and
+  // no name in any file system.
+  const int Fd = memfd_create("velmora-scratch", MFD_CLOEXEC);
+  if (Fd < 0) return {};
+  for (size_t Done = 0; Done < Bytes.size();) {
+    const ssize_t Put = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put <= 0) {
+      close(Fd);
+      return {};
+    }
+    Done += static_cast<size_t>(Put);
+  }
+  FilePtr File(fdopen(Fd, "r+b"));
+  if (!File) {
+    close(Fd);
+    return {};
+  }
+  // Unbuffered as the game files are, so that stream and positioned calls see the same bytes.
+  std::setvbuf(File.get(), nullptr, _IONBF, 0);
+  std::rewind(File.get());
+  return File;
 }

@@ -3,8 +3,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
-#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,20 +15,6 @@
 extern char **environ;
 
 namespace {
-struct DirCloser {
-  void operator()(DIR *Dir) const { closedir(Dir); }
-};
-
-// The working directory's entry for Name, ignoring case, that is a regular file; "" for none.
-std::string FindRegularFile(const std::string &Name) {
-  if (HostIsRegularFile(Name)) return Name;
-  std::unique_ptr<DIR, DirCloser> Dir(opendir("."));
-  if (!Dir) return "";
-  while (const dirent *Entry = readdir(Dir.get()))
-    if (HostSameName(Entry->d_name, Name) && HostIsRegularFile(Entry->d_name)) return Entry->d_name;
-  return "";
-}
-
 int WaitFor(pid_t Child) {
   int WaitStatus = 0;
   // An interrupt wakes the wait; it has been passed on to the child, so wait on.
@@ -43,12 +27,9 @@ int WaitFor(pid_t Child) {
 } // namespace
 
 int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
-  std::string Found;
-  for (const char *Extension : {"", ".COM", ".EXE"})
-    if (Found.empty()) Found = FindRegularFile(BareName + Extension);
-  if (Found.empty()) return -1;
-  // A path with a slash, so that nothing is looked up on the search path.
-  const std::string Program = "./" + Found;
+  // Always with a slash, so that nothing is looked up on the search path.
+  const std::string Program = HostFindProgram(BareName);
+  if (Program.empty()) return -1;
 
   std::vector<char *> Argv;
   static char Empty[] = "";

@@ -6,6 +6,7 @@
 
 #include "host/argv.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "host/signals.h"
 #include "host/win32/interrupts.h"
 #include "host/win32/wide.h"
@@ -23,9 +24,7 @@ int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::str
   std::wstring Line = HostUtf16(HostWindowsCommandLine(Args));
   if (Line.size() + 1 > HostWindowsCommandLineLimit) return -1;
 
-  std::string Found;
-  for (const char *Extension : {"", ".COM", ".EXE"})
-    if (Found.empty() && HostIsRegularFile(BareName + Extension)) Found = BareName + Extension;
+  const std::string Found = HostFindProgram(BareName);
   if (Found.empty()) return -1;
   // The full path in the working directory: CreateProcess then searches nowhere. It may lie
   // deeper than MAX_PATH.

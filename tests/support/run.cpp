@@ -36,3 +36,14 @@ void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes) 
             static_cast<std::streamsize>(Bytes.size()));
   if (!Out) throw std::runtime_error("cannot write " + Path);
 }
+
+std::map<std::string, std::vector<uint8_t>> TreeContents(const std::string &Root) {
+  std::map<std::string, std::vector<uint8_t>> Files;
+  for (const auto &Entry : std::filesystem::recursive_directory_iterator(FsPath(Root)))
+    if (Entry.is_regular_file()) {
+      const std::u8string Name =
+          std::filesystem::relative(Entry.path(), FsPath(Root)).generic_u8string();
+      Files[std::string(Name.begin(), Name.end())] = ReadWholeFile(Utf8Of(Entry.path()));
+    }
+  return Files;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string &Path);
 void WriteWholeFile(const std::string &Path, const std::vector<uint8_t> &Bytes);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string &Path);
+// Every regular file under Root, by its path relative to Root with "/" between the parts, with
+// its bytes.
+std::map<std::string, std::vector<uint8_t>> TreeContents(const std::string &Root);
 // 1 when the test runs as root, where file permissions do not bite.
 int RunningAsRoot();
 

@@ -1,6 +1,7 @@
 // state.h - test support: the process-wide run state as a fresh run starts with it
 #pragma once
 
+#include "backup/backup.h"
 #include "state/globals.h"
 
 inline void ResetRunState() {
@@ -9,4 +10,6 @@ inline void ResetRunState() {
   CarSetVersion = 0;
   HasGameSettings = HasTyres = 0;
   Version = 0;
+  DryRun = NoBackup = 0;
+  ForgetBackupRun();
 }

@@ -22,10 +22,14 @@ inline const std::string UsageText =
     "         -F   Fix green palette entries\n"
     "         -?   Help\n\n"
     "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n"
-    "GP2JAM.EXE, 32RTM.EXE and DPMI32VM.OVL are required to patch the graphics\n"
-    "files and must be in the same directory as VELMORA.\n\n"
+    "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
+    "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n"
     "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
     "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n";
 
 inline const std::string SuccessVerdict = "All Game Files Have Been Patched Successfully!\n\n";
 inline const std::string FailureVerdict = "VELMORA Failed to Patch all of the Game Files!\n\n";
+// The line after a failed verdict once the run has changed something with backups on.
+inline std::string RestoreHint(const std::string &Dir) {
+  return "Run \"velmora --restore " + Dir + "\" to undo this run.\n\n";
+}

@@ -1,0 +1,263 @@
+// backup.cpp - keeping the game files in VELMORA.BAK before they are written, and putting
+// them back
+#include "backup/backup.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+#include "host/file.h"
+#include "host/hash.h"
+#include "host/path.h"
+#include "host/store.h"
+#include "state/globals.h"
+
+namespace {
+// What this run has kept so far. LAST is built as LAST.NEW until its first file is in, then
+// takes the place of the previous run's LAST.
+struct RunBackup {
+  std::string Game;
+  int Started = 0;
+  int OriginalRead = 0;
+  Manifest Original;
+  Manifest Last;
+};
+RunBackup Run;
+
+const std::string &Separator() {
+  static const std::string Sep = HostJoinPath("", "");
+  return Sep;
+}
+
+std::string BackupFolder(const std::string &szGame) {
+  return HostLocate(szGame, BackupFolderName);
+}
+
+// Path relative to the game directory, "/" between its parts, in the case found on disk.
+std::string RelativeTo(const std::string &szGame, const std::string &Path) {
+  const std::string Prefix = HostJoinPath(szGame, "");
+  const size_t Start = Path.compare(0, Prefix.size(), Prefix) == 0 ? Prefix.size() : 0;
+  std::string Relative;
+  for (size_t At = Start; At < Path.size();) {
+    if (Path.compare(At, Separator().size(), Separator()) == 0) {
+      Relative += '/';
+      At += Separator().size();
+    } else {
+      Relative += Path[At++];
+    }
+  }
+  return Relative;
+}
+
+// Makes the folders that RelativePath's file needs under Root.
+int MakeParents(const std::string &Root, const std::string &RelativePath, std::string &Reason) {
+  std::string Folder = Root;
+  for (size_t Start = 0, Slash; (Slash = RelativePath.find('/', Start)) != std::string::npos;
+       Start = Slash + 1) {
+    Folder = HostJoinPath(Folder, RelativePath.substr(Start, Slash - Start));
+    if (!HostMakeDirectory(Folder, Reason)) return 0;
+  }
+  return 1;
+}
+
+ManifestEntry *FindEntry(Manifest &In, const std::string &RelativePath) {
+  for (ManifestEntry &Entry : In.Entries)
+    if (Entry.RelativePath == RelativePath) return &Entry;
+  return nullptr;
+}
+
+std::string TimeNow() {
+  const std::time_t Now = std::time(nullptr);
+  char Text[32] = "";
+  if (const std::tm *Utc = std::gmtime(&Now))
+    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S UTC", Utc);
+  return Text;
+}
+
+// Copy (or link, when the content is the ORIGINAL one) File into the snapshot Folder and record
+// it in Into, whose manifest then is written anew.
+int KeepInSnapshot(const std::string &Folder, const std::string &File, const ManifestEntry &Entry,
+                   const std::string &LinkFrom, Manifest &Into, std::string &Reason) {
+  if (!MakeParents(Folder, Entry.RelativePath, Reason)) return 0;
+  const std::string Copy = PathUnder(Folder, Entry.RelativePath);
+  std::string LinkReason;
+  if (LinkFrom.empty() || !HostLinkFile(LinkFrom, Copy, LinkReason))
+    if (!HostCopyFile(File, Copy, Reason)) return 0;
+  if (ManifestEntry *Old = FindEntry(Into, Entry.RelativePath))
+    *Old = Entry;
+  else
+    Into.Entries.push_back(Entry);
+  return HostWriteTextFile(HostJoinPath(Folder, ManifestName), ManifestText(Into), Reason);
+}
+
+int KeepFile(const std::string &szFileName, const std::string &szGame, const std::string &Path,
+             std::string &Reason) {
+  const std::string Bak = BackupFolder(szGame);
+  const std::string OriginalFolder = HostJoinPath(Bak, "ORIGINAL");
+  if (!HostMakeDirectory(Bak, Reason) || !HostMakeDirectory(OriginalFolder, Reason)) return 0;
+  if (!Run.OriginalRead) {
+    Run.Original = Manifest{};
+    ReadManifest(OriginalFolder, Run.Original);
+    Run.OriginalRead = 1;
+  }
+  ManifestEntry Now;
+  Now.RelativePath = RelativeTo(szGame, Path);
+  if (Run.Started && FindEntry(Run.Last, Now.RelativePath)) return 1;
+  if (!HostHashFile(Path, Now.Hash, Now.Size, Reason)) return 0;
+
+  // ORIGINAL is written once per file and never replaced.
+  const ManifestEntry *First = FindEntry(Run.Original, Now.RelativePath);
+  if (!First) {
+    if (!KeepInSnapshot(OriginalFolder, Path, Now, "", Run.Original, Reason)) return 0;
+    First = FindEntry(Run.Original, Now.RelativePath);
+  }
+  const std::string Same = First->Size == Now.Size && First->Hash == Now.Hash
+                               ? PathUnder(OriginalFolder, Now.RelativePath)
+                               : "";
+
+  const std::string LastFolder = HostJoinPath(Bak, "LAST");
+  if (Run.Started) return KeepInSnapshot(LastFolder, Path, Now, Same, Run.Last, Reason);
+  const std::string NewFolder = HostJoinPath(Bak, "LAST.NEW");
+  const std::string OldFolder = HostJoinPath(Bak, "LAST.OLD");
+  HostRemoveTree(NewFolder);
+  Run.Last = Manifest{szFileName, TimeNow(), {}};
+  if (!HostMakeDirectory(NewFolder, Reason) ||
+      !KeepInSnapshot(NewFolder, Path, Now, Same, Run.Last, Reason))
+    return 0;
+  // The previous run's LAST goes only once this run's holds its first file.
+  HostRemoveTree(OldFolder);
+  if (HostExists(LastFolder) && !HostRename(LastFolder, OldFolder, Reason)) return 0;
+  if (!HostRename(NewFolder, LastFolder, Reason)) return 0;
+  HostRemoveTree(OldFolder);
+  Run.Started = 1;
+  return 1;
+}
+
+// A dry run's test: the folders could be made and would take the copies.
+int BackupPossible(const std::string &szGame) {
+  const std::string Bak = BackupFolder(szGame);
+  if (!HostExists(Bak)) return HostDirectoryTakesFiles(szGame);
+  if (!HostDirectoryTakesFiles(Bak)) return 0;
+  for (const char *Snapshot : {"ORIGINAL", "LAST"}) {
+    const std::string Folder = HostJoinPath(Bak, Snapshot);
+    if (HostExists(Folder) && !HostDirectoryTakesFiles(Folder)) return 0;
+  }
+  return 1;
+}
+} // namespace
+
+int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
+                    const std::vector<GameFileName> &Files) {
+  if (NoBackup || Files.empty()) return 1;
+  if (DryRun) {
+    if (BackupPossible(szGame)) return 1;
+    std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files.front().Shown.c_str());
+    return 0;
+  }
+  // A run has one game directory; a program that runs several (a test) starts afresh with each.
+  if (Run.Game != szGame) {
+    Run = RunBackup{};
+    Run.Game = szGame;
+  }
+  for (const GameFileName &File : Files) {
+    std::string Reason;
+    if (!KeepFile(szFileName, szGame, File.Path, Reason)) {
+      std::fprintf(stderr, "Couldn't Back Up %s!\n\n", File.Shown.c_str());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int BackupsMadeThisRun() {
+  return Run.Started;
+}
+
+void ForgetBackupRun() {
+  Run = RunBackup{};
+}
+
+std::string SnapshotFolder(const std::string &szGame, const char *Snapshot) {
+  return HostJoinPath(BackupFolder(szGame), Snapshot);
+}
+
+std::string PathUnder(const std::string &Root, const std::string &RelativePath) {
+  std::string Path = Root;
+  size_t Start = 0;
+  for (size_t Slash; (Slash = RelativePath.find('/', Start)) != std::string::npos;
+       Start = Slash + 1)
+    Path = HostJoinPath(Path, RelativePath.substr(Start, Slash - Start));
+  return HostJoinPath(Path, RelativePath.substr(Start));
+}
+
+std::string ManifestText(const Manifest &In) {
+  std::string Text = "VELMORA backup: size, SHA-256, path in the game directory\n";
+  if (!In.CarSet.empty()) Text += "car set: " + In.CarSet + "\n";
+  if (!In.Time.empty()) Text += "time: " + In.Time + "\n";
+  for (const ManifestEntry &Entry : In.Entries)
+    Text += std::to_string(Entry.Size) + " " + Entry.Hash + " " + Entry.RelativePath + "\n";
+  return Text;
+}
+
+int ReadManifest(const std::string &Folder, Manifest &Out) {
+  const FilePtr File = HostOpen(HostJoinPath(Folder, ManifestName), "rb");
+  if (!File) return 0;
+  std::string Text;
+  char Buffer[4096];
+  for (size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, File.get())) > 0;)
+    Text.append(Buffer, Got);
+  if (std::ferror(File.get())) return 0;
+  std::istringstream Lines(Text);
+  std::string Line;
+  if (!std::getline(Lines, Line) || Line.rfind("VELMORA backup", 0) != 0) return 0;
+  Manifest Read;
+  while (std::getline(Lines, Line)) {
+    if (Line.rfind("car set: ", 0) == 0) {
+      Read.CarSet = Line.substr(9);
+      continue;
+    }
+    if (Line.rfind("time: ", 0) == 0) {
+      Read.Time = Line.substr(6);
+      continue;
+    }
+    const size_t First = Line.find(' ');
+    const size_t Second = First == std::string::npos ? First : Line.find(' ', First + 1);
+    if (Second == std::string::npos || Second + 1 >= Line.size()) return 0;
+    ManifestEntry Entry;
+    try {
+      Entry.Size = std::stoll(Line.substr(0, First));
+    } catch (...) {
+      return 0;
+    }
+    Entry.Hash = Line.substr(First + 1, Second - First - 1);
+    Entry.RelativePath = Line.substr(Second + 1);
+    Read.Entries.push_back(Entry);
+  }
+  Out = Read;
+  return 1;
+}
+
+int VerifySnapshot(const std::string &Folder, const std::vector<ManifestEntry> &Entries,
+                   std::string &Reason) {
+  for (const ManifestEntry &Entry : Entries) {
+    std::string Hash, Why;
+    int64_t Size = 0;
+    if (!HostHashFile(PathUnder(Folder, Entry.RelativePath), Hash, Size, Why)) {
+      Reason = "the backup of " + Entry.RelativePath + " is missing or unreadable (" + Why + ")";
+      return 0;
+    }
+    if (Size != Entry.Size || Hash != Entry.Hash) {
+      Reason =
+          "the backup of " + Entry.RelativePath + " is damaged: it does not match " + ManifestName;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int RestoreGameFile(const std::string &Folder, const std::string &szGame,
+                    const ManifestEntry &Entry, std::string &Reason) {
+  const std::string Target = PathUnder(szGame, Entry.RelativePath);
+  HostMakeWritable(Target);
+  return HostCopyFile(PathUnder(Folder, Entry.RelativePath), Target, Reason);
+}

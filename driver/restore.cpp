@@ -1,0 +1,63 @@
+// restore.cpp - velmora --restore <GP2 directory> and --restore-original <GP2 directory>: the
+// game files put back from VELMORA.BAK, every copy checked before the first is written
+#include <cstdio>
+#include <string>
+
+#include "backup/backup.h"
+#include "driver/longopts.h"
+#include "host/path.h"
+#include "host/signals.h"
+
+static int Restore(int argc, char **argv, const char *Command, const char *Snapshot) {
+  std::string szGame;
+  int Operands = 0;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-' || argv[i][1] != '-') {
+      if (Operands++ == 0) szGame = argv[i];
+    }
+  if (Operands != 1) {
+    std::fprintf(stderr,
+                 "velmora: %s takes the GP2 directory, and only that: velmora %s <GP2 "
+                 "directory>\n",
+                 Command, Command);
+    return 1;
+  }
+  const std::string Folder = SnapshotFolder(szGame, Snapshot);
+  Manifest Kept;
+  if (!ReadManifest(Folder, Kept) || Kept.Entries.empty()) {
+    std::fprintf(stderr, "velmora: no backup to put back in %s (it has no %s)\n", szGame.c_str(),
+                 PathUnder(BackupFolderName, std::string(Snapshot) + "/" + ManifestName).c_str());
+    return 1;
+  }
+  std::string Reason;
+  if (!VerifySnapshot(Folder, Kept.Entries, Reason)) {
+    std::fprintf(stderr, "velmora: nothing restored: %s\n", Reason.c_str());
+    return 1;
+  }
+  // An interrupt waits for the file in hand: each is whole, old or new.
+  HostCatchInterrupts();
+  for (const ManifestEntry &Entry : Kept.Entries) {
+    const std::string Shown = PathUnder(szGame, Entry.RelativePath);
+    if (!RestoreGameFile(Folder, szGame, Entry, Reason)) {
+      std::fprintf(stderr, "velmora: %s not restored: %s\n", Shown.c_str(), Reason.c_str());
+      return 1;
+    }
+    std::printf("%s restored\n", Shown.c_str());
+    std::fflush(stdout);
+    HostEndIfInterrupted();
+  }
+  if (Kept.CarSet.empty())
+    std::printf("%zu files as they were before velmora first changed them\n", Kept.Entries.size());
+  else
+    std::printf("%zu files as they were before the run of %s at %s\n", Kept.Entries.size(),
+                Kept.CarSet.c_str(), Kept.Time.c_str());
+  return 0;
+}
+
+int CommandRestore(int argc, char **argv) {
+  return Restore(argc, argv, "--restore", "LAST");
+}
+
+int CommandRestoreOriginal(int argc, char **argv) {
+  return Restore(argc, argv, "--restore-original", "ORIGINAL");
+}

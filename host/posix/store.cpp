@@ -1,0 +1,212 @@
+// store.cpp - files kept safely on a POSIX host
+#include "host/store.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "host/file.h"
+
+namespace {
+struct Fd {
+  int Value = -1;
+  explicit Fd(int V) : Value(V) {}
+  ~Fd() {
+    if (Value >= 0) close(Value);
+  }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  // The close's own result: on some file systems a failed write shows only here.
+  int Close() {
+    const int Result = close(Value);
+    Value = -1;
+    return Result;
+  }
+};
+
+std::string DirectoryOf(const std::string &Path) {
+  const size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// The name beside Path that a new content is written under before it is renamed into place.
+std::string BesideName(const std::string &Path) {
+  return Path + ".velmora-" + std::to_string(getpid());
+}
+
+int Fail(std::string &Reason, const char *What, int Error) {
+  Reason = HostErrnoReason(What, Error);
+  return 0;
+}
+
+int CopyContent(int From, int To) {
+  // A reflink shares the blocks and costs nothing; the kernel copies when it cannot.
+  if (ioctl(To, FICLONE, From) == 0) return 0;
+  for (;;) {
+    const ssize_t Copied = copy_file_range(From, nullptr, To, nullptr, 1 << 30, 0);
+    if (Copied == 0) return 0;
+    if (Copied > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+    break;
+  }
+  // Between file systems the kernel may refuse: a plain copy from where it stopped.
+  std::vector<char> Buffer(1 << 16);
+  for (;;) {
+    const ssize_t Got = read(From, Buffer.data(), Buffer.size());
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got < 0) return errno;
+    if (Got == 0) return 0;
+    for (ssize_t Done = 0; Done < Got;) {
+      const ssize_t Put = write(To, Buffer.data() + Done, static_cast<size_t>(Got - Done));
+      if (Put < 0 && errno == EINTR) continue;
+      if (Put < 0) return errno;
+      Done += Put;
+    }
+  }
+}
+
+// Syncs and closes the new file Temp, then renames it over Target; removes it on failure.
+int FinishBeside(Fd &File, const std::string &Temp, const std::string &Target,
+                 std::string &Reason) {
+  int Error = 0;
+  if (fsync(File.Value) != 0) Error = errno;
+  if (File.Close() != 0 && !Error) Error = errno;
+  if (!Error && rename(Temp.c_str(), Target.c_str()) != 0) Error = errno;
+  if (Error) {
+    unlink(Temp.c_str());
+    return Fail(Reason, "cannot write", Error);
+  }
+  HostSyncDirectory(DirectoryOf(Target));
+  return 1;
+}
+
+int CreateBeside(const std::string &Target, std::string &Temp) {
+  Temp = BesideName(Target);
+  // One left by a run of the same number that was killed.
+  unlink(Temp.c_str());
+  return open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+} // namespace
+
+int HostIsDirectory(const std::string &Path) {
+  struct stat St;
+  return stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+int HostMakeDirectory(const std::string &Path, std::string &Reason) {
+  if (mkdir(Path.c_str(), 0777) == 0) {
+    HostSyncDirectory(DirectoryOf(Path));
+    return 1;
+  }
+  const int Error = errno;
+  if (HostIsDirectory(Path)) return 1;
+  return Fail(Reason, "cannot make the folder", Error == EEXIST ? ENOTDIR : Error);
+}
+
+int HostDirectoryTakesFiles(const std::string &Path) {
+  return HostIsDirectory(Path) && access(Path.c_str(), W_OK | X_OK) == 0;
+}
+
+int HostCopyFile(const std::string &Source, const std::string &Target, std::string &Reason) {
+  const Fd From(open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat St;
+  if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
+  if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);
+  struct stat Old;
+  const mode_t Mode = (stat(Target.c_str(), &Old) == 0 ? Old.st_mode : St.st_mode) & 07777;
+  std::string Temp;
+  Fd To(CreateBeside(Target, Temp));
+  if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
+  int Error = CopyContent(From.Value, To.Value);
+  if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
+  if (Error) {
+    unlink(Temp.c_str());
+    return Fail(Reason, "cannot write", Error);
+  }
+  return FinishBeside(To, Temp, Target, Reason);
+}
+
+int HostLinkFile(const std::string &Existing, const std::string &Target, std::string &Reason) {
+  const std::string Temp = BesideName(Target);
+  unlink(Temp.c_str());
+  if (link(Existing.c_str(), Temp.c_str()) != 0) return Fail(Reason, "cannot link", errno);
+  if (rename(Temp.c_str(), Target.c_str()) != 0) {
+    const int Error = errno;
+    unlink(Temp.c_str());
+    return Fail(Reason, "cannot link", Error);
+  }
+  HostSyncDirectory(DirectoryOf(Target));
+  return 1;
+}
+
+int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason) {
+  std::string Temp;
+  Fd File(CreateBeside(Path, Temp));
+  if (File.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
+  for (size_t Done = 0; Done < Text.size();) {
+    const ssize_t Put = write(File.Value, Text.data() + Done, Text.size() - Done);
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0) {
+      const int Error = errno;
+      unlink(Temp.c_str());
+      return Fail(Reason, "cannot write", Error);
+    }
+    Done += static_cast<size_t>(Put);
+  }
+  if (fchmod(File.Value, 0644) != 0) {
+    const int Error = errno;
+    unlink(Temp.c_str());
+    return Fail(Reason, "cannot write", Error);
+  }
+  return FinishBeside(File, Temp, Path, Reason);
+}
+
+int HostRename(const std::string &From, const std::string &To, std::string &Reason) {
+  if (rename(From.c_str(), To.c_str()) != 0) return Fail(Reason, "cannot rename", errno);
+  HostSyncDirectory(DirectoryOf(To));
+  return 1;
+}
+
+void HostRemoveTree(const std::string &Path) {
+  struct stat St;
+  if (lstat(Path.c_str(), &St) != 0) return;
+  if (S_ISDIR(St.st_mode)) {
+    std::vector<std::string> Names;
+    if (DIR *Dir = opendir(Path.c_str())) {
+      while (const dirent *Entry = readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        if (Name != "." && Name != "..") Names.push_back(Name);
+      }
+      closedir(Dir);
+    }
+    for (const std::string &Name : Names)
+      HostRemoveTree(Path + "/" + Name);
+    rmdir(Path.c_str());
+    return;
+  }
+  unlink(Path.c_str());
+}
+
+void HostSyncDirectory(const std::string &Path) {
+  const int Dir = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Dir < 0) return;
+  [[maybe_unused]] const int Ignored = fsync(Dir);
+  close(Dir);
+}
+
+std::string HostProgramDirectory() {
+  char Path[PATH_MAX];
+  const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
+  if (Length <= 0) return "";
+  return DirectoryOf(std::string(Path, static_cast<size_t>(Length)));
+}
