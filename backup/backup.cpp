@@ -2,10 +2,12 @@
 // them back
 #include "backup/backup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
 
+#include "host/dir.h"
 #include "host/file.h"
 #include "host/hash.h"
 #include "host/path.h"
@@ -49,13 +51,21 @@ std::string RelativeTo(const std::string &szGame, const std::string &Path) {
   return Relative;
 }
 
+int MakeFolder(const std::string &Path, std::string &Reason) {
+  if (HostMakeDirectory(Path)) return 1;
+  const int Error = errno;
+  if (HostIsDirectory(Path)) return 1;
+  Reason = HostErrnoReason("cannot make the folder", Error);
+  return 0;
+}
+
 // Makes the folders that RelativePath's file needs under Root.
 int MakeParents(const std::string &Root, const std::string &RelativePath, std::string &Reason) {
   std::string Folder = Root;
   for (size_t Start = 0, Slash; (Slash = RelativePath.find('/', Start)) != std::string::npos;
        Start = Slash + 1) {
     Folder = HostJoinPath(Folder, RelativePath.substr(Start, Slash - Start));
-    if (!HostMakeDirectory(Folder, Reason)) return 0;
+    if (!MakeFolder(Folder, Reason)) return 0;
   }
   return 1;
 }
@@ -94,7 +104,7 @@ int KeepFile(const std::string &szFileName, const std::string &szGame, const std
              std::string &Reason) {
   const std::string Bak = BackupFolder(szGame);
   const std::string OriginalFolder = HostJoinPath(Bak, "ORIGINAL");
-  if (!HostMakeDirectory(Bak, Reason) || !HostMakeDirectory(OriginalFolder, Reason)) return 0;
+  if (!MakeFolder(Bak, Reason) || !MakeFolder(OriginalFolder, Reason)) return 0;
   if (!Run.OriginalRead) {
     Run.Original = Manifest{};
     ReadManifest(OriginalFolder, Run.Original);
@@ -121,7 +131,7 @@ int KeepFile(const std::string &szFileName, const std::string &szGame, const std
   const std::string OldFolder = HostJoinPath(Bak, "LAST.OLD");
   HostRemoveTree(NewFolder);
   Run.Last = Manifest{szFileName, TimeNow(), {}};
-  if (!HostMakeDirectory(NewFolder, Reason) ||
+  if (!MakeFolder(NewFolder, Reason) ||
       !KeepInSnapshot(NewFolder, Path, Now, Same, Run.Last, Reason))
     return 0;
   // The previous run's LAST goes only once this run's holds its first file.

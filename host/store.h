@@ -4,11 +4,6 @@
 
 #include <string>
 
-// 1 when the path is an existing directory.
-int HostIsDirectory(const std::string &Path);
-// Makes the directory when it is not there; 1 when it is a directory afterwards, else 0 with
-// Reason (a file in the way, no permission).
-int HostMakeDirectory(const std::string &Path, std::string &Reason);
 // 1 when a new file could be made in the existing directory Path. Writes nothing to find out.
 int HostDirectoryTakesFiles(const std::string &Path);
 

@@ -25,7 +25,7 @@ TEST(FaultMatrix, UnreadableToTheUser) {
   // Its backup cannot read it either: the converter is not run.
   const FaultOutcome JamRefused = {
       .Messages = {"Couldn't Back Up GP2/GAMEJAMS/WILLIAMS.JAM!\n\n", TyrrellPatched},
-                                   .Changed = AllButWilliams};
+      .Changed = AllButWilliams};
   const FaultCase Cases[] = {
       {.Name = "car set", .Break = Unreadable(FaultSet), .Then = SetNotFound},
       {.Name = "GP2.EXE", .Break = Unreadable(FaultExe), .Then = ExeRefused},

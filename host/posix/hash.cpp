@@ -3,17 +3,16 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
-#include <openssl/evp.h>
+// The plain SHA-256 calls, without the EVP layer's provider loading: velmora and the benchmark
+// floors link libcrypto's archive, and this keeps its dynamic loading out of them.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #include <unistd.h>
 #include <vector>
 
 #include "host/file.h"
 
 namespace {
-struct DigestFree {
-  void operator()(EVP_MD_CTX *Context) const { EVP_MD_CTX_free(Context); }
-};
 struct FdCloser {
   int Fd;
   ~FdCloser() {
@@ -28,11 +27,8 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
     Reason = HostErrnoReason("cannot open", errno);
     return 0;
   }
-  std::unique_ptr<EVP_MD_CTX, DigestFree> Context(EVP_MD_CTX_new());
-  if (!Context || EVP_DigestInit_ex(Context.get(), EVP_sha256(), nullptr) != 1) {
-    Reason = "no SHA-256 in libcrypto";
-    return 0;
-  }
+  SHA256_CTX Context;
+  SHA256_Init(&Context);
   std::vector<unsigned char> Buffer(1 << 16);
   Size = 0;
   for (;;) {
@@ -43,17 +39,16 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
       return 0;
     }
     if (Got == 0) break;
-    EVP_DigestUpdate(Context.get(), Buffer.data(), static_cast<size_t>(Got));
+    SHA256_Update(&Context, Buffer.data(), static_cast<size_t>(Got));
     Size += Got;
   }
-  unsigned char Digest[EVP_MAX_MD_SIZE];
-  unsigned int Length = 0;
-  EVP_DigestFinal_ex(Context.get(), Digest, &Length);
+  unsigned char Digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(Digest, &Context);
   static constexpr char Hex[] = "0123456789abcdef";
   Hash.clear();
-  for (unsigned int i = 0; i < Length; ++i) {
-    Hash += Hex[Digest[i] >> 4];
-    Hash += Hex[Digest[i] & 15];
+  for (const unsigned char Byte : Digest) {
+    Hash += Hex[Byte >> 4];
+    Hash += Hex[Byte & 15];
   }
   return 1;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/dir.h"
 #include "host/file.h"
 
 namespace {
@@ -97,21 +98,6 @@ int CreateBeside(const std::string &Target, std::string &Temp) {
   return open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 } // namespace
-
-int HostIsDirectory(const std::string &Path) {
-  struct stat St;
-  return stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
-}
-
-int HostMakeDirectory(const std::string &Path, std::string &Reason) {
-  if (mkdir(Path.c_str(), 0777) == 0) {
-    HostSyncDirectory(DirectoryOf(Path));
-    return 1;
-  }
-  const int Error = errno;
-  if (HostIsDirectory(Path)) return 1;
-  return Fail(Reason, "cannot make the folder", Error == EEXIST ? ENOTDIR : Error);
-}
 
 int HostDirectoryTakesFiles(const std::string &Path) {
   return HostIsDirectory(Path) && access(Path.c_str(), W_OK | X_OK) == 0;

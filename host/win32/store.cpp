@@ -1,6 +1,8 @@
 // store.cpp - files kept safely on Windows
 #include "host/store.h"
 
+#include "host/dir.h"
+
 #include <vector>
 #include <windows.h>
 
@@ -54,16 +56,6 @@ int MoveOver(const std::string &From, const std::string &To) {
   return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 } // namespace
-
-int HostIsDirectory(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
-  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-int HostMakeDirectory(const std::string &Path, std::string &Reason) {
-  if (CreateDirectoryA(Path.c_str(), nullptr) || HostIsDirectory(Path)) return 1;
-  return Fail(Reason, "cannot make the folder");
-}
 
 int HostDirectoryTakesFiles(const std::string &Path) {
   if (!HostIsDirectory(Path)) return 0;

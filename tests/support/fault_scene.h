@@ -65,9 +65,9 @@ inline std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string &R
   std::map<std::string, std::vector<uint8_t>> Files;
   for (const auto &Entry : std::filesystem::recursive_directory_iterator(Root))
     // The backups the run keeps of what it changes are not the game's files.
-    if (Entry.is_regular_file() &&
-        std::filesystem::relative(Entry.path(), Root).generic_string().rfind("GP2/VELMORA.BAK/",
-                                                                             0) != 0)
+    if (Entry.is_regular_file() && std::filesystem::relative(Entry.path(), Root)
+                                           .generic_string()
+                                           .rfind("GP2/VELMORA.BAK/", 0) != 0)
       Files[std::filesystem::relative(Entry.path(), Root).generic_string()] =
           ReadWholeFile(Entry.path().string());
   return Files;
