@@ -99,7 +99,8 @@ TEST(ProcessStart, AFileSizeLimitFailsTheDataPatchAndLeavesTheFilesAsTheyWere) {
     RunScene S(Recipe, {});
     const GameFiles Before = Read(S);
     const int Err = open((S.Record / "stderr").c_str(), O_WRONLY | O_CREAT, 0644);
-    const RunResult R = Wait(Start(S, {"-C", "-H", "-T"}, [&] {
+    // Without backups, whose copies the limit would stop first ("Couldn't Back Up").
+    const RunResult R = Wait(Start(S, {"-C", "-H", "-T", "--no-backup"}, [&] {
       dup2(Err, 2);
       std::signal(SIGXFSZ, c.Ignored ? SIG_IGN : SIG_DFL);
       const rlimit Limit = {c.Limit, c.Limit};
