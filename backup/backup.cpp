@@ -2,6 +2,7 @@
 // them back
 #include "backup/backup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -84,10 +85,11 @@ std::string TimeNow() {
   return Text;
 }
 
-// Copy (or link, when the content is the ORIGINAL one) File into the snapshot Folder and record
-// it in Into, whose manifest then is written anew.
+// Copies (or links, when LinkFrom holds the same content) File into the snapshot Folder and
+// records it in Into; the folder's names and its manifest are the batch's to make durable.
 int KeepInSnapshot(const std::string &Folder, const std::string &File, const ManifestEntry &Entry,
-                   const std::string &LinkFrom, Manifest &Into, std::string &Reason) {
+                   const std::string &LinkFrom, Manifest &Into, std::vector<std::string> &Touched,
+                   std::string &Reason) {
   if (!MakeParents(Folder, Entry.RelativePath, Reason)) return 0;
   const std::string Copy = PathUnder(Folder, Entry.RelativePath);
   std::string LinkReason;
@@ -97,50 +99,90 @@ int KeepInSnapshot(const std::string &Folder, const std::string &File, const Man
     *Old = Entry;
   else
     Into.Entries.push_back(Entry);
-  return HostWriteTextFile(HostJoinPath(Folder, ManifestName), ManifestText(Into), Reason);
+  const std::string Parent = Copy.substr(0, Copy.size() - HostBaseName(Copy).size());
+  if (std::find(Touched.begin(), Touched.end(), Parent) == Touched.end()) Touched.push_back(Parent);
+  return 1;
 }
 
-int KeepFile(const std::string &szFileName, const std::string &szGame, const std::string &Path,
-             std::string &Reason) {
+// The renames of a batch made durable, then the manifest written after them.
+int FinishSnapshot(const std::string &Folder, const Manifest &Kept,
+                   const std::vector<std::string> &Touched, std::string &Reason) {
+  for (const std::string &Parent : Touched)
+    HostSyncDirectory(Parent);
+  return HostWriteTextFile(HostJoinPath(Folder, ManifestName), ManifestText(Kept), Reason);
+}
+
+// Keeps each of Paths that this run has not kept yet, in one batch: each copy synced and renamed
+// into place, then each snapshot's manifest. Kept[i] tells whether Paths[i] is kept now.
+void KeepFiles(const std::string &szFileName, const std::string &szGame,
+               const std::vector<std::string> &Paths, std::vector<int> &Kept) {
+  Kept.assign(Paths.size(), 0);
+  std::string Reason;
   const std::string Bak = BackupFolder(szGame);
   const std::string OriginalFolder = HostJoinPath(Bak, "ORIGINAL");
-  if (!MakeFolder(Bak, Reason) || !MakeFolder(OriginalFolder, Reason)) return 0;
+  if (!MakeFolder(Bak, Reason) || !MakeFolder(OriginalFolder, Reason)) return;
   if (!Run.OriginalRead) {
     Run.Original = Manifest{};
     ReadManifest(OriginalFolder, Run.Original);
     Run.OriginalRead = 1;
   }
-  ManifestEntry Now;
-  Now.RelativePath = RelativeTo(szGame, Path);
-  if (Run.Started && FindEntry(Run.Last, Now.RelativePath)) return 1;
-  if (!HostHashFile(Path, Now.Hash, Now.Size, Reason)) return 0;
-
-  // ORIGINAL is written once per file and never replaced.
-  const ManifestEntry *First = FindEntry(Run.Original, Now.RelativePath);
-  if (!First) {
-    if (!KeepInSnapshot(OriginalFolder, Path, Now, "", Run.Original, Reason)) return 0;
-    First = FindEntry(Run.Original, Now.RelativePath);
-  }
-  const std::string Same = First->Size == Now.Size && First->Hash == Now.Hash
-                               ? PathUnder(OriginalFolder, Now.RelativePath)
-                               : "";
-
+  // The first batch of a run builds LAST.NEW, which then takes the place of the previous LAST.
   const std::string LastFolder = HostJoinPath(Bak, "LAST");
-  if (Run.Started) return KeepInSnapshot(LastFolder, Path, Now, Same, Run.Last, Reason);
   const std::string NewFolder = HostJoinPath(Bak, "LAST.NEW");
+  const std::string Folder = Run.Started ? LastFolder : NewFolder;
+  if (!Run.Started) {
+    HostRemoveTree(NewFolder);
+    Run.Last = Manifest{szFileName, TimeNow(), {}};
+    if (!MakeFolder(NewFolder, Reason)) return;
+  }
+  const Manifest OriginalBefore = Run.Original, LastBefore = Run.Last;
+  std::vector<std::string> OriginalTouched, LastTouched;
+  int Added = 0;
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    ManifestEntry Now;
+    Now.RelativePath = RelativeTo(szGame, Paths[i]);
+    if (FindEntry(Run.Last, Now.RelativePath)) {
+      Kept[i] = 1;
+      continue;
+    }
+    if (!HostHashFile(Paths[i], Now.Hash, Now.Size, Reason)) continue;
+    // ORIGINAL is written once per file and never replaced.
+    const ManifestEntry *First = FindEntry(Run.Original, Now.RelativePath);
+    if (!First) {
+      if (!KeepInSnapshot(OriginalFolder, Paths[i], Now, "", Run.Original, OriginalTouched, Reason))
+        continue;
+      First = FindEntry(Run.Original, Now.RelativePath);
+    }
+    const std::string Same = First->Size == Now.Size && First->Hash == Now.Hash
+                                 ? PathUnder(OriginalFolder, Now.RelativePath)
+                                 : "";
+    if (!KeepInSnapshot(Folder, Paths[i], Now, Same, Run.Last, LastTouched, Reason)) continue;
+    Kept[i] = 1;
+    ++Added;
+  }
+  // A copy counts only once its manifest names it.
+  const int OriginalDone = OriginalTouched.empty() ||
+                           FinishSnapshot(OriginalFolder, Run.Original, OriginalTouched, Reason);
+  const int LastDone = !Added || FinishSnapshot(Folder, Run.Last, LastTouched, Reason);
+  if (!OriginalDone) Run.Original = OriginalBefore;
+  if (!OriginalDone || !LastDone) {
+    Run.Last = LastBefore;
+    for (size_t i = 0; i < Paths.size(); ++i)
+      Kept[i] = Kept[i] && FindEntry(Run.Last, RelativeTo(szGame, Paths[i])) != nullptr;
+    return;
+  }
+  if (Run.Started || !Added) return;
+  // The previous run's LAST goes only once this run's holds its first files.
   const std::string OldFolder = HostJoinPath(Bak, "LAST.OLD");
-  HostRemoveTree(NewFolder);
-  Run.Last = Manifest{szFileName, TimeNow(), {}};
-  if (!MakeFolder(NewFolder, Reason) ||
-      !KeepInSnapshot(NewFolder, Path, Now, Same, Run.Last, Reason))
-    return 0;
-  // The previous run's LAST goes only once this run's holds its first file.
   HostRemoveTree(OldFolder);
-  if (HostExists(LastFolder) && !HostRename(LastFolder, OldFolder, Reason)) return 0;
-  if (!HostRename(NewFolder, LastFolder, Reason)) return 0;
+  if ((HostExists(LastFolder) && !HostRename(LastFolder, OldFolder, Reason)) ||
+      !HostRename(NewFolder, LastFolder, Reason)) {
+    Run.Last = LastBefore;
+    Kept.assign(Paths.size(), 0);
+    return;
+  }
   HostRemoveTree(OldFolder);
   Run.Started = 1;
-  return 1;
 }
 
 // A dry run's test: the folders could be made and would take the copies.
@@ -154,6 +196,20 @@ int BackupPossible(const std::string &szGame) {
   }
   return 1;
 }
+
+// A run has one game directory; a program that runs several (a test) starts afresh with each.
+void StartWith(const std::string &szGame) {
+  if (Run.Game == szGame) return;
+  Run = RunBackup{};
+  Run.Game = szGame;
+}
+
+std::vector<std::string> PathsOf(const std::vector<GameFileName> &Files) {
+  std::vector<std::string> Paths;
+  for (const GameFileName &File : Files)
+    Paths.push_back(File.Path);
+  return Paths;
+}
 } // namespace
 
 int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
@@ -164,19 +220,23 @@ int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
     std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files.front().Shown.c_str());
     return 0;
   }
-  // A run has one game directory; a program that runs several (a test) starts afresh with each.
-  if (Run.Game != szGame) {
-    Run = RunBackup{};
-    Run.Game = szGame;
-  }
-  for (const GameFileName &File : Files) {
-    std::string Reason;
-    if (!KeepFile(szFileName, szGame, File.Path, Reason)) {
-      std::fprintf(stderr, "Couldn't Back Up %s!\n\n", File.Shown.c_str());
+  StartWith(szGame);
+  std::vector<int> Kept;
+  KeepFiles(szFileName, szGame, PathsOf(Files), Kept);
+  for (size_t i = 0; i < Files.size(); ++i)
+    if (!Kept[i]) {
+      std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files[i].Shown.c_str());
       return 0;
     }
-  }
   return 1;
+}
+
+void PrepareBackups(const std::string &szFileName, const std::string &szGame,
+                    const std::vector<GameFileName> &Files) {
+  if (NoBackup || DryRun || Files.empty()) return;
+  StartWith(szGame);
+  std::vector<int> Kept;
+  KeepFiles(szFileName, szGame, PathsOf(Files), Kept);
 }
 
 int BackupsMadeThisRun() {
@@ -270,4 +330,16 @@ int RestoreGameFile(const std::string &Folder, const std::string &szGame,
   const std::string Target = PathUnder(szGame, Entry.RelativePath);
   HostMakeWritable(Target);
   return HostCopyFile(PathUnder(Folder, Entry.RelativePath), Target, Reason);
+}
+
+void SyncRestoredFolders(const std::string &szGame, const std::vector<ManifestEntry> &Entries) {
+  std::vector<std::string> Folders;
+  for (const ManifestEntry &Entry : Entries) {
+    const std::string Path = PathUnder(szGame, Entry.RelativePath);
+    const std::string Folder = Path.substr(0, Path.size() - HostBaseName(Path).size());
+    if (std::find(Folders.begin(), Folders.end(), Folder) == Folders.end()) {
+      Folders.push_back(Folder);
+      HostSyncDirectory(Folder);
+    }
+  }
 }

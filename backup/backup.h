@@ -22,6 +22,11 @@ struct GameFileName {
 // path, and the files are not to be written.
 int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
                     const std::vector<GameFileName> &Files);
+// Keeps, in one batch and without a message, what it can of Files that the run is about to
+// write one by one: one sync of each folder and one manifest for all, instead of for each. The
+// later BackUpGameFiles of each finds it kept, or tries again and reports.
+void PrepareBackups(const std::string &szFileName, const std::string &szGame,
+                    const std::vector<GameFileName> &Files);
 // 1 once this run has kept a file in LAST, so that LAST undoes it.
 int BackupsMadeThisRun();
 // Starts a new run within the same process: the next file kept starts LAST anew.
@@ -56,3 +61,5 @@ int VerifySnapshot(const std::string &Folder, const std::vector<ManifestEntry> &
 // the install does, written beside, synced and renamed; 0 with Reason.
 int RestoreGameFile(const std::string &Folder, const std::string &szGame,
                     const ManifestEntry &Entry, std::string &Reason);
+// Makes the new names of the restored files durable, each folder once.
+void SyncRestoredFolders(const std::string &szGame, const std::vector<ManifestEntry> &Entries);

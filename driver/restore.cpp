@@ -36,16 +36,21 @@ static int Restore(int argc, char **argv, const char *Command, const char *Snaps
   }
   // An interrupt waits for the file in hand: each is whole, old or new.
   HostCatchInterrupts();
+  int Restored = 1;
   for (const ManifestEntry &Entry : Kept.Entries) {
     const std::string Shown = PathUnder(szGame, Entry.RelativePath);
-    if (!RestoreGameFile(Folder, szGame, Entry, Reason)) {
+    Restored = RestoreGameFile(Folder, szGame, Entry, Reason);
+    if (!Restored) {
       std::fprintf(stderr, "velmora: %s not restored: %s\n", Shown.c_str(), Reason.c_str());
-      return 1;
+      break;
     }
     std::printf("%s restored\n", Shown.c_str());
     std::fflush(stdout);
-    HostEndIfInterrupted();
+    if (HostInterrupted()) break;
   }
+  SyncRestoredFolders(szGame, Kept.Entries);
+  HostEndIfInterrupted();
+  if (!Restored) return 1;
   if (Kept.CarSet.empty())
     std::printf("%zu files as they were before velmora first changed them\n", Kept.Entries.size());
   else

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "backup/backup.h"
 #include "carset/identify.h"
@@ -53,13 +54,27 @@ void ScanOptions(int argc, char **argv) {
 
 // 1 when the run would hand a picture to the converter: a car set without tyres needs none for
 // them.
-static int PicturesAsked(const char *szFileName) {
-  if (PatchCars || PatchHelmets) return 1;
-  if (!PatchTyres) return 0;
+static int CarSetHasTyres(const char *szFileName) {
   const FilePtr CarSet = HostOpen(szFileName, "rb");
   CarSetDirectory Directory;
   return CarSet && ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory) &&
          Directory.HasTyres;
+}
+
+static int PicturesAsked(const char *szFileName) {
+  return PatchCars || PatchHelmets || (PatchTyres && CarSetHasTyres(szFileName));
+}
+
+// The JAM files that the pictures of this run go into, kept in one batch before the first.
+static void PrepareJamBackups(const char *szFileName, const char *szGame) {
+  std::vector<GameFileName> Jams;
+  const int Tyres = PatchTyres && CarSetHasTyres(szFileName);
+  for (int Index = 0; Index <= 18; ++Index) {
+    const bool Asked = Index <= 13 ? PatchCars : Index == 14 ? PatchHelmets : Tyres;
+    if (Asked && HostIsRegularFile(JamPath(szGame, Index)))
+      Jams.push_back({JamShown(szGame, Index), JamPath(szGame, Index)});
+  }
+  PrepareBackups(szFileName, szGame, Jams);
 }
 
 // The pictures need the converter and a working directory that takes the temporary BMPs; said
@@ -116,6 +131,8 @@ void RunVelmora(int argc, char **argv) {
       NotAllPatched = 1;
     }
   }
+  PrepareJamBackups(szFileName, szGame);
+  HostEndIfInterrupted();
   if (PatchCars)
     for (int Index = 0; Index <= 13; ++Index) {
       HostEndIfInterrupted();

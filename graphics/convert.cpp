@@ -21,6 +21,16 @@ const std::array<const char *, 19> szJams = {
     "LARROUS",  "MINARDI", "LIGIER",   "FERRARI", "SAUBER",   "SIMTEK", "PACIFIC",
     "HELMETS1", "B1FTR",   "B2FTR",    "B1RTR",   "B2RTR"};
 
+std::string JamPath(const std::string &szGame, int Index) {
+  return HostLocate(HostLocate(szGame, "GAMEJAMS"),
+                    std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
+}
+
+std::string JamShown(const std::string &szGame, int Index) {
+  return HostJoinPath(HostJoinPath(szGame, "GAMEJAMS"),
+                      std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
+}
+
 FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
   for (int Try = 0; Try < 100000; ++Try) {
     std::string Base = Name.substr(0, 8);
@@ -79,10 +89,6 @@ int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap) {
 void Discard(const std::string &szBmpName) {
   HostDelete(szBmpName);
 }
-// The JAM file's path as built for messages.
-std::string JamShown(const std::string &szGame, const std::string &Name) {
-  return HostJoinPath(HostJoinPath(szGame, "GAMEJAMS"), Name + ".JAM");
-}
 
 // A dry run's export: the checks of the real one, and the JAM file named on standard output
 // instead of the converter run; no temporary BMP.
@@ -99,13 +105,13 @@ int CheckBitmap(int Index, const std::string &szFileName, const std::string &szG
         !SpanInside(Directory, LocateBitmap(Directory, Index)))
       return 0;
   }
-  const std::string szJamPath = HostLocate(HostLocate(szGame, "GAMEJAMS"), Name + ".JAM");
+  const std::string szJamPath = JamPath(szGame, Index);
   if (!FileExists(szJamPath)) {
     ErrorCouldntOpenFile(Name + ".JAM");
     return 0;
   }
-  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Name), szJamPath}})) return 0;
-  std::printf("%s would go to the converter\n", JamShown(szGame, Name).c_str());
+  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Index), szJamPath}})) return 0;
+  std::printf("%s would go to the converter\n", JamShown(szGame, Index).c_str());
   return 1;
 }
 } // namespace
@@ -142,7 +148,7 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     }
   }
 
-  const std::string szJamPath = HostLocate(HostLocate(szGame, "GAMEJAMS"), Name + ".JAM");
+  const std::string szJamPath = JamPath(szGame, Index);
   const std::string szString = "-J" + szJamPath;
   if (HostInterrupted()) {
     Discard(szBmpName);
@@ -156,7 +162,7 @@ int ConvertBitmap(int Index, const std::string &szFileName, const std::string &s
     return 0;
   }
 
-  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Name), szJamPath}})) {
+  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Index), szJamPath}})) {
     Discard(szBmpName);
     HostEndIfInterrupted();
     return 0;

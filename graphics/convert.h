@@ -23,6 +23,11 @@ int BitmapFileBytes(std::FILE *CarSet, const CarSetDirectory &Directory, int Ind
 // JAM file of the game directory szGame; 1 when the converter reported success.
 int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame);
 
+// Bitmap Index's JAM file in the game directory szGame: as found on disk, and as built for
+// messages.
+std::string JamPath(const std::string &szGame, int Index);
+std::string JamShown(const std::string &szGame, int Index);
+
 // Creates the temporary BMP for the bitmap Name in the working directory and never over an
 // existing file: NAME.BMP when no file of that name exists in any case, otherwise the first free
 // DOS 8.3 name of NAME~1.BMP, NAME~2.BMP..., NAME shortened to make room. The stream is

@@ -10,12 +10,13 @@ int HostDirectoryTakesFiles(const std::string &Path);
 // Target gets Source's content: copied by the fastest correct means the file system has (a
 // reflink, an in-kernel copy) into a new file beside Target, synced, then renamed over it. The
 // new file has the mode (on Windows the attributes, the read-only mark left off) of the file it
-// replaces, or of Source when Target is new. 0 with Reason; Target is then as it was.
+// replaces, or of Source when Target is new. 0 with Reason; Target is then as it was. The new
+// name is made durable with the folder's HostSyncDirectory, once for all the files of a batch.
 int HostCopyFile(const std::string &Source, const std::string &Target, std::string &Reason);
 // Target becomes another name of the file Existing (a hard link), through a new name beside
 // Target renamed over it. 0 when the file system cannot do it.
 int HostLinkFile(const std::string &Existing, const std::string &Target, std::string &Reason);
-// Text as the content of Path, written beside it, synced and renamed over it.
+// Text as the content of Path, written beside it, synced and renamed over it, the folder synced.
 int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason);
 // Renames From to To, which must not exist as a non-empty directory; 0 with Reason.
 int HostRename(const std::string &From, const std::string &To, std::string &Reason);

@@ -87,7 +87,6 @@ int FinishBeside(Fd &File, const std::string &Temp, const std::string &Target,
     unlink(Temp.c_str());
     return Fail(Reason, "cannot write", Error);
   }
-  HostSyncDirectory(DirectoryOf(Target));
   return 1;
 }
 
@@ -131,7 +130,6 @@ int HostLinkFile(const std::string &Existing, const std::string &Target, std::st
     unlink(Temp.c_str());
     return Fail(Reason, "cannot link", Error);
   }
-  HostSyncDirectory(DirectoryOf(Target));
   return 1;
 }
 
@@ -154,7 +152,9 @@ int HostWriteTextFile(const std::string &Path, const std::string &Text, std::str
     unlink(Temp.c_str());
     return Fail(Reason, "cannot write", Error);
   }
-  return FinishBeside(File, Temp, Path, Reason);
+  if (!FinishBeside(File, Temp, Path, Reason)) return 0;
+  HostSyncDirectory(DirectoryOf(Path));
+  return 1;
 }
 
 int HostRename(const std::string &From, const std::string &To, std::string &Reason) {
