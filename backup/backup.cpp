@@ -20,6 +20,7 @@ namespace {
 // takes the place of the previous run's LAST.
 struct RunBackup {
   std::string Game;
+  std::vector<std::string> Expected;
   int Started = 0;
   int OriginalRead = 0;
   Manifest Original;
@@ -85,31 +86,50 @@ std::string TimeNow() {
   return Text;
 }
 
-// Copies (or links, when LinkFrom holds the same content) File into the snapshot Folder and
-// records it in Into; the folder's names and its manifest are the batch's to make durable.
+// The new files of a batch, each beside its final name until all are synced.
+struct Batch {
+  std::vector<std::string> Beside, Final, Folders;
+  std::vector<std::string> ToSync;
+};
+
+// Stages a copy (or a link, when LinkFrom holds the same content, or is staged with it) of File
+// into the snapshot Folder and records it in Into. Its staged name goes to Staged.
 int KeepInSnapshot(const std::string &Folder, const std::string &File, const ManifestEntry &Entry,
-                   const std::string &LinkFrom, Manifest &Into, std::vector<std::string> &Touched,
+                   const std::string &LinkFrom, Manifest &Into, Batch &Files, std::string &Staged,
                    std::string &Reason) {
   if (!MakeParents(Folder, Entry.RelativePath, Reason)) return 0;
   const std::string Copy = PathUnder(Folder, Entry.RelativePath);
   std::string LinkReason;
-  if (LinkFrom.empty() || !HostLinkFile(LinkFrom, Copy, LinkReason))
-    if (!HostCopyFile(File, Copy, Reason)) return 0;
+  if (LinkFrom.empty() || !HostLinkBeside(LinkFrom, Copy, Staged, LinkReason)) {
+    if (!HostCopyBeside(File, Copy, Staged, Reason)) return 0;
+    Files.ToSync.push_back(Staged);
+  }
+  Files.Beside.push_back(Staged);
+  Files.Final.push_back(Copy);
+  const std::string Parent = Copy.substr(0, Copy.size() - HostBaseName(Copy).size());
+  if (std::find(Files.Folders.begin(), Files.Folders.end(), Parent) == Files.Folders.end())
+    Files.Folders.push_back(Parent);
   if (ManifestEntry *Old = FindEntry(Into, Entry.RelativePath))
     *Old = Entry;
   else
     Into.Entries.push_back(Entry);
-  const std::string Parent = Copy.substr(0, Copy.size() - HostBaseName(Copy).size());
-  if (std::find(Touched.begin(), Touched.end(), Parent) == Touched.end()) Touched.push_back(Parent);
   return 1;
 }
 
-// The renames of a batch made durable, then the manifest written after them.
-int FinishSnapshot(const std::string &Folder, const Manifest &Kept,
-                   const std::vector<std::string> &Touched, std::string &Reason) {
-  for (const std::string &Parent : Touched)
-    HostSyncDirectory(Parent);
-  return HostWriteTextFile(HostJoinPath(Folder, ManifestName), ManifestText(Kept), Reason);
+// Syncs every staged file, renames each into place and syncs their folders; on failure removes
+// what is still staged.
+int CommitBatch(const Batch &Files, std::string &Reason) {
+  int Done = HostSyncFiles(Files.ToSync, Reason);
+  size_t Renamed = 0;
+  while (Done && Renamed < Files.Beside.size()) {
+    Done = HostRename(Files.Beside[Renamed], Files.Final[Renamed], Reason);
+    if (Done) ++Renamed;
+  }
+  for (size_t i = Renamed; i < Files.Beside.size(); ++i)
+    HostDelete(Files.Beside[i]);
+  for (const std::string &Folder : Files.Folders)
+    HostSyncDirectory(Folder);
+  return Done;
 }
 
 // Keeps each of Paths that this run has not kept yet, in one batch: each copy synced and renamed
@@ -136,8 +156,8 @@ void KeepFiles(const std::string &szFileName, const std::string &szGame,
     if (!MakeFolder(NewFolder, Reason)) return;
   }
   const Manifest OriginalBefore = Run.Original, LastBefore = Run.Last;
-  std::vector<std::string> OriginalTouched, LastTouched;
-  int Added = 0;
+  Batch Files;
+  int Added = 0, OriginalAdded = 0;
   for (size_t i = 0; i < Paths.size(); ++i) {
     ManifestEntry Now;
     Now.RelativePath = RelativeTo(szGame, Paths[i]);
@@ -146,26 +166,30 @@ void KeepFiles(const std::string &szFileName, const std::string &szGame,
       continue;
     }
     if (!HostHashFile(Paths[i], Now.Hash, Now.Size, Reason)) continue;
-    // ORIGINAL is written once per file and never replaced.
+    // ORIGINAL is written once per file and never replaced; LAST's copy of the same content is
+    // another name of it.
+    std::string Same;
     const ManifestEntry *First = FindEntry(Run.Original, Now.RelativePath);
     if (!First) {
-      if (!KeepInSnapshot(OriginalFolder, Paths[i], Now, "", Run.Original, OriginalTouched, Reason))
+      if (!KeepInSnapshot(OriginalFolder, Paths[i], Now, "", Run.Original, Files, Same, Reason))
         continue;
-      First = FindEntry(Run.Original, Now.RelativePath);
+      ++OriginalAdded;
+    } else if (First->Size == Now.Size && First->Hash == Now.Hash) {
+      Same = PathUnder(OriginalFolder, Now.RelativePath);
     }
-    const std::string Same = First->Size == Now.Size && First->Hash == Now.Hash
-                                 ? PathUnder(OriginalFolder, Now.RelativePath)
-                                 : "";
-    if (!KeepInSnapshot(Folder, Paths[i], Now, Same, Run.Last, LastTouched, Reason)) continue;
+    std::string Staged;
+    if (!KeepInSnapshot(Folder, Paths[i], Now, Same, Run.Last, Files, Staged, Reason)) continue;
     Kept[i] = 1;
     ++Added;
   }
-  // A copy counts only once its manifest names it.
-  const int OriginalDone = OriginalTouched.empty() ||
-                           FinishSnapshot(OriginalFolder, Run.Original, OriginalTouched, Reason);
-  const int LastDone = !Added || FinishSnapshot(Folder, Run.Last, LastTouched, Reason);
-  if (!OriginalDone) Run.Original = OriginalBefore;
-  if (!OriginalDone || !LastDone) {
+  // A copy counts only once it is in place and its manifest names it.
+  const int Done = CommitBatch(Files, Reason) &&
+                   (!OriginalAdded || HostWriteTextFile(HostJoinPath(OriginalFolder, ManifestName),
+                                                        ManifestText(Run.Original), Reason)) &&
+                   (!Added || HostWriteTextFile(HostJoinPath(Folder, ManifestName),
+                                                ManifestText(Run.Last), Reason));
+  if (!Done) {
+    Run.Original = OriginalBefore;
     Run.Last = LastBefore;
     for (size_t i = 0; i < Paths.size(); ++i)
       Kept[i] = Kept[i] && FindEntry(Run.Last, RelativeTo(szGame, Paths[i])) != nullptr;
@@ -181,6 +205,7 @@ void KeepFiles(const std::string &szFileName, const std::string &szGame,
     Kept.assign(Paths.size(), 0);
     return;
   }
+  HostSyncDirectory(Bak);
   HostRemoveTree(OldFolder);
   Run.Started = 1;
 }
@@ -200,8 +225,10 @@ int BackupPossible(const std::string &szGame) {
 // A run has one game directory; a program that runs several (a test) starts afresh with each.
 void StartWith(const std::string &szGame) {
   if (Run.Game == szGame) return;
+  const std::vector<std::string> Expected = Run.Expected;
   Run = RunBackup{};
   Run.Game = szGame;
+  Run.Expected = Expected;
 }
 
 std::vector<std::string> PathsOf(const std::vector<GameFileName> &Files) {
@@ -221,8 +248,12 @@ int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
     return 0;
   }
   StartWith(szGame);
+  std::vector<std::string> Paths = PathsOf(Files);
+  if (!Run.Started)
+    for (const std::string &Path : Run.Expected)
+      if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(Path);
   std::vector<int> Kept;
-  KeepFiles(szFileName, szGame, PathsOf(Files), Kept);
+  KeepFiles(szFileName, szGame, Paths, Kept);
   for (size_t i = 0; i < Files.size(); ++i)
     if (!Kept[i]) {
       std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files[i].Shown.c_str());
@@ -231,12 +262,8 @@ int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
   return 1;
 }
 
-void PrepareBackups(const std::string &szFileName, const std::string &szGame,
-                    const std::vector<GameFileName> &Files) {
-  if (NoBackup || DryRun || Files.empty()) return;
-  StartWith(szGame);
-  std::vector<int> Kept;
-  KeepFiles(szFileName, szGame, PathsOf(Files), Kept);
+void ExpectGameFiles(const std::vector<GameFileName> &Files) {
+  Run.Expected = PathsOf(Files);
 }
 
 int BackupsMadeThisRun() {
@@ -325,21 +352,25 @@ int VerifySnapshot(const std::string &Folder, const std::vector<ManifestEntry> &
   return 1;
 }
 
-int RestoreGameFile(const std::string &Folder, const std::string &szGame,
-                    const ManifestEntry &Entry, std::string &Reason) {
-  const std::string Target = PathUnder(szGame, Entry.RelativePath);
-  HostMakeWritable(Target);
-  return HostCopyFile(PathUnder(Folder, Entry.RelativePath), Target, Reason);
-}
-
-void SyncRestoredFolders(const std::string &szGame, const std::vector<ManifestEntry> &Entries) {
-  std::vector<std::string> Folders;
+int RestoreSnapshot(const std::string &Folder, const std::string &szGame,
+                    const std::vector<ManifestEntry> &Entries, std::string &Reason) {
+  Batch Files;
   for (const ManifestEntry &Entry : Entries) {
-    const std::string Path = PathUnder(szGame, Entry.RelativePath);
-    const std::string Folder = Path.substr(0, Path.size() - HostBaseName(Path).size());
-    if (std::find(Folders.begin(), Folders.end(), Folder) == Folders.end()) {
-      Folders.push_back(Folder);
-      HostSyncDirectory(Folder);
+    const std::string Target = PathUnder(szGame, Entry.RelativePath);
+    HostMakeWritable(Target);
+    std::string Staged;
+    if (!HostCopyBeside(PathUnder(Folder, Entry.RelativePath), Target, Staged, Reason)) {
+      Reason = Entry.RelativePath + ": " + Reason;
+      for (const std::string &Beside : Files.Beside)
+        HostDelete(Beside);
+      return 0;
     }
+    Files.Beside.push_back(Staged);
+    Files.Final.push_back(Target);
+    Files.ToSync.push_back(Staged);
+    const std::string Parent = Target.substr(0, Target.size() - HostBaseName(Target).size());
+    if (std::find(Files.Folders.begin(), Files.Folders.end(), Parent) == Files.Folders.end())
+      Files.Folders.push_back(Parent);
   }
+  return CommitBatch(Files, Reason);
 }

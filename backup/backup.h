@@ -22,11 +22,10 @@ struct GameFileName {
 // path, and the files are not to be written.
 int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
                     const std::vector<GameFileName> &Files);
-// Keeps, in one batch and without a message, what it can of Files that the run is about to
-// write one by one: one sync of each folder and one manifest for all, instead of for each. The
-// later BackUpGameFiles of each finds it kept, or tries again and reports.
-void PrepareBackups(const std::string &szFileName, const std::string &szGame,
-                    const std::vector<GameFileName> &Files);
+// The files that the run is going to write after its first: they are kept in the batch of the
+// first BackUpGameFiles of the run, which saves a sync and a manifest for each. One that cannot
+// be kept then is tried again, and reported, by its own BackUpGameFiles.
+void ExpectGameFiles(const std::vector<GameFileName> &Files);
 // 1 once this run has kept a file in LAST, so that LAST undoes it.
 int BackupsMadeThisRun();
 // Starts a new run within the same process: the next file kept starts LAST anew.
@@ -57,9 +56,8 @@ std::string PathUnder(const std::string &Root, const std::string &RelativePath);
 // all match, else 0 with Reason naming the first that does not.
 int VerifySnapshot(const std::string &Folder, const std::vector<ManifestEntry> &Entries,
                    std::string &Reason);
-// Puts the snapshot's copy of Entry back over the game file, which is made writable first as
-// the install does, written beside, synced and renamed; 0 with Reason.
-int RestoreGameFile(const std::string &Folder, const std::string &szGame,
-                    const ManifestEntry &Entry, std::string &Reason);
-// Makes the new names of the restored files durable, each folder once.
-void SyncRestoredFolders(const std::string &szGame, const std::vector<ManifestEntry> &Entries);
+// Puts the snapshot's copies of Entries back over the game files, each made writable first as
+// the install does: all written beside their names, synced, then each renamed into place. 0 with
+// Reason when a copy could not be made, and then no game file has changed.
+int RestoreSnapshot(const std::string &Folder, const std::string &szGame,
+                    const std::vector<ManifestEntry> &Entries, std::string &Reason);

@@ -34,23 +34,16 @@ static int Restore(int argc, char **argv, const char *Command, const char *Snaps
     std::fprintf(stderr, "velmora: nothing restored: %s\n", Reason.c_str());
     return 1;
   }
-  // An interrupt waits for the file in hand: each is whole, old or new.
+  // An interrupt waits until every file is in place: none is left half restored.
   HostCatchInterrupts();
-  int Restored = 1;
-  for (const ManifestEntry &Entry : Kept.Entries) {
-    const std::string Shown = PathUnder(szGame, Entry.RelativePath);
-    Restored = RestoreGameFile(Folder, szGame, Entry, Reason);
-    if (!Restored) {
-      std::fprintf(stderr, "velmora: %s not restored: %s\n", Shown.c_str(), Reason.c_str());
-      break;
-    }
-    std::printf("%s restored\n", Shown.c_str());
-    std::fflush(stdout);
-    if (HostInterrupted()) break;
-  }
-  SyncRestoredFolders(szGame, Kept.Entries);
+  const int Restored = RestoreSnapshot(Folder, szGame, Kept.Entries, Reason);
   HostEndIfInterrupted();
-  if (!Restored) return 1;
+  if (!Restored) {
+    std::fprintf(stderr, "velmora: not restored: %s\n", Reason.c_str());
+    return 1;
+  }
+  for (const ManifestEntry &Entry : Kept.Entries)
+    std::printf("%s restored\n", PathUnder(szGame, Entry.RelativePath).c_str());
   if (Kept.CarSet.empty())
     std::printf("%zu files as they were before velmora first changed them\n", Kept.Entries.size());
   else

@@ -65,8 +65,8 @@ static int PicturesAsked(const char *szFileName) {
   return PatchCars || PatchHelmets || (PatchTyres && CarSetHasTyres(szFileName));
 }
 
-// The JAM files that the pictures of this run go into, kept in one batch before the first.
-static void PrepareJamBackups(const char *szFileName, const char *szGame) {
+// The JAM files that the pictures of this run go into, kept with the first file the run writes.
+static void ExpectJams(const char *szFileName, const char *szGame) {
   std::vector<GameFileName> Jams;
   const int Tyres = PatchTyres && CarSetHasTyres(szFileName);
   for (int Index = 0; Index <= 18; ++Index) {
@@ -74,7 +74,7 @@ static void PrepareJamBackups(const char *szFileName, const char *szGame) {
     if (Asked && HostIsRegularFile(JamPath(szGame, Index)))
       Jams.push_back({JamShown(szGame, Index), JamPath(szGame, Index)});
   }
-  PrepareBackups(szFileName, szGame, Jams);
+  ExpectGameFiles(Jams);
 }
 
 // The pictures need the converter and a working directory that takes the temporary BMPs; said
@@ -118,6 +118,7 @@ void RunVelmora(int argc, char **argv) {
   if (CarSetVersion == 0) EndWithUsage("Error Reading Car Set File!\n\n");
 
   if (PicturesAsked(szFileName) && !ConverterUsable()) std::exit(1);
+  ExpectJams(szFileName, szGame);
 
   // From here on an interrupt waits for a safe point: no game file is left half-written.
   HostCatchInterrupts();
@@ -131,8 +132,6 @@ void RunVelmora(int argc, char **argv) {
       NotAllPatched = 1;
     }
   }
-  PrepareJamBackups(szFileName, szGame);
-  HostEndIfInterrupted();
   if (PatchCars)
     for (int Index = 0; Index <= 13; ++Index) {
       HostEndIfInterrupted();

@@ -3,22 +3,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // 1 when a new file could be made in the existing directory Path. Writes nothing to find out.
 int HostDirectoryTakesFiles(const std::string &Path);
 
-// Target gets Source's content: copied by the fastest correct means the file system has (a
-// reflink, an in-kernel copy) into a new file beside Target, synced, then renamed over it. The
-// new file has the mode (on Windows the attributes, the read-only mark left off) of the file it
-// replaces, or of Source when Target is new. 0 with Reason; Target is then as it was. The new
-// name is made durable with the folder's HostSyncDirectory, once for all the files of a batch.
-int HostCopyFile(const std::string &Source, const std::string &Target, std::string &Reason);
-// Target becomes another name of the file Existing (a hard link), through a new name beside
-// Target renamed over it. 0 when the file system cannot do it.
-int HostLinkFile(const std::string &Existing, const std::string &Target, std::string &Reason);
+// A batch of files replaced safely: each new content is made beside its final name
+// (HostCopyBeside, HostLinkBeside), all are synced together (HostSyncFiles), then each is renamed
+// over its final name (HostRename) and each folder synced once (HostSyncDirectory).
+
+// Source's content in a new file beside Target, whose name goes to Beside, copied by the fastest
+// correct means the file system has (a reflink, an in-kernel copy). The new file has the mode
+// (on Windows the attributes, the read-only mark left off) of Target when it exists, else of
+// Source. Not yet synced. 0 with Reason, and nothing left beside Target.
+int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
+                   std::string &Reason);
+// A new name beside Target, in Beside, for the file Existing: a hard link. 0 when the file
+// system cannot make one.
+int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
+                   std::string &Reason);
+// Syncs each file's content to disk, several at once; 1 when every one was synced.
+int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason);
 // Text as the content of Path, written beside it, synced and renamed over it, the folder synced.
 int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason);
-// Renames From to To, which must not exist as a non-empty directory; 0 with Reason.
+// Renames From to To, over a file of that name; 0 with Reason.
 int HostRename(const std::string &From, const std::string &To, std::string &Reason);
 // Removes Path and everything under it; what cannot be removed stays, unreported.
 void HostRemoveTree(const std::string &Path);

@@ -37,7 +37,12 @@ TEST(Refusals, NoConverterIsRefusedBeforeAnythingIsWritten) {
     const RunResult R = S.Velmora(Args);
     if (c.Refused) {
       EXPECT_EQ(R.Status, 1);
-      EXPECT_EQ(R.Stderr, BannerText + Refusal);
+      // Windows names the folder in its own form (Z:\... under Wine).
+      if (OnWindows)
+        EXPECT_EQ(R.Stderr.substr(0, BannerText.size() + Refusal.find(" and ")),
+                  BannerText + Refusal.substr(0, Refusal.find(" and ")));
+      else
+        EXPECT_EQ(R.Stderr, BannerText + Refusal);
       EXPECT_TRUE(TreeContents(S.Work.Path) == Before);
     } else {
       EXPECT_EQ(R.Status, 0) << R.Stderr;

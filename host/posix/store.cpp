@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -102,34 +103,47 @@ int HostDirectoryTakesFiles(const std::string &Path) {
   return HostIsDirectory(Path) && access(Path.c_str(), W_OK | X_OK) == 0;
 }
 
-int HostCopyFile(const std::string &Source, const std::string &Target, std::string &Reason) {
+int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
+                   std::string &Reason) {
   const Fd From(open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat St;
   if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
   if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);
   struct stat Old;
   const mode_t Mode = (stat(Target.c_str(), &Old) == 0 ? Old.st_mode : St.st_mode) & 07777;
-  std::string Temp;
-  Fd To(CreateBeside(Target, Temp));
+  Fd To(CreateBeside(Target, Beside));
   if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
   int Error = CopyContent(From.Value, To.Value);
   if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
+  if (To.Close() != 0 && !Error) Error = errno;
   if (Error) {
-    unlink(Temp.c_str());
+    unlink(Beside.c_str());
     return Fail(Reason, "cannot write", Error);
   }
-  return FinishBeside(To, Temp, Target, Reason);
+  return 1;
 }
 
-int HostLinkFile(const std::string &Existing, const std::string &Target, std::string &Reason) {
-  const std::string Temp = BesideName(Target);
-  unlink(Temp.c_str());
-  if (link(Existing.c_str(), Temp.c_str()) != 0) return Fail(Reason, "cannot link", errno);
-  if (rename(Temp.c_str(), Target.c_str()) != 0) {
-    const int Error = errno;
-    unlink(Temp.c_str());
-    return Fail(Reason, "cannot link", Error);
-  }
+int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
+                   std::string &Reason) {
+  Beside = BesideName(Target);
+  unlink(Beside.c_str());
+  if (link(Existing.c_str(), Beside.c_str()) != 0) return Fail(Reason, "cannot link", errno);
+  return 1;
+}
+
+int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
+  // Synced side by side, one journal commit serves many of them.
+  std::vector<int> Errors(Paths.size(), 0);
+  std::vector<std::thread> Syncs;
+  for (size_t i = 0; i < Paths.size(); ++i)
+    Syncs.emplace_back([&, i] {
+      const Fd File(open(Paths[i].c_str(), O_RDONLY | O_CLOEXEC));
+      if (File.Value < 0 || fsync(File.Value) != 0) Errors[i] = errno;
+    });
+  for (std::thread &Sync : Syncs)
+    Sync.join();
+  for (const int Error : Errors)
+    if (Error) return Fail(Reason, "cannot write", Error);
   return 1;
 }
 
@@ -159,7 +173,6 @@ int HostWriteTextFile(const std::string &Path, const std::string &Text, std::str
 
 int HostRename(const std::string &From, const std::string &To, std::string &Reason) {
   if (rename(From.c_str(), To.c_str()) != 0) return Fail(Reason, "cannot rename", errno);
-  HostSyncDirectory(DirectoryOf(To));
   return 1;
 }
 

@@ -69,47 +69,45 @@ int HostDirectoryTakesFiles(const std::string &Path) {
   return 1;
 }
 
-int HostCopyFile(const std::string &Source, const std::string &Target, std::string &Reason) {
+int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
+                   std::string &Reason) {
   const DWORD Old = GetFileAttributesA(Target.c_str());
-  const std::string Temp = BesideName(Target);
-  MakeWritable(Temp);
-  DeleteFileA(Temp.c_str());
-  if (!CopyFileExA(Source.c_str(), Temp.c_str(), nullptr, nullptr, nullptr,
+  Beside = BesideName(Target);
+  MakeWritable(Beside);
+  DeleteFileA(Beside.c_str());
+  if (!CopyFileExA(Source.c_str(), Beside.c_str(), nullptr, nullptr, nullptr,
                    COPY_FILE_FAIL_IF_EXISTS)) {
     const DWORD Error = GetLastError();
-    DeleteFileA(Temp.c_str());
-    if (Error != ERROR_SHARING_VIOLATION || !CopyShared(Source, Temp)) {
+    DeleteFileA(Beside.c_str());
+    if (Error != ERROR_SHARING_VIOLATION || !CopyShared(Source, Beside)) {
+      DeleteFileA(Beside.c_str());
       SetLastError(Error);
-      DeleteFileA(Temp.c_str());
       return Fail(Reason, "cannot copy");
     }
   }
-  DWORD Attributes = GetFileAttributesA(Temp.c_str());
+  DWORD Attributes = GetFileAttributesA(Beside.c_str());
   if (Old != INVALID_FILE_ATTRIBUTES) Attributes = Old;
   Attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!SetFileAttributesA(Temp.c_str(), Attributes) || !Flush(Temp)) {
+  if (!SetFileAttributesA(Beside.c_str(), Attributes)) {
     Fail(Reason, "cannot write");
-    DeleteFileA(Temp.c_str());
-    return 0;
-  }
-  MakeWritable(Target);
-  if (!MoveOver(Temp, Target)) {
-    Fail(Reason, "cannot write");
-    DeleteFileA(Temp.c_str());
+    DeleteFileA(Beside.c_str());
     return 0;
   }
   return 1;
 }
 
-int HostLinkFile(const std::string &Existing, const std::string &Target, std::string &Reason) {
-  const std::string Temp = BesideName(Target);
-  DeleteFileA(Temp.c_str());
-  if (!CreateHardLinkA(Temp.c_str(), Existing.c_str(), nullptr)) return Fail(Reason, "cannot link");
-  if (!MoveOver(Temp, Target)) {
-    Fail(Reason, "cannot link");
-    DeleteFileA(Temp.c_str());
-    return 0;
-  }
+int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
+                   std::string &Reason) {
+  Beside = BesideName(Target);
+  DeleteFileA(Beside.c_str());
+  if (!CreateHardLinkA(Beside.c_str(), Existing.c_str(), nullptr))
+    return Fail(Reason, "cannot link");
+  return 1;
+}
+
+int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
+  for (const std::string &Path : Paths)
+    if (!Flush(Path)) return Fail(Reason, "cannot write");
   return 1;
 }
 
@@ -138,8 +136,8 @@ int HostWriteTextFile(const std::string &Path, const std::string &Text, std::str
 }
 
 int HostRename(const std::string &From, const std::string &To, std::string &Reason) {
-  if (!MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_WRITE_THROUGH))
-    return Fail(Reason, "cannot rename");
+  MakeWritable(To);
+  if (!MoveOver(From, To)) return Fail(Reason, "cannot rename");
   return 1;
 }
 
