@@ -94,7 +94,8 @@ std::map<std::string, Bytes> Installed(const std::string &CarSet) {
   BuildInstallation(Work / "GP2", Install);
   fs::copy_file(GP2JAM_BIN, Work / (OnWindows ? "GP2JAM.EXE" : "GP2JAM"));
   fs::copy_file(CarSet, Work / "SET.GP2");
-  const RunResult R = RunProgram(VELMORA_BIN, {"SET.GP2", "GP2"}, Work.Path);
+  // No backups: their manifest names the time of the run.
+  const RunResult R = RunProgram(VELMORA_BIN, {"SET.GP2", "GP2", "--no-backup"}, Work.Path);
   EXPECT_EQ(R.Status, 0) << R.Stderr;
   std::map<std::string, Bytes> Files;
   for (const auto &Entry : fs::recursive_directory_iterator(Work / "GP2"))

@@ -95,33 +95,33 @@ size_t HostSystemReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Co
 
 int HostSystemWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
   return HostSeek(File, Offset) && std::fwrite(Buffer, 1, Count, File) == Count;
-  FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes) {
-    char Folder[MAX_PATH + 1];
-    char Name[MAX_PATH + 1];
-    const DWORD Length = GetTempPathA(sizeof Folder, Folder);
-    if (Length == 0 || Length > MAX_PATH || !GetTempFileNameA(Folder, "vel", 0, Name)) return {};
-    const HANDLE Handle =
-        CreateFileA(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (Handle == INVALID_HANDLE_VALUE) {
-      DeleteFileA(Name);
-      return {};
-    }
-    const int Fd = _open_osfhandle(reinterpret_cast<intptr_t>(Handle), _O_RDWR | _O_BINARY);
-    if (Fd < 0) {
-      CloseHandle(Handle);
-      return {};
-    }
-    FilePtr File(_fdopen(Fd, "w+b"));
-    if (!File) {
-      _close(Fd);
-      return {};
-    }
-    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), File.get()) != Bytes.size())
-      return {};
-    // Unbuffered as the game files are, so that stream and positioned calls see the same bytes.
-    std::fflush(File.get());
-    std::setvbuf(File.get(), nullptr, _IONBF, 0);
-    std::rewind(File.get());
-    return File;
+}
+
+FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes) {
+  char Folder[MAX_PATH + 1];
+  char Name[MAX_PATH + 1];
+  const DWORD Length = GetTempPathA(sizeof Folder, Folder);
+  if (Length == 0 || Length > MAX_PATH || !GetTempFileNameA(Folder, "vel", 0, Name)) return {};
+  const HANDLE Handle = CreateFileA(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (Handle == INVALID_HANDLE_VALUE) {
+    DeleteFileA(Name);
+    return {};
   }
+  const int Fd = _open_osfhandle(reinterpret_cast<intptr_t>(Handle), _O_RDWR | _O_BINARY);
+  if (Fd < 0) {
+    CloseHandle(Handle);
+    return {};
+  }
+  FilePtr File(_fdopen(Fd, "w+b"));
+  if (!File) {
+    _close(Fd);
+    return {};
+  }
+  // Unbuffered as the game files are, so that stream and positioned calls see the same bytes.
+  std::setvbuf(File.get(), nullptr, _IONBF, 0);
+  if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), File.get()) != Bytes.size())
+    return {};
+  std::rewind(File.get());
+  return File;
+}
