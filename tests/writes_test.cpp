@@ -21,6 +21,8 @@ struct Install {
 Install RunInstall(bool Export) {
   ResetRunState();
   CarSetVersion = 160;
+  // The copies of the backups are no checked writes; each of the hundreds of runs would make them.
+  NoBackup = 1;
   testing::internal::CaptureStderr();
   Install Result;
   Result.Data = PatchGameFiles("SET.GP2", "gp2");
