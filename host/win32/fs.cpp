@@ -98,14 +98,14 @@ int HostSystemWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_
 }
 
 FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes) {
-  char Folder[MAX_PATH + 1];
-  char Name[MAX_PATH + 1];
-  const DWORD Length = GetTempPathA(sizeof Folder, Folder);
-  if (Length == 0 || Length > MAX_PATH || !GetTempFileNameA(Folder, "vel", 0, Name)) return {};
-  const HANDLE Handle = CreateFileA(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  wchar_t Folder[MAX_PATH + 1];
+  wchar_t Name[MAX_PATH + 1];
+  const DWORD Length = GetTempPathW(MAX_PATH + 1, Folder);
+  if (Length == 0 || Length > MAX_PATH || !GetTempFileNameW(Folder, L"vel", 0, Name)) return {};
+  const HANDLE Handle = CreateFileW(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) {
-    DeleteFileA(Name);
+    DeleteFileW(Name);
     return {};
   }
   const int Fd = _open_osfhandle(reinterpret_cast<intptr_t>(Handle), _O_RDWR | _O_BINARY);

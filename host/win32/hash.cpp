@@ -7,6 +7,7 @@
 #include <bcrypt.h>
 
 #include "host/win32/handle.h"
+#include "host/win32/wide.h"
 
 namespace {
 struct AlgorithmCloser {
@@ -24,7 +25,7 @@ struct HashCloser {
 } // namespace
 
 int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std::string &Reason) {
-  const HandlePtr File(CreateFileA(Path.c_str(), GENERIC_READ,
+  const HandlePtr File(CreateFileW(HostSystemPath(Path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (File.get() == INVALID_HANDLE_VALUE) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "host/win32/handle.h"
+#include "host/win32/wide.h"
 
 namespace {
 int Fail(std::string &Reason, const char *What) {
@@ -20,27 +21,30 @@ std::string BesideName(const std::string &Path) {
 
 // Clears the read-only mark, without which a file cannot be replaced or deleted.
 void MakeWritable(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
   if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(Path.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesW(HostSystemPath(Path).c_str(),
+                       Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 int Flush(const std::string &Path) {
-  const HandlePtr File(CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HandlePtr File(CreateFileW(HostSystemPath(Path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return File.get() != INVALID_HANDLE_VALUE && FlushFileBuffers(File.get());
 }
 
 // A copy through handles that share everything: the file may be open for update in this process
 // (the data patch backs its files up with them open), which CopyFileEx does not allow.
 int CopyShared(const std::string &Source, const std::string &Temp) {
-  const HandlePtr From(CreateFileA(Source.c_str(), GENERIC_READ,
+  const HandlePtr From(CreateFileW(HostSystemPath(Source).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (From.get() == INVALID_HANDLE_VALUE) return 0;
-  const HandlePtr To(CreateFileA(
-      Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-      GetFileAttributesA(Source.c_str()) & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), nullptr));
+  const HandlePtr To(CreateFileW(HostSystemPath(Temp).c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW,
+                                 GetFileAttributesW(HostSystemPath(Source).c_str()) &
+                                     ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY),
+                                 nullptr));
   if (To.get() == INVALID_HANDLE_VALUE) return 0;
   std::vector<char> Buffer(1 << 16);
   for (;;) {
@@ -53,16 +57,17 @@ int CopyShared(const std::string &Source, const std::string &Temp) {
 }
 
 int MoveOver(const std::string &From, const std::string &To) {
-  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return MoveFileExW(HostSystemPath(From).c_str(), HostSystemPath(To).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 } // namespace
 
 int HostDirectoryTakesFiles(const std::string &Path) {
   if (!HostIsDirectory(Path)) return 0;
   // Windows tells this only by trying: a file that the system deletes as it is closed.
-  char Name[MAX_PATH + 1];
-  if (!GetTempFileNameA(Path.c_str(), "vel", 1, Name)) return 0;
-  const HANDLE File = CreateFileA(Name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  wchar_t Name[MAX_PATH + 1];
+  if (!GetTempFileNameW(HostSystemPath(Path).c_str(), L"vel", 1, Name)) return 0;
+  const HANDLE File = CreateFileW(Name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (File == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(File);
@@ -71,26 +76,26 @@ int HostDirectoryTakesFiles(const std::string &Path) {
 
 int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  const DWORD Old = GetFileAttributesA(Target.c_str());
+  const DWORD Old = GetFileAttributesW(HostSystemPath(Target).c_str());
   Beside = BesideName(Target);
   MakeWritable(Beside);
-  DeleteFileA(Beside.c_str());
-  if (!CopyFileExA(Source.c_str(), Beside.c_str(), nullptr, nullptr, nullptr,
-                   COPY_FILE_FAIL_IF_EXISTS)) {
+  DeleteFileW(HostSystemPath(Beside).c_str());
+  if (!CopyFileExW(HostSystemPath(Source).c_str(), HostSystemPath(Beside).c_str(), nullptr, nullptr,
+                   nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
     const DWORD Error = GetLastError();
-    DeleteFileA(Beside.c_str());
+    DeleteFileW(HostSystemPath(Beside).c_str());
     if (Error != ERROR_SHARING_VIOLATION || !CopyShared(Source, Beside)) {
-      DeleteFileA(Beside.c_str());
+      DeleteFileW(HostSystemPath(Beside).c_str());
       SetLastError(Error);
       return Fail(Reason, "cannot copy");
     }
   }
-  DWORD Attributes = GetFileAttributesA(Beside.c_str());
+  DWORD Attributes = GetFileAttributesW(HostSystemPath(Beside).c_str());
   if (Old != INVALID_FILE_ATTRIBUTES) Attributes = Old;
   Attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!SetFileAttributesA(Beside.c_str(), Attributes)) {
+  if (!SetFileAttributesW(HostSystemPath(Beside).c_str(), Attributes)) {
     Fail(Reason, "cannot write");
-    DeleteFileA(Beside.c_str());
+    DeleteFileW(HostSystemPath(Beside).c_str());
     return 0;
   }
   return 1;
@@ -99,8 +104,8 @@ int HostCopyBeside(const std::string &Source, const std::string &Target, std::st
 int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
   Beside = BesideName(Target);
-  DeleteFileA(Beside.c_str());
-  if (!CreateHardLinkA(Beside.c_str(), Existing.c_str(), nullptr))
+  DeleteFileW(HostSystemPath(Beside).c_str());
+  if (!CreateHardLinkW(HostSystemPath(Beside).c_str(), HostSystemPath(Existing).c_str(), nullptr))
     return Fail(Reason, "cannot link");
   return 1;
 }
@@ -113,23 +118,23 @@ int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
 
 int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason) {
   const std::string Temp = BesideName(Path);
-  DeleteFileA(Temp.c_str());
+  DeleteFileW(HostSystemPath(Temp).c_str());
   {
-    const HandlePtr File(CreateFileA(Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    const HandlePtr File(CreateFileW(HostSystemPath(Temp).c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (File.get() == INVALID_HANDLE_VALUE)
       return Fail(Reason, "cannot write a new file beside it");
     DWORD Put = 0;
     if (!WriteFile(File.get(), Text.data(), static_cast<DWORD>(Text.size()), &Put, nullptr) ||
         Put != Text.size() || !FlushFileBuffers(File.get())) {
       Fail(Reason, "cannot write");
-      DeleteFileA(Temp.c_str());
+      DeleteFileW(HostSystemPath(Temp).c_str());
       return 0;
     }
   }
   if (!MoveOver(Temp, Path)) {
     Fail(Reason, "cannot write");
-    DeleteFileA(Temp.c_str());
+    DeleteFileW(HostSystemPath(Temp).c_str());
     return 0;
   }
   return 1;
@@ -142,26 +147,18 @@ int HostRename(const std::string &From, const std::string &To, std::string &Reas
 }
 
 void HostRemoveTree(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesA(Path.c_str());
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
   if (Attributes == INVALID_FILE_ATTRIBUTES) return;
   if (!(Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     MakeWritable(Path);
-    DeleteFileA(Path.c_str());
+    DeleteFileW(HostSystemPath(Path).c_str());
     return;
   }
   std::vector<std::string> Names;
-  WIN32_FIND_DATAA Found;
-  const HANDLE Search = FindFirstFileA((Path + "\\*").c_str(), &Found);
-  if (Search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string Name = Found.cFileName;
-      if (Name != "." && Name != "..") Names.push_back(Name);
-    } while (FindNextFileA(Search, &Found));
-    FindClose(Search);
-  }
+  HostListDirectory(Path, &Names);
   for (const std::string &Name : Names)
     HostRemoveTree(Path + "\\" + Name);
-  RemoveDirectoryA(Path.c_str());
+  RemoveDirectoryW(HostSystemPath(Path).c_str());
 }
 
 void HostSyncDirectory(const std::string &) {
@@ -169,10 +166,10 @@ void HostSyncDirectory(const std::string &) {
 }
 
 std::string HostProgramDirectory() {
-  char Path[MAX_PATH + 1];
-  const DWORD Length = GetModuleFileNameA(nullptr, Path, sizeof Path);
-  if (Length == 0 || Length >= sizeof Path) return "";
-  const std::string Whole(Path, Length);
+  wchar_t Path[32768];
+  const DWORD Length = GetModuleFileNameW(nullptr, Path, 32768);
+  if (Length == 0 || Length >= 32768) return "";
+  const std::string Whole = HostUtf8(std::wstring(Path, Length));
   const size_t Slash = Whole.find_last_of("\\/");
   return Slash == std::string::npos ? "" : Whole.substr(0, Slash);
 }
