@@ -188,11 +188,20 @@ int CommandPack(int argc, char **argv) {
     std::vector<uint8_t> File;
     if (!ReadWhole(Path, &File)) return 1;
     Inputs.push_back(Path);
+    // Over SOURCE.GP2 a pixel mapped by colour keeps the index it had, when that has the colour.
+    const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
+    std::vector<uint8_t> Old;
+    if (Source) {
+      const int64_t First = LocateBitmap(Directory, Index).First;
+      for (int32_t Row = Rows - 1; Row >= 0; --Row)
+        Old.insert(Old.end(), Bytes.begin() + First + static_cast<int64_t>(Row) * BitmapWidth,
+                   Bytes.begin() + First + static_cast<int64_t>(Row + 1) * BitmapWidth);
+    }
     std::vector<uint8_t> Pixels;
     PictureMapping Mapping;
     std::string Reason;
-    if (!ImportPicture(File.data(), File.size(), BitmapRows[static_cast<size_t>(Index)], Pixels,
-                       Mapping, Reason))
+    if (!ImportPicture(File.data(), File.size(), Rows, Pixels, Mapping, Reason,
+                       Source ? Old.data() : nullptr))
       return !Refuse(Path, Reason);
     const std::string Report = DescribeMapping(Mapping);
     if (!Report.empty()) Reports.push_back(Path + " - " + Report + ".");

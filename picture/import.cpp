@@ -39,13 +39,14 @@ struct Tally {
   uint32_t Changed = 0;
   uint32_t Largest = 0; // scaled, as ScaledRedmean gives it
   uint32_t OnDuplicates = 0;
-  void Add(uint32_t Colour, uint8_t Index, uint32_t Pixels) {
+  // A pixel of Colour that got Index, or Keep's index of the same colour (Kept set).
+  void Add(uint32_t Colour, uint8_t Index, int Kept) {
     const uint32_t Distance = ScaledRedmean(Colour, GamePalette[Index]);
     if (Distance != 0) {
-      Changed += Pixels;
+      ++Changed;
       Largest = std::max(Largest, Distance);
     }
-    if (IsDuplicatedColour(Index)) OnDuplicates += Pixels;
+    if (IsDuplicatedColour(Index) && !Kept) ++OnDuplicates;
   }
   PictureMapping Result() const {
     PictureMapping Mapping;
@@ -69,8 +70,8 @@ int IsPlainBmp8(const uint8_t *Bytes, size_t Size) {
 }
 
 // An uncompressed 8-bit BMP: its colour table decides, entry by entry, whether the indexes stay.
-int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
-                  PictureMapping &Mapping, std::string &Reason) {
+int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Keep,
+                  std::vector<uint8_t> &Pixels, PictureMapping &Mapping, std::string &Reason) {
   const uint32_t InfoSize = GetU32(Bytes + BmpInfoSizeAt);
   const int64_t Width = GetI32(Bytes + BmpWidthAt);
   const int64_t Height = GetI32(Bytes + BmpHeightAt);
@@ -105,7 +106,7 @@ int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8
   for (uint64_t At = OffBits; At < End; ++At)
     ++Used[Bytes[At]];
   std::array<uint8_t, 256> Index{};
-  Tally Counted;
+  std::array<uint32_t, 256> Remapped{}; // the entry's colour, plus 1 << 24, when it is mapped
   for (uint32_t i = 0; i < 256; ++i) {
     if (Used[i] == 0) continue;
     if (i >= Colours) {
@@ -121,17 +122,25 @@ int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8
       continue;
     }
     Index[i] = NearestPaletteIndex(Colour);
-    Counted.Add(Colour, Index[i], Used[i]);
+    Remapped[i] = Colour | 1u << 24;
   }
 
   Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
+  Tally Counted;
   for (int Row = 0; Row < Rows; ++Row) {
     // Rows of 256 bytes need no padding to a multiple of 4.
     const int Stored = Height < 0 ? Row : Rows - 1 - Row;
     const uint8_t *From = Bytes + OffBits + static_cast<size_t>(Stored) * PictureWidth;
-    uint8_t *To = Pixels.data() + static_cast<size_t>(Row) * PictureWidth;
-    for (int Col = 0; Col < PictureWidth; ++Col)
-      To[Col] = Index[From[Col]];
+    const size_t First = static_cast<size_t>(Row) * PictureWidth;
+    for (size_t Col = 0; Col < PictureWidth; ++Col) {
+      const uint8_t Value = From[Col];
+      uint8_t &To = Pixels[First + Col];
+      To = Index[Value];
+      if (!Remapped[Value]) continue;
+      const int Kept = Keep && GamePalette[Keep[First + Col]] == GamePalette[To];
+      if (Kept) To = Keep[First + Col];
+      Counted.Add(Remapped[Value] & 0xFFFFFF, To, Kept);
+    }
   }
   Mapping = Counted.Result();
   return 1;
@@ -175,8 +184,8 @@ int BmpIsWhole(const uint8_t *Bytes, size_t Size, std::string &Reason) {
 }
 
 // Any other BMP or PNG, decoded to red, green and blue, every pixel mapped by its colour.
-int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
-                 PictureMapping &Mapping, std::string &Reason) {
+int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Keep,
+                 std::vector<uint8_t> &Pixels, PictureMapping &Mapping, std::string &Reason) {
   if (Size > INT_MAX) {
     Reason = "too large for a picture (" + std::to_string(Size) + " bytes)";
     return 0;
@@ -200,12 +209,13 @@ int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_
   if (Width != PictureWidth || Height != Rows) return WrongSize(Width, Height, Rows, Reason);
 
   Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
-  MapColours(Rgb.get(), Pixels.size(), Pixels.data(), Mapping);
+  MapColours(Rgb.get(), Pixels.size(), Pixels.data(), Mapping, Keep);
   return 1;
 }
 } // namespace
 
-void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping) {
+void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping,
+                const uint8_t *Keep) {
   Tally Counted;
   // Neighbouring pixels mostly share their colour.
   uint32_t Last = UINT32_MAX;
@@ -218,14 +228,15 @@ void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMappi
       Last = Colour;
       LastIndex = NearestPaletteIndex(Colour);
     }
-    Indexes[i] = LastIndex;
-    Counted.Add(Colour, LastIndex, 1);
+    const int Kept = Keep && GamePalette[Keep[i]] == GamePalette[LastIndex];
+    Indexes[i] = Kept ? Keep[i] : LastIndex;
+    Counted.Add(Colour, Indexes[i], Kept);
   }
   Mapping = Counted.Result();
 }
 
 int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
-                  PictureMapping &Mapping, std::string &Reason) {
+                  PictureMapping &Mapping, std::string &Reason, const uint8_t *Keep) {
   Pixels.clear();
   Mapping = PictureMapping();
   const int IsBmp = Size >= 2 && Bytes[0] == 'B' && Bytes[1] == 'M';
@@ -237,8 +248,8 @@ int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8
   }
   if (IsBmp && !IsPlainBmp8(Bytes, Size) && !BmpIsWhole(Bytes, Size, Reason)) return 0;
   const int Read = IsPlainBmp8(Bytes, Size)
-                       ? ReadPlainBmp8(Bytes, Size, Rows, Pixels, Mapping, Reason)
-                       : ReadByColour(Bytes, Size, Rows, Pixels, Mapping, Reason);
+                       ? ReadPlainBmp8(Bytes, Size, Rows, Keep, Pixels, Mapping, Reason)
+                       : ReadByColour(Bytes, Size, Rows, Keep, Pixels, Mapping, Reason);
   if (!Read) Pixels.clear();
   return Read;
 }

@@ -20,14 +20,17 @@ struct PictureMapping {
 // Pixels of an 8-bit BMP whose colour table entry is the game palette's colour at the same
 // index keep that index. Every other pixel (other colour tables, truecolour BMPs, any PNG; an
 // alpha channel is ignored) becomes the nearest palette colour under the redmean distance, of
-// equally near entries the lowest index. 0 with Reason (naming the size expected for a picture
-// of another size) and Pixels empty when the picture is refused.
+// equally near entries the lowest index; but with Keep, the indexes of the picture it replaces
+// (256 x Rows, top row first), such a pixel keeps Keep's index when that has the same colour,
+// so that a picture saved again in another form changes nothing. 0 with Reason (naming the size
+// expected for a picture of another size) and Pixels empty when the picture is refused.
 int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
-                  PictureMapping &Mapping, std::string &Reason);
+                  PictureMapping &Mapping, std::string &Reason, const uint8_t *Keep = nullptr);
 
 // Count pixels of red, green and blue bytes as the nearest palette indexes, as ImportPicture
-// maps a truecolour picture.
-void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping);
+// maps a truecolour picture (Keep as there, Count indexes).
+void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMapping &Mapping,
+                const uint8_t *Keep = nullptr);
 
 // The report on a mapping that was not exact, without a line feed; empty when every pixel kept
 // its colour at an index of its own.

@@ -85,6 +85,38 @@ TEST(Pack, AnUneditedFolderGivesSourceGp2BackByteForByte) {
     }
 }
 
+TEST(Pack, PicturesSavedAgainByAPaintProgramChangeNothing) {
+  // Every picture saved again: as a truecolour PNG, a 24-bit BMP, or an 8-bit BMP with a table
+  // of its own. Over SOURCE.GP2 the car set comes back byte for byte, without a report.
+  const CarSetRecipe Recipe = NamedRecipe(250, 160);
+  const Extracted E(Recipe);
+  for (int Index = 0; Index < 19; ++Index) {
+    const std::string Name = E.Dir / ("x/" + std::string(FixtureJamNames[Index]));
+    const Bytes Bmp = ReadWholeFile(Name + ".BMP");
+    const int Rows = static_cast<int>((Bmp.size() - 1078) / 256);
+    Bytes Pixels(Bmp.size() - 1078);
+    for (int Row = 0; Row < Rows; ++Row)
+      std::copy_n(Bmp.begin() + 1078 + 256 * (Rows - 1 - Row), 256, Pixels.begin() + 256 * Row);
+    fs::remove(Name + ".BMP");
+    if (Index % 3 == 0) {
+      WriteWholeFile(Name + ".PNG", BuildPng(256, Rows, ColoursOf(Pixels), 3));
+    } else if (Index % 3 == 1) {
+      WriteWholeFile(Name + ".BMP", BuildTruecolourBmp(256, Rows, ColoursOf(Pixels), 24));
+    } else {
+      // The table reversed, the pixels with it.
+      Rgb Table(GamePalette.rbegin(), GamePalette.rend());
+      for (uint8_t &P : Pixels)
+        P = static_cast<uint8_t>(255 - P);
+      WriteWholeFile(Name + ".BMP", BuildBmpWithTable(256, Rows, Pixels, Table));
+    }
+  }
+  const RunResult R = E.Pack();
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Stderr,
+            Written("OUT.GP2", "version 160, with tyres, with game settings, over SOURCE.GP2"));
+  EXPECT_TRUE(ReadWholeFile(E.Dir / "OUT.GP2") == E.CarSet);
+}
+
 // A game directory, installed with gp2jam from the car set at CarSet; every file of it.
 std::map<std::string, Bytes> Installed(const std::string &CarSet) {
   ScratchDir Work;

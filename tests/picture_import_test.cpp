@@ -174,6 +174,51 @@ TEST(PictureImport, ABmpWithAnotherPaletteIsMappedByColour) {
   EXPECT_EQ(DescribeMapping(Short.Mapping), "");
 }
 
+TEST(PictureImport, PixelsMappedByColourKeepTheIndexTheyReplaceWhenItHasTheColour) {
+  // The picture saved again as truecolour, and as an 8-bit BMP with a table of its own (the
+  // game's colours shuffled): over the indexes it came from, it comes back index for index,
+  // duplicated colours too. Over other indexes the lowest index of a colour is taken.
+  const int Rows = 5;
+  const Bytes Pixels = RandomPicture(Rows, 10);
+  std::vector<uint8_t> Order(256);
+  for (size_t i = 0; i < 256; ++i)
+    Order[i] = static_cast<uint8_t>((i * 7 + 3) % 256);
+  Rgb Shuffled(256);
+  Bytes Stored(Pixels.size());
+  for (size_t i = 0; i < 256; ++i)
+    Shuffled[Order[i]] = GamePalette[i];
+  for (size_t p = 0; p < Pixels.size(); ++p)
+    Stored[p] = Order[Pixels[p]];
+  const Bytes Other = RandomPicture(Rows, 11);
+  struct Case {
+    const char *Name;
+    Bytes File;
+  };
+  const Case Cases[] = {
+      {"PNG", BuildPng(256, Rows, ColoursOf(Pixels), 3)},
+      {"8-bit BMP with its own table", BuildBmpWithTable(256, Rows, Stored, Shuffled)},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Imported I;
+    ASSERT_EQ(ImportPicture(C.File.data(), C.File.size(), Rows, I.Pixels, I.Mapping, I.Reason,
+                            Pixels.data()),
+              1)
+        << I.Reason;
+    EXPECT_EQ(I.Pixels, Pixels);
+    EXPECT_EQ(DescribeMapping(I.Mapping), "");
+
+    ASSERT_EQ(ImportPicture(C.File.data(), C.File.size(), Rows, I.Pixels, I.Mapping, I.Reason,
+                            Other.data()),
+              1);
+    for (size_t p = 0; p < Pixels.size(); ++p)
+      ASSERT_EQ(I.Pixels[p], GamePalette[Other[p]] == GamePalette[Pixels[p]]
+                                 ? Other[p]
+                                 : FirstWithColour(Pixels[p]))
+          << p;
+  }
+}
+
 TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
   struct Case {
     const char *Name;
