@@ -7,8 +7,8 @@
 //   - one gp2jam call (a car BMP into a car JAM) against gp2jam_floor.
 // Each round runs both programs of a pair once, in alternating order, every program in a copy
 // of the files of its own; a few rounds first warm the caches. Printed are the medians of each
-// program's wall time and the median and middle half of the per-round ratios. The files lie
-// under $TMPDIR (else /tmp).
+// program's wall time and processor time (its own and its children's), and the median and
+// middle half of the per-round ratios of each. The files lie under $TMPDIR (else /tmp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +18,8 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,8 +41,22 @@ struct Program {
   std::string WorkDir;
 };
 
-// Milliseconds from the start of the program to the end of the wait for it.
-double TimeRun(const Program &P) {
+struct Timing {
+  double Wall = 0;      // ms from the start of the program to the end of the wait for it
+  double Processor = 0; // ms of processor time, user and system, its own and its children's
+};
+
+double Milliseconds(const timeval &Time) {
+  return static_cast<double>(Time.tv_sec) * 1e3 + static_cast<double>(Time.tv_usec) / 1e3;
+}
+
+double ChildrenProcessorMs() {
+  rusage Usage;
+  getrusage(RUSAGE_CHILDREN, &Usage);
+  return Milliseconds(Usage.ru_utime) + Milliseconds(Usage.ru_stime);
+}
+
+Timing TimeRun(const Program &P) {
   std::vector<char *> Argv;
   Argv.push_back(const_cast<char *>(P.Path.c_str()));
   for (const std::string &Arg : P.Args)
@@ -52,6 +68,7 @@ double TimeRun(const Program &P) {
   posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   if (chdir(P.WorkDir.c_str()) != 0) throw std::runtime_error("chdir " + P.WorkDir);
+  const double ProcessorBefore = ChildrenProcessorMs();
   const auto Start = std::chrono::steady_clock::now();
   pid_t Child = 0;
   if (posix_spawn(&Child, P.Path.c_str(), &Actions, nullptr, Argv.data(), environ) != 0)
@@ -62,7 +79,8 @@ double TimeRun(const Program &P) {
   posix_spawn_file_actions_destroy(&Actions);
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
     throw std::runtime_error(P.Path + " failed in " + P.WorkDir);
-  return std::chrono::duration<double, std::milli>(End - Start).count();
+  return {std::chrono::duration<double, std::milli>(End - Start).count(),
+          ChildrenProcessorMs() - ProcessorBefore};
 }
 
 // The value below which the fraction At of the values lie, 0.5 for the median.
@@ -79,9 +97,9 @@ void Compare(const char *Name, const Program &Whole, const Program &Floor, int R
     TimeRun(Whole);
     TimeRun(Floor);
   }
-  std::vector<double> WholeMs, FloorMs, Ratio;
+  std::vector<double> WholeMs, FloorMs, Ratio, WholeCpu, FloorCpu, CpuRatio;
   for (int Round = 0; Round < Rounds; ++Round) {
-    double W, F;
+    Timing W, F;
     if (Round % 2 == 0) {
       W = TimeRun(Whole);
       F = TimeRun(Floor);
@@ -89,13 +107,22 @@ void Compare(const char *Name, const Program &Whole, const Program &Floor, int R
       F = TimeRun(Floor);
       W = TimeRun(Whole);
     }
-    WholeMs.push_back(W);
-    FloorMs.push_back(F);
-    Ratio.push_back(W / F);
+    WholeMs.push_back(W.Wall);
+    FloorMs.push_back(F.Wall);
+    Ratio.push_back(W.Wall / F.Wall);
+    WholeCpu.push_back(W.Processor);
+    FloorCpu.push_back(F.Processor);
+    CpuRatio.push_back(W.Processor / F.Processor);
   }
-  std::printf("%-24s %8.3f ms  floor %8.3f ms  ratio %.3f, middle half %.3f to %.3f (%d pairs)\n",
-              Name, Quantile(WholeMs, 0.5), Quantile(FloorMs, 0.5), Quantile(Ratio, 0.5),
-              Quantile(Ratio, 0.25), Quantile(Ratio, 0.75), Rounds);
+  std::printf("%s, %d pairs\n", Name, Rounds);
+  const auto Line = [](const char *What, const std::vector<double> &A, const std::vector<double> &B,
+                       const std::vector<double> &R) {
+    std::printf("  %-10s %8.3f ms  floor %8.3f ms  ratio %.3f, middle half %.3f to %.3f\n", What,
+                Quantile(A, 0.5), Quantile(B, 0.5), Quantile(R, 0.5), Quantile(R, 0.25),
+                Quantile(R, 0.75));
+  };
+  Line("wall", WholeMs, FloorMs, Ratio);
+  Line("processor", WholeCpu, FloorCpu, CpuRatio);
 }
 
 // A GP2 installation, the car set and the converter in Dir, as a player would lay them out.
