@@ -63,6 +63,7 @@ struct TomlReader {
       for (size_t k = 1; k < Length && i + k < Utf8.size(); ++k)
         Code = Code << 6 | (static_cast<uint8_t>(Utf8[i + k]) & 0x3F);
       i += Length;
+      Code = TomlUnshielded(Code);
       int Byte = Code >= 32 && Code <= 126 ? static_cast<int>(Code) : -1;
       for (int b = 128; b < 255 && Byte < 0; ++b)
         if (Cp437High[static_cast<size_t>(b - 128)] == Code) Byte = b;
@@ -210,13 +211,7 @@ struct TomlReader {
 int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
                    int TyrePictures, CarSetValues *Values, std::string *Error) {
   TomlReader R{Path, Error};
-  int Line = 0, Column = 0;
-  if (!TomlTextSafe(Text, &Line, &Column)) {
-    *Error = Path + ":" + std::to_string(Line) + ":" + std::to_string(Column) +
-             ": syntax: a character other than ASCII outside a string or comment";
-    return 0;
-  }
-  toml::parse_result Parsed = toml::parse(Text, Path);
+  toml::parse_result Parsed = toml::parse(TomlShielded(Text), Path);
   if (!Parsed) {
     const toml::parse_error &E = Parsed.error();
     return R.Fail(E.source(), "syntax", std::string(E.description()));

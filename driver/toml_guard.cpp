@@ -1,99 +1,65 @@
-// toml_guard.cpp - a pass over TOML text that finds its strings and comments
+// toml_guard.cpp - the code points that toml++ 3.3 cannot ask about, moved aside
 #include "driver/toml_guard.h"
 
 namespace {
-enum TomlState { Outside, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+constexpr uint32_t StandIns = 0xF0000;
 
-struct Scan {
-  const std::string &Text;
-  size_t At = 0;
-  int Line = 1, Column = 1;
+// The library's own test of non-ASCII horizontal white space, up to where it would fall into
+// its unreachable branch.
+constexpr int Unaskable(uint32_t C) {
+  if (C < 0xA0 || C > 0xFEFF) return 0;
+  const uint64_t Child = (C - 0xA0) / 0x3FA;
+  if ((uint64_t{1} << Child) & 0x7FFFFFFFFFFFF75Eull) return 0;
+  if (C == 0xA0 || C == 0x3000 || C == 0xFEFF) return 0;
+  return Child != 5 && Child != 7;
+}
+static_assert(Unaskable(0xE9) && Unaskable(0x2D00) && Unaskable(0xFE00));
+static_assert(!Unaskable(0xA0) && !Unaskable(0x1680) && !Unaskable(0x2000) && !Unaskable(0x4E00));
 
-  int More() const { return At < Text.size(); }
-  unsigned char Peek(size_t Ahead = 0) const {
-    return At + Ahead < Text.size() ? static_cast<unsigned char>(Text[At + Ahead]) : 0;
+void PutUtf8(std::string &Out, uint32_t Code) {
+  if (Code < 0x80) {
+    Out += static_cast<char>(Code);
+  } else if (Code < 0x800) {
+    Out += static_cast<char>(0xC0 | Code >> 6);
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  } else if (Code < 0x10000) {
+    Out += static_cast<char>(0xE0 | Code >> 12);
+    Out += static_cast<char>(0x80 | (Code >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | Code >> 18);
+    Out += static_cast<char>(0x80 | (Code >> 12 & 0x3F));
+    Out += static_cast<char>(0x80 | (Code >> 6 & 0x3F));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
   }
-  int StartsWith(const char *Token) const { return Text.compare(At, 3, Token) == 0; }
-  void Step() {
-    if (Peek() == '\n') {
-      ++Line;
-      Column = 1;
-    } else if ((Peek() & 0xC0) != 0x80) { // a UTF-8 continuation byte is no new character
-      ++Column;
-    }
-    ++At;
-  }
-  void Steps(int Count) {
-    while (Count-- > 0 && More())
-      Step();
-  }
-};
-
-int IsSpace(unsigned char C) {
-  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
 } // namespace
 
-int TomlTextSafe(const std::string &Text, int *Line, int *Column) {
-  Scan S{Text};
-  TomlState State = Outside;
-  while (S.More()) {
-    const unsigned char C = S.Peek();
-    switch (State) {
-    case Outside:
-      if (C >= 0x80) {
-        *Line = S.Line;
-        *Column = S.Column;
-        return 0;
-      }
-      if (C == '#') State = Comment;
-      if (C == '"') State = S.StartsWith("\"\"\"") ? (S.Steps(2), MultiBasic) : Basic;
-      if (C == '\'') State = S.StartsWith("'''") ? (S.Steps(2), MultiLiteral) : Literal;
-      break;
-    case Comment:
-      if (C == '\n') State = Outside;
-      break;
-    case Basic:
-      if (C == '\\')
-        S.Step();
-      else if (C == '"' || C == '\n')
-        State = Outside;
-      break;
-    case Literal:
-      if (C == '\'' || C == '\n') State = Outside;
-      break;
-    case MultiBasic:
-      if (C == '\\') {
-        S.Step();
-        const int LineEnding = IsSpace(S.Peek());
-        while (LineEnding && S.More() && IsSpace(S.Peek()))
-          S.Step();
-        if (S.Peek() >= 0x80) {
-          *Line = S.Line;
-          *Column = S.Column;
-          return 0;
-        }
-        // After white space the next character is the string's again, so it is read as such.
-        if (LineEnding) continue;
-        break;
-      }
-      if (S.StartsWith("\"\"\"")) {
-        S.Steps(2);
-        while (S.Peek(1) == '"') // a closing run may take up to two quotes of the text
-          S.Step();
-        State = Outside;
-      }
-      break;
-    case MultiLiteral:
-      if (S.StartsWith("'''")) {
-        S.Steps(2);
-        while (S.Peek(1) == '\'')
-          S.Step();
-        State = Outside;
-      }
-      break;
+std::string TomlShielded(const std::string &Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
+    const uint8_t Lead = static_cast<uint8_t>(Text[i]);
+    // Only two- and three-byte sequences reach the code points at stake; whatever else the
+    // text holds, valid or not, goes on as it is for the library to judge.
+    const size_t Length = (Lead & 0xE0) == 0xC0 ? 2 : (Lead & 0xF0) == 0xE0 ? 3 : 1;
+    uint32_t Code = Length == 2 ? Lead & 0x1Fu : Lead & 0x0Fu;
+    bool Whole = Length > 1 && i + Length <= Text.size();
+    for (size_t k = 1; Whole && k < Length; ++k) {
+      const uint8_t Next = static_cast<uint8_t>(Text[i + k]);
+      Whole = (Next & 0xC0) == 0x80;
+      Code = Code << 6 | (Next & 0x3Fu);
     }
-    S.Step();
+    if (Whole && Unaskable(Code)) {
+      PutUtf8(Out, StandIns + Code);
+      i += Length;
+    } else {
+      Out += Text[i++];
+    }
   }
-  return 1;
+  return Out;
+}
+
+uint32_t TomlUnshielded(uint32_t Code) {
+  return Code >= StandIns && Unaskable(Code - StandIns) ? Code - StandIns : Code;
 }
