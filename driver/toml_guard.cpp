@@ -6,11 +6,11 @@ constexpr uint32_t StandIns = 0xF0000;
 
 // The library's own test of non-ASCII horizontal white space, up to where it would fall into
 // its unreachable branch.
-constexpr int Unaskable(uint32_t C) {
-  if (C < 0xA0 || C > 0xFEFF) return 0;
+constexpr bool Unaskable(uint32_t C) {
+  if (C < 0xA0 || C > 0xFEFF) return false;
   const uint64_t Child = (C - 0xA0) / 0x3FA;
-  if ((uint64_t{1} << Child) & 0x7FFFFFFFFFFFF75Eull) return 0;
-  if (C == 0xA0 || C == 0x3000 || C == 0xFEFF) return 0;
+  if ((uint64_t{1} << Child) & 0x7FFFFFFFFFFFF75Eull) return false;
+  if (C == 0xA0 || C == 0x3000 || C == 0xFEFF) return false;
   return Child != 5 && Child != 7;
 }
 static_assert(Unaskable(0xE9) && Unaskable(0x2D00) && Unaskable(0xFE00));
