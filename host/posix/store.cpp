@@ -115,6 +115,8 @@ int HostCopyBeside(const std::string &Source, const std::string &Target, std::st
   if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
   int Error = CopyContent(From.Value, To.Value);
   if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
+  // The disk starts on it now, while the next files are copied; HostSyncFiles waits for it.
+  if (!Error) sync_file_range(To.Value, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (To.Close() != 0 && !Error) Error = errno;
   if (Error) {
     unlink(Beside.c_str());
