@@ -3,7 +3,8 @@
 //     process_compare [rounds]
 //
 // Two comparisons, each on fixtures built here from a seed:
-//   - a whole export (velmora, real gp2jam, real JAMs) against export_floor;
+//   - a whole export (velmora, real gp2jam, real JAMs) against export_floor, without backups,
+//     whose cost backup_compare measures;
 //   - one gp2jam call (a car BMP into a car JAM) against gp2jam_floor.
 // Each round runs both programs of a pair once, in alternating order, every program in a copy
 // of the files of its own; a few rounds first warm the caches. Printed are the medians of each
@@ -155,7 +156,7 @@ int main(int argc, char **argv) {
     for (const char *Part : {"gp2jam", "gp2jam_floor"})
       LayOutCall(Root / Part);
     Compare("whole export (velmora)",
-            {VELMORA_BIN, {"SET.GP2", "GP2"}, (Root / "velmora").string()},
+            {VELMORA_BIN, {"SET.GP2", "GP2", "--no-backup"}, (Root / "velmora").string()},
             {EXPORT_FLOOR_BIN, {"SET.GP2", "GP2"}, (Root / "export_floor").string()}, Rounds);
     Compare("one gp2jam call",
             {GP2JAM_BIN, {"-BWILLIAMS.BMP", "-JWILLIAMS.JAM", "-Y"}, (Root / "gp2jam").string()},
