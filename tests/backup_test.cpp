@@ -87,6 +87,21 @@ TEST(Backup, TwoInstallsThenRestoreGivesTheStateAfterTheFirst) {
   EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
+// LAST holds only what the latest run wrote: a data-only run undone leaves the pictures of the
+// run before it.
+TEST(Backup, LastHoldsOnlyWhatTheLatestRunWrote) {
+  BackupScene S;
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+  const auto AfterFirst = S.GameFiles();
+  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+  const RunResult R = S.Velmora({"--restore", "GP2"});
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Stdout.substr(0, R.Stdout.find("2 files")),
+            NativePath("GP2/GP2.EXE") + " restored\n" + NativePath("GP2/F1GSTATE.SAV") +
+                " restored\n");
+  EXPECT_TRUE(S.GameFiles() == AfterFirst);
+}
+
 // A run that fails part way says how to undo it, and the restore does.
 TEST(Backup, ARunThatFailsPartWayIsUndone) {
   BackupScene S;
