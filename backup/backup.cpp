@@ -334,8 +334,30 @@ int ReadManifest(const std::string &Folder, Manifest &Out) {
   return 1;
 }
 
+// A path that names a file inside the game directory on every host: parts between "/" that are
+// neither empty, "." nor "..", and hold no "\\" or ":" (Windows' separator and drive).
+static int PlainRelativePath(const std::string &RelativePath) {
+  size_t Start = 0;
+  for (;;) {
+    const size_t Slash = RelativePath.find('/', Start);
+    const std::string Part = RelativePath.substr(Start, Slash - Start);
+    if (Part.empty() || Part == "." || Part == ".." ||
+        Part.find_first_of("\\:") != std::string::npos)
+      return 0;
+    if (Slash == std::string::npos) return 1;
+    Start = Slash + 1;
+  }
+}
+
 int VerifySnapshot(const std::string &Folder, const std::vector<ManifestEntry> &Entries,
                    std::string &Reason) {
+  // A manifest could name any path; a restore writes only inside the game directory.
+  for (const ManifestEntry &Entry : Entries)
+    if (!PlainRelativePath(Entry.RelativePath)) {
+      Reason = ManifestName + std::string(" names ") + Entry.RelativePath +
+               ", which is not a file inside the game directory";
+      return 0;
+    }
   for (const ManifestEntry &Entry : Entries) {
     std::string Hash, Why;
     int64_t Size = 0;

@@ -4,13 +4,15 @@
 // tyres and settings, sections in several orders) and <directory>/gp2jam (JAM and BMP pairs of
 // the game's shapes, in the fuzz target's input form) and <directory>/picture (pictures of every
 // kind the import takes, a few rows high, behind the byte of rows) and <directory>/pack (what
-// stays of an extracted folder, then its CARSET.TOML, as the pack target reads them).
+// stays of an extracted folder, then its CARSET.TOML, as the pack target reads them) and
+// <directory>/restore (backup folders: a whole one, and ones whose paths climb out).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "converter/gp2jam.h"
 #include "driver/extract.h"
+#include "host/hash.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
 #include "support/picture_fixture.h"
@@ -91,6 +93,34 @@ int main(int argc, char **argv) {
     std::vector<uint8_t> Input = {Keep};
     Input.insert(Input.end(), Toml.begin(), Toml.end());
     WriteWholeFile((Out / "pack" / ("folder" + std::to_string(Keep))).string(), Input);
+  }
+  // Restore: a manifest, then pairs of a copy's name and its bytes, NUL between them.
+  fs::create_directories(Out / "restore");
+  struct Kept {
+    const char *Path, *Copy, *Bytes;
+  };
+  const std::vector<std::vector<Kept>> Backups = {
+      {{"GP2.EXE", "GP2.EXE", "old exe"},
+       {"F1GSTATE.SAV", "F1GSTATE.SAV", "old save"},
+       {"GAMEJAMS/WILLIAMS.JAM", "GAMEJAMS/WILLIAMS.JAM", "old jam"}},
+      {{"GP2.EXE", "GP2.EXE", "old exe"}, {"../OUTSIDE.TXT", "../OUTSIDE.TXT", "not mine"}},
+      {{"GAMEJAMS/../../OTHER/GP2.EXE", "../OTHER/GP2.EXE", "not theirs"}},
+      {{"GP2.EXE", "@GP2.EXE", "mine"}},
+  };
+  for (size_t b = 0; b < Backups.size(); ++b) {
+    std::string Text = "VELMORA backup: size, SHA-256, path in the game directory\n", Files;
+    for (const Kept &K : Backups[b]) {
+      const std::string Bytes = K.Bytes;
+      WriteWholeFile(Work / "copy", std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+      std::string Hash, Why;
+      int64_t Size = 0;
+      if (!HostHashFile(Work / "copy", Hash, Size, Why)) return 1;
+      Text += std::to_string(Size) + " " + Hash + " " + K.Path + "\n";
+      Files += std::string(1, '\0') + K.Copy + std::string(1, '\0') + Bytes;
+    }
+    const std::string Input = Text + Files;
+    WriteWholeFile((Out / "restore" / ("backup" + std::to_string(b))).string(),
+                   std::vector<uint8_t>(Input.begin(), Input.end()));
   }
   std::printf("seeds written to %s\n", Out.c_str());
   return 0;

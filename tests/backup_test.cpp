@@ -116,6 +116,18 @@ TEST(Backup, ARunThatFailsPartWayIsUndone) {
   EXPECT_TRUE(S.GameFiles() == Before);
 }
 
+// LAST's manifest with one path replaced, as a hand or a hostile folder might leave it.
+static void RenameInManifest(const BackupScene &S, const std::string &From, const std::string &To) {
+  const std::string Path = S.Kept("LAST", "MANIFEST.TXT");
+  const std::vector<uint8_t> Bytes = ReadWholeFile(Path);
+  std::string Text(Bytes.begin(), Bytes.end());
+  const size_t At = Text.find(From);
+  ASSERT_NE(At, std::string::npos);
+  Text.replace(At, From.size(), To);
+  fs::remove(Path);
+  WriteWholeFile(Path, std::vector<uint8_t>(Text.begin(), Text.end()));
+}
+
 TEST(Backup, ARestoreRefusedWritesNothing) {
   struct Case {
     const char *Name;
@@ -145,6 +157,14 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
       {"the manifest gone", true,
        [](const BackupScene &S) { fs::remove(S.Kept("LAST", "MANIFEST.TXT")); },
        "velmora: no backup to put back in GP2"},
+      {"a path in the manifest that climbs out", true,
+       [](const BackupScene &S) { RenameInManifest(S, " GP2.EXE\n", " ../GP2.EXE\n"); },
+       "velmora: nothing restored: MANIFEST.TXT names ../GP2.EXE, which is not a file inside "
+       "the game directory\n"},
+      {"an absolute path in the manifest", true,
+       [](const BackupScene &S) { RenameInManifest(S, " F1GSTATE.SAV\n", " /F1GSTATE.SAV\n"); },
+       "velmora: nothing restored: MANIFEST.TXT names /F1GSTATE.SAV, which is not a file inside "
+       "the game directory\n"},
       {"no operand", true, [](const BackupScene &) {},
        "velmora: --restore takes the GP2 directory, and only that"},
   };
