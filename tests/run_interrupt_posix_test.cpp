@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/backup_scene.h"
 #include "support/run_scene.h"
 
 namespace {
@@ -37,6 +38,7 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     RunScene S(MakeCarSetRecipe(74, 160), {{"FAKE_GP2JAM_HANG", "1"}});
+    const auto Before = GameFilesIn(S.Work / "GP2");
     RunResult R;
     std::atomic<bool> Done = false;
     std::thread Velmora([&] {
@@ -73,6 +75,9 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
     // velmora waited for the converter, which the interrupt ended too.
     EXPECT_EQ(kill(static_cast<pid_t>(Converter), 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    // The run had kept what it was about to write: a restore undoes it.
+    EXPECT_EQ(RunProgram(VELMORA_BIN, {"--restore", "GP2"}, S.Work.Path).Status, 0);
+    EXPECT_TRUE(GameFilesIn(S.Work / "GP2") == Before);
   }
   setrlimit(RLIMIT_CORE, &OldCore);
 }

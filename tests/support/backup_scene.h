@@ -10,6 +10,14 @@
 #include "support/install_fixture.h"
 #include "support/run.h"
 
+// The game's own files under Dir: the installation without its backups.
+inline std::map<std::string, std::vector<uint8_t>> GameFilesIn(const std::string &Dir) {
+  std::map<std::string, std::vector<uint8_t>> Files = TreeContents(Dir);
+  for (auto It = Files.begin(); It != Files.end();)
+    It = It->first.rfind("VELMORA.BAK/", 0) == 0 ? Files.erase(It) : std::next(It);
+  return Files;
+}
+
 // SET.GP2 and OTHER.GP2 (two different car sets), the installation GP2 and gp2jam as the
 // converter in the working directory.
 struct BackupScene {
@@ -26,12 +34,8 @@ struct BackupScene {
   RunResult Velmora(const std::vector<std::string> &Args) const {
     return RunProgram(VELMORA_BIN, Args, Work.Path);
   }
-  // The game's own files: the installation without its backups.
   std::map<std::string, std::vector<uint8_t>> GameFiles() const {
-    std::map<std::string, std::vector<uint8_t>> Files = TreeContents(Work / "GP2");
-    for (auto It = Files.begin(); It != Files.end();)
-      It = It->first.rfind("VELMORA.BAK/", 0) == 0 ? Files.erase(It) : std::next(It);
-    return Files;
+    return GameFilesIn(Work / "GP2");
   }
   std::string Kept(const std::string &Snapshot, const std::string &Relative) const {
     return Work / NativePath("GP2/VELMORA.BAK/" + Snapshot + "/" + Relative);
