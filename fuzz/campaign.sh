@@ -12,8 +12,12 @@ shift 3
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 [ -d "$out/seeds" ] || "$build/fuzz/fuzz_seeds" "$out/seeds" >/dev/null
-# The car set targets work in scratch folders; memory-backed ones spare the disk.
-[ -w /dev/shm ] && export TMPDIR=/dev/shm
+# The car set targets work in scratch folders; memory-backed ones spare the disk. The targets
+# leave them behind when they end, so they get a folder of their own, removed at the end.
+if scratch=$(mktemp -d /dev/shm/velmora-fuzz.XXXXXX 2>/dev/null); then
+  export TMPDIR=$scratch
+  trap 'rm -rf "$scratch"' EXIT
+fi
 pids=()
 for spec in "$@"; do
   IFS=: read -r target seeds workers <<<"$spec"

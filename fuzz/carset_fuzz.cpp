@@ -3,11 +3,11 @@
 // Each input is the car set file (its trailer renewed unless the length is a multiple of 7, so
 // the fuzzer reaches past the checksum). It runs against a generated UK installation. Built as
 // carset_fuzz, the converter is an in-process stand-in that checks each BMP and refuses a share
-// of them that the input chooses; built as carset_spawn_fuzz, a real process is started for
-// each bitmap, a program that does nothing. After each input: both game files kept their size, no
-// byte changed that an export may not write (as the test support's own tables have it), nothing
-// changed at all when the car set was rejected, the JAM files are untouched and no temporary
-// BMP is left.
+// of them that the input chooses, and no backups are kept; built as carset_spawn_fuzz, a real
+// process is started for each bitmap, a program that does nothing, and the backups are made as
+// in a real run. After each input: both game files kept their size, no byte changed that an
+// export may not write (as the test support's own tables have it), nothing changed at all when
+// the car set was rejected, the JAM files are untouched and no temporary BMP is left.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -116,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   ResetRunState();
 #if VELMORA_CONVERTER_STANDIN
   StandInFailEvery(Size > 0 ? Data[Size / 2] % 4 : 0);
+  // Backups copy megabytes a run: the fast target leaves them to the one that starts processes.
+  NoBackup = 1;
 #endif
   CarSetVersion = CheckAndGetCarSetVersion("SET.GP2");
   int Patched = 0;
