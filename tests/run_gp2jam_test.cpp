@@ -74,6 +74,10 @@ void ExportAndReadBack(const Case &c) {
   }
 }
 
+// Four folders of 60 characters: with the scratch folder's path, past MAX_PATH.
+const std::string Deep = NativePath(std::string(60, 'a') + "/" + std::string(60, 'b') + "/" +
+                                    std::string(60, 'c') + "/" + std::string(60, 'd'));
+
 TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
   const Case Cases[] = {
       {.Name = "version 160", .Form = 160},
@@ -92,6 +96,12 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
        .Game = NativePath("ゲーム/Łódź GP2"),
        .CarSet = NativePath("カーセット/Łukasz 97.GP2"),
        .Full = true},
+      // Every game file, and the temporary one beside each JAM, past MAX_PATH for both programs.
+      {.Name = "a game folder deeper than MAX_PATH",
+       .Form = 160,
+       .Game = HostJoinPath(Deep, "GP2"),
+       .CarSet = HostJoinPath(Deep, "SET.GP2"),
+       .Full = true},
   };
   for (const Case &c : Cases)
     ExportAndReadBack(c);
@@ -101,8 +111,6 @@ TEST(EndToEnd, EveryBitmapReadsBackFromItsJam) {
 TEST(EndToEnd, FromAWorkingFolderDeeperThanMaxPath) {
   std::string Why;
   if (!DeepWorkDirsRun(Why)) GTEST_SKIP() << Why;
-  const std::string Deep = NativePath(std::string(60, 'a') + "/" + std::string(60, 'b') + "/" +
-                                      std::string(60, 'c') + "/" + std::string(60, 'd'));
   ExportAndReadBack({.Name = "deep", .Form = 160, .Work = Deep});
 }
 } // namespace
