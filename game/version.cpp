@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "state/services.h"
 #include "host/file.h"
 #include "host/path.h"
+#include "state/services.h"
 
 int GetGameVersion(const std::string &szEXE) {
   FilePtr File = HostOpen(HostLocatePath(szEXE), "rb");

@@ -66,7 +66,8 @@ TEST(ExportRun, TheCompleteRun) {
       Expected += ExportText(Index, What);
       if (What != JamMissing) Converted.push_back(JamArg(Index));
     }
-    Expected += BannerText + (Failed ? FailureVerdict + RestoreHint("GP2") + UsageText : SuccessVerdict);
+    Expected +=
+        BannerText + (Failed ? FailureVerdict + RestoreHint("GP2") + UsageText : SuccessVerdict);
     EXPECT_EQ(R.Status, Failed ? 1 : 0);
     EXPECT_EQ(R.Stderr, Expected);
     EXPECT_EQ(S.Converted(), Converted);
