@@ -15,7 +15,7 @@ uint16_t IdentifyCarSetForm(const std::string &szFileName) {
   char szHeader[8] = {};
   {
     FilePtr hFile = HostOpen(szFileName, "rb");
-    if (!hFile || HostIsDirectoryStream(hFile.get())) {
+    if (!hFile) { // a directory, a FIFO or a device is not opened for reading
       std::fprintf(stderr, "%s - File Not Found!\n", szFileName.c_str());
       return 0;
     }

@@ -63,8 +63,6 @@ int HostIsRegularFile(const std::string &Path);
 // 1 when both paths name one existing file (through links, or other spellings of a name), 0
 // otherwise, also when either does not exist.
 int HostSameFile(const std::string &A, const std::string &B);
-// 1 when the open stream is a directory.
-int HostIsDirectoryStream(std::FILE *File);
 // What, then ": " and the C runtime's words for the errno value Error.
 std::string HostErrnoReason(const char *What, int Error);
 // Deletes a file by name; the outcome is not reported.

@@ -64,10 +64,6 @@ int HostSameFile(const std::string &A, const std::string &B) {
          First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
 }
 
-int HostIsDirectoryStream(std::FILE *File) {
-  struct stat St;
-  return fstat(fileno(File), &St) == 0 && S_ISDIR(St.st_mode);
-}
 
 // pread and pwrite on the descriptor: the seek and the transfer in one call, the stream's
 // position untouched. Its buffer holds nothing: the stream is unbuffered.

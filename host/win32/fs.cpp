@@ -83,10 +83,6 @@ int HostSameFile(const std::string &A, const std::string &B) {
          First.nFileIndexLow == Second.nFileIndexLow;
 }
 
-int HostIsDirectoryStream(std::FILE *File) {
-  struct _stat64 St;
-  return _fstat64(_fileno(File), &St) == 0 && (St.st_mode & _S_IFDIR) != 0;
-}
 
 // The runtime's seek, then the transfer: its streams have no positioned calls of their own.
 size_t HostSystemReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
