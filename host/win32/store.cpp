@@ -2,7 +2,9 @@
 #include "host/store.h"
 
 #include "host/dir.h"
+#include "host/path.h"
 
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -64,11 +66,13 @@ int MoveOver(const std::string &From, const std::string &To) {
 
 int HostDirectoryTakesFiles(const std::string &Path) {
   if (!HostIsDirectory(Path)) return 0;
-  // Windows tells this only by trying: a file that the system deletes as it is closed.
-  wchar_t Name[MAX_PATH + 1];
-  if (!GetTempFileNameW(HostSystemPath(Path).c_str(), L"vel", 1, Name)) return 0;
-  const HANDLE File = CreateFileW(Name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  // Windows tells this only by trying: a file that the system deletes as it is closed. The name
+  // is made here, not by GetTempFileName, which takes no folder deeper than MAX_PATH.
+  const std::string Name = HostJoinPath(Path, "velmora-" + std::to_string(GetCurrentProcessId()) +
+                                                  "-" + std::to_string(GetTickCount64()) + ".tmp");
+  const HANDLE File =
+      CreateFileW(HostSystemPath(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (File == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(File);
   return 1;
