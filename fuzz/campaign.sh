@@ -19,8 +19,8 @@ if scratch=$(mktemp -d /dev/shm/velmora-fuzz.XXXXXX 2>/dev/null); then
   trap 'rm -rf "$scratch"' EXIT
 fi
 pids=()
-for spec in "$@"; do
-  IFS=: read -r target seeds workers <<<"$spec"
+for entry in "$@"; do
+  IFS=: read -r target seeds workers <<<"$entry"
   mkdir -p "$out/corpus-$target"
   "$build/fuzz/${target}_fuzz" -fork="$workers" -max_total_time="$seconds" -close_fd_mask=3 \
     -rss_limit_mb=4096 -artifact_prefix="$out/$target-" "$out/corpus-$target" \
@@ -30,8 +30,8 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 printf '%-14s %8s %12s %10s %s\n' target workers inputs per-second found
-for spec in "$@"; do
-  IFS=: read -r target seeds workers <<<"$spec"
+for entry in "$@"; do
+  IFS=: read -r target seeds workers <<<"$entry"
   # Fork mode's status lines count every input of every worker.
   runs=$(grep -oE '^#[0-9]+' "$out/$target.log" | tail -1 | tr -d '#' || true)
   crashes=$(find "$out" -maxdepth 1 -name "$target-*" | wc -l)
