@@ -49,8 +49,8 @@ void ReportChanges(std::FILE *Copy, const std::vector<uint8_t> &Before, const st
 
 // The save file for update, or none: missing, a bad trailer, or too short for the patch (which
 // would make it grow) are reported; a file that will not open for update is skipped silently.
-FilePtr OpenSaveFile(const std::string &szGameFile, std::vector<uint8_t> &Before) {
-  const std::string Path = HostLocatePath(szGameFile);
+FilePtr OpenSaveFile(const std::string &szGameFile, const std::string &Path,
+                     std::vector<uint8_t> &Before) {
   if (!FileExists(Path) || !IsCheckSum(Path)) {
     ErrorCouldntOpenFile(szGameFile);
     return nullptr;
@@ -95,7 +95,7 @@ void CloseGameFile(FilePtr &File, const std::string &szGameFile) {
 int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   if (CarSetVersion == 0) return 0;
   int HasGameState = 0;
-  std::string szGameFile, szExeFile, ExePath;
+  std::string szGameFile, szExeFile, ExePath, SavePath;
   FilePtr EXEFile;
   FilePtr SAVFile;
   std::vector<uint8_t> EXEBefore, SAVBefore;
@@ -115,7 +115,8 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
       return 0;
     }
     szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
-    SAVFile = OpenSaveFile(szGameFile, SAVBefore);
+    SavePath = HostLocatePath(szGameFile);
+    SAVFile = OpenSaveFile(szGameFile, SavePath, SAVBefore);
     HasGameState = SAVFile != nullptr;
   }
 
@@ -132,12 +133,12 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   if (!Patching) return 1;
   // Both are kept before either is written.
   std::vector<GameFileName> Kept = {{szExeFile, ExePath}};
-  if (SAVFile) Kept.push_back({szGameFile, HostLocatePath(szGameFile)});
+  if (SAVFile) Kept.push_back({szGameFile, SavePath});
   if (!BackUpGameFiles(szFileName, szGame, Kept)) return 0;
 
-  WatchGameFile(EXEFile.get(), szExeFile, HostLocatePath(szExeFile));
+  WatchGameFile(EXEFile.get(), szExeFile, ExePath);
   if (SAVFile) {
-    WatchGameFile(SAVFile.get(), szGameFile, HostLocatePath(szGameFile));
+    WatchGameFile(SAVFile.get(), szGameFile, SavePath);
     // Renewed through a handle of its own at the end, and put back with the rest.
     KeepGameBytes(SAVFile.get(), HostFileLength(SAVFile.get()) - 4, 4);
   }
@@ -161,7 +162,7 @@ int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
   CloseGameFile(SAVFile, szGameFile);
   // Renewed even after a short read, so that what was written verifies; never over a failed write.
   errno = 0;
-  if (HasGameState && !GameWritesFailed() && !WriteCheckSum(HostLocatePath(szGameFile)))
+  if (HasGameState && !GameWritesFailed() && !WriteCheckSum(SavePath))
     GameWriteFailed(szGameFile, errno);
   if (GameWritesFailed()) {
     // Both files are closed: what the patch replaced goes back through fresh handles.
