@@ -36,8 +36,7 @@ int HostSeek(std::FILE *File, int64_t Offset) {
 }
 
 size_t HostReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
-  if (Offset < 0 || fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
-  return std::fread(Buffer, 1, Count, File);
+  return HostSeek(File, Offset) ? std::fread(Buffer, 1, Count, File) : 0;
 }
 
 int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
@@ -46,8 +45,7 @@ int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
     errno = EINVAL;
     return 0;
   }
-  if (fseeko(File, static_cast<off_t>(Offset), SEEK_SET) != 0) return 0;
-  return std::fwrite(Buffer, 1, Count, File) == Count;
+  return HostSeek(File, Offset) && std::fwrite(Buffer, 1, Count, File) == Count;
 }
 
 size_t HostPositionedRead(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {
@@ -61,11 +59,6 @@ int HostPositionedWrite(std::FILE *File, int64_t Offset, const void *Buffer, siz
     return 0;
   }
   return HostSystemWriteAt(File, Offset, Buffer, Count);
-}
-
-int HostFlush(std::FILE *File) {
-  if (FailsHere()) return 0;
-  return std::fflush(File) == 0;
 }
 
 int HostClose(FilePtr &File) {

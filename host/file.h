@@ -33,17 +33,15 @@ int HostWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Coun
 // checked write.
 size_t HostPositionedRead(std::FILE *File, int64_t Offset, void *Buffer, size_t Count);
 int HostPositionedWrite(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count);
-// Writes the stream's buffer out; 1 on success, else 0 with errno.
-int HostFlush(std::FILE *File);
 // Closes the stream, whose buffer is written out first; 1 on success, else 0 with errno. File is
 // empty afterwards either way.
 int HostClose(FilePtr &File);
 
-// For tests: the K-th checked write, flush or close from now on (HostWriteAt,
-// HostPositionedWrite, HostFlush, HostClose) fails with EIO, a write or flush having written
-// nothing (a close still closes); the others go through. 0 turns it off.
+// For tests: the K-th checked write or close from now on (HostWriteAt, HostPositionedWrite,
+// HostClose, whose flush of the buffer is a stream's only one) fails with EIO, a write having
+// written nothing (a close still closes); the others go through. 0 turns it off.
 void HostFailCheckedWrite(int64_t K);
-// How many checked writes, flushes and closes this process has made.
+// How many checked writes and closes this process has made.
 int64_t HostCheckedWrites();
 // The file's length in bytes, -1 when it cannot be told. Leaves the position at the start.
 int64_t HostFileLength(std::FILE *File);
