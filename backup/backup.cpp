@@ -12,6 +12,7 @@
 #include "host/file.h"
 #include "host/hash.h"
 #include "host/path.h"
+#include "host/replace.h"
 #include "host/store.h"
 #include "state/globals.h"
 
@@ -84,6 +85,11 @@ std::string TimeNow() {
   if (const std::tm *Utc = std::gmtime(&Now))
     std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S UTC", Utc);
   return Text;
+}
+
+// A manifest as Path's content, replaced whole: beside it, synced, renamed over it.
+int WriteManifest(const std::string &Path, const std::string &Text, std::string &Reason) {
+  return HostReplaceFile(Path, std::vector<uint8_t>(Text.begin(), Text.end()), Reason);
 }
 
 // The new files of a batch, each beside its final name until all are synced.
@@ -183,11 +189,11 @@ void KeepFiles(const std::string &szFileName, const std::string &szGame,
     ++Added;
   }
   // A copy counts only once it is in place and its manifest names it.
-  const int Done = CommitBatch(Files, Reason) &&
-                   (!OriginalAdded || HostWriteTextFile(HostJoinPath(OriginalFolder, ManifestName),
-                                                        ManifestText(Run.Original), Reason)) &&
-                   (!Added || HostWriteTextFile(HostJoinPath(Folder, ManifestName),
-                                                ManifestText(Run.Last), Reason));
+  const int Done =
+      CommitBatch(Files, Reason) &&
+      (!OriginalAdded || WriteManifest(HostJoinPath(OriginalFolder, ManifestName),
+                                       ManifestText(Run.Original), Reason)) &&
+      (!Added || WriteManifest(HostJoinPath(Folder, ManifestName), ManifestText(Run.Last), Reason));
   if (!Done) {
     Run.Original = OriginalBefore;
     Run.Last = LastBefore;

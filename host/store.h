@@ -24,8 +24,6 @@ int HostLinkBeside(const std::string &Existing, const std::string &Target, std::
                    std::string &Reason);
 // Syncs each file's content to disk, several at once; 1 when every one was synced.
 int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason);
-// Text as the content of Path, written beside it, synced and renamed over it, the folder synced.
-int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason);
 // Renames From to To, over a file of that name; 0 with Reason.
 int HostRename(const std::string &From, const std::string &To, std::string &Reason);
 // Removes Path and everything under it; what cannot be removed stays, unreported.

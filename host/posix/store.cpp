@@ -77,20 +77,6 @@ int CopyContent(int From, int To) {
   }
 }
 
-// Syncs and closes the new file Temp, then renames it over Target; removes it on failure.
-int FinishBeside(Fd &File, const std::string &Temp, const std::string &Target,
-                 std::string &Reason) {
-  int Error = 0;
-  if (fsync(File.Value) != 0) Error = errno;
-  if (File.Close() != 0 && !Error) Error = errno;
-  if (!Error && rename(Temp.c_str(), Target.c_str()) != 0) Error = errno;
-  if (Error) {
-    unlink(Temp.c_str());
-    return Fail(Reason, "cannot write", Error);
-  }
-  return 1;
-}
-
 int CreateBeside(const std::string &Target, std::string &Temp) {
   Temp = BesideName(Target);
   // One left by a run of the same number that was killed.
@@ -146,30 +132,6 @@ int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
     Sync.join();
   for (const int Error : Errors)
     if (Error) return Fail(Reason, "cannot write", Error);
-  return 1;
-}
-
-int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason) {
-  std::string Temp;
-  Fd File(CreateBeside(Path, Temp));
-  if (File.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
-  for (size_t Done = 0; Done < Text.size();) {
-    const ssize_t Put = write(File.Value, Text.data() + Done, Text.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put < 0) {
-      const int Error = errno;
-      unlink(Temp.c_str());
-      return Fail(Reason, "cannot write", Error);
-    }
-    Done += static_cast<size_t>(Put);
-  }
-  if (fchmod(File.Value, 0644) != 0) {
-    const int Error = errno;
-    unlink(Temp.c_str());
-    return Fail(Reason, "cannot write", Error);
-  }
-  if (!FinishBeside(File, Temp, Path, Reason)) return 0;
-  HostSyncDirectory(DirectoryOf(Path));
   return 1;
 }
 

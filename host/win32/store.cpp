@@ -2,6 +2,7 @@
 #include "host/store.h"
 
 #include "host/dir.h"
+#include "host/file.h"
 #include "host/path.h"
 
 #include <string>
@@ -19,14 +20,6 @@ int Fail(std::string &Reason, const char *What) {
 
 std::string BesideName(const std::string &Path) {
   return Path + ".velmora-" + std::to_string(GetCurrentProcessId());
-}
-
-// Clears the read-only mark, without which a file cannot be replaced or deleted.
-void MakeWritable(const std::string &Path) {
-  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
-  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(HostSystemPath(Path).c_str(),
-                       Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 int Flush(const std::string &Path) {
@@ -82,7 +75,7 @@ int HostCopyBeside(const std::string &Source, const std::string &Target, std::st
                    std::string &Reason) {
   const DWORD Old = GetFileAttributesW(HostSystemPath(Target).c_str());
   Beside = BesideName(Target);
-  MakeWritable(Beside);
+  HostMakeWritable(Beside);
   DeleteFileW(HostSystemPath(Beside).c_str());
   if (!CopyFileExW(HostSystemPath(Source).c_str(), HostSystemPath(Beside).c_str(), nullptr, nullptr,
                    nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
@@ -120,32 +113,8 @@ int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
   return 1;
 }
 
-int HostWriteTextFile(const std::string &Path, const std::string &Text, std::string &Reason) {
-  const std::string Temp = BesideName(Path);
-  DeleteFileW(HostSystemPath(Temp).c_str());
-  {
-    const HandlePtr File(CreateFileW(HostSystemPath(Temp).c_str(), GENERIC_WRITE, 0, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (File.get() == INVALID_HANDLE_VALUE)
-      return Fail(Reason, "cannot write a new file beside it");
-    DWORD Put = 0;
-    if (!WriteFile(File.get(), Text.data(), static_cast<DWORD>(Text.size()), &Put, nullptr) ||
-        Put != Text.size() || !FlushFileBuffers(File.get())) {
-      Fail(Reason, "cannot write");
-      DeleteFileW(HostSystemPath(Temp).c_str());
-      return 0;
-    }
-  }
-  if (!MoveOver(Temp, Path)) {
-    Fail(Reason, "cannot write");
-    DeleteFileW(HostSystemPath(Temp).c_str());
-    return 0;
-  }
-  return 1;
-}
-
 int HostRename(const std::string &From, const std::string &To, std::string &Reason) {
-  MakeWritable(To);
+  HostMakeWritable(To);
   if (!MoveOver(From, To)) return Fail(Reason, "cannot rename");
   return 1;
 }
@@ -154,8 +123,13 @@ void HostRemoveTree(const std::string &Path) {
   const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
   if (Attributes == INVALID_FILE_ATTRIBUTES) return;
   if (!(Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    MakeWritable(Path);
+    HostMakeWritable(Path);
     DeleteFileW(HostSystemPath(Path).c_str());
+    return;
+  }
+  // A junction or a link to a folder goes itself; what it points to is not the tree's.
+  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    RemoveDirectoryW(HostSystemPath(Path).c_str());
     return;
   }
   std::vector<std::string> Names;
