@@ -30,12 +30,8 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
   }
   const std::string Toml = CarSetToml(Set);
   Outputs->push_back({"CARSET.TOML", std::vector<uint8_t>(Toml.begin(), Toml.end())});
-  const int64_t Length = HostFileLength(Set.File.get());
-  if (Length < 0) return 0;
-  Output Source{"SOURCE.GP2", std::vector<uint8_t>(static_cast<size_t>(Length))};
-  if (HostReadAt(Set.File.get(), 0, Source.Bytes.data(), Source.Bytes.size()) !=
-      Source.Bytes.size())
-    return 0;
+  Output Source{"SOURCE.GP2", {}};
+  if (!HostReadAll(Set.File.get(), Source.Bytes)) return 0;
   Outputs->push_back(std::move(Source));
   return 1;
 }

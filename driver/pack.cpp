@@ -26,12 +26,8 @@ int Refuse(const std::string &Path, const std::string &Why) {
 }
 
 int ReadWhole(const std::string &Path, std::vector<uint8_t> *Bytes) {
-  FilePtr File = HostOpen(Path, "rb");
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0) return Refuse(Path, "Cannot be read");
-  Bytes->resize(static_cast<size_t>(Length));
-  if (HostReadAt(File.get(), 0, Bytes->data(), Bytes->size()) != Bytes->size())
-    return Refuse(Path, "Cannot be read");
+  const FilePtr File = HostOpen(Path, "rb");
+  if (!File || !HostReadAll(File.get(), *Bytes)) return Refuse(Path, "Cannot be read");
   return 1;
 }
 
@@ -120,8 +116,7 @@ void Fill(std::vector<uint8_t> &Bytes, const CarSetDirectory &D, const CarSetVal
   }
   CheckSumState State;
   CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
-  PutU16(&Bytes[Bytes.size() - 4], State.Sum);
-  PutU16(&Bytes[Bytes.size() - 2], State.Cycle);
+  PutCheckSum(&Bytes[Bytes.size() - 4], State);
 }
 } // namespace
 
