@@ -61,16 +61,11 @@ static int CarSetHasTyres(const char *szFileName) {
          Directory.HasTyres;
 }
 
-static int PicturesAsked(const char *szFileName) {
-  return PatchCars || PatchHelmets || (PatchTyres && CarSetHasTyres(szFileName));
-}
-
 // The JAM files that the pictures of this run go into, kept with the first file the run writes.
-static void ExpectJams(const char *szFileName, const char *szGame) {
+static void ExpectJams(const char *szGame, int Tyres) {
   std::vector<GameFileName> Jams;
-  const int Tyres = PatchTyres && CarSetHasTyres(szFileName);
-  for (int Index = 0; Index <= 18; ++Index) {
-    const bool Asked = Index <= 13 ? PatchCars : Index == 14 ? PatchHelmets : Tyres;
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const bool Asked = Index < CarCount ? PatchCars : Index == HelmetIndex ? PatchHelmets : Tyres;
     if (Asked && HostIsRegularFile(JamPath(szGame, Index)))
       Jams.push_back({JamShown(szGame, Index), JamPath(szGame, Index)});
   }
@@ -117,8 +112,9 @@ void RunVelmora(int argc, char **argv) {
   CarSetVersion = CheckAndGetCarSetVersion(szFileName);
   if (CarSetVersion == 0) EndWithUsage("Error Reading Car Set File!\n\n");
 
-  if (PicturesAsked(szFileName) && !ConverterUsable()) std::exit(1);
-  ExpectJams(szFileName, szGame);
+  const int Tyres = PatchTyres && CarSetHasTyres(szFileName);
+  if ((PatchCars || PatchHelmets || Tyres) && !ConverterUsable()) std::exit(1);
+  ExpectJams(szGame, Tyres);
 
   // From here on an interrupt waits for a safe point: no game file is left half-written.
   HostCatchInterrupts();
