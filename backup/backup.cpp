@@ -14,7 +14,7 @@
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/store.h"
-#include "state/globals.h"
+#include "report/globals.h"
 
 namespace {
 // What this run has kept so far. LAST is built as LAST.NEW until its first file is in, then

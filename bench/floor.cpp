@@ -16,7 +16,7 @@
 
 #include "carset/layout.h"
 #include "game/offsets.h"
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "picture/bmp.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "picture/import.h"
 #include "support/look.h"
 #include "support/picture_fixture.h"

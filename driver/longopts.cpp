@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "commands/run.h"
 #include "host/version.h"
-#include "state/globals.h"
-#include "state/services.h"
+#include "report/globals.h"
+#include "report/services.h"
 
 const LongOption *FindLongOption(std::string_view Name) {
   for (const LongOption &Option : LongOptions)

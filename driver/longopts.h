@@ -3,18 +3,18 @@
 
 #include <string_view>
 
+#include "commands/extract.h"
+#include "commands/info.h"
+#include "commands/pack.h"
+#include "commands/restore.h"
+#include "commands/sheet.h"
+
 // A command: receives the whole argument vector, takes as operands the arguments that do not
 // begin with "--", and returns the exit status.
 using CommandFunction = int (*)(int argc, char **argv);
 
 int CommandHelp(int argc, char **argv);
 int CommandVersion(int argc, char **argv);
-int CommandRestore(int argc, char **argv);
-int CommandRestoreOriginal(int argc, char **argv);
-int CommandInfo(int argc, char **argv);
-int CommandSheet(int argc, char **argv);
-int CommandExtract(int argc, char **argv);
-int CommandPack(int argc, char **argv);
 
 struct LongOption {
   std::string_view Name;     // "--restore"

@@ -20,9 +20,9 @@
 
 #include "carset/identify.h"
 #include "game/patch.h"
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "host/file.h"
-#include "state/globals.h"
+#include "report/globals.h"
 #include "support/carset_fixture.h"
 #include "support/expected_image.h"
 #include "support/install_fixture.h"

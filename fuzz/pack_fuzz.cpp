@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "carset/layout.h"
-#include "driver/extract.h"
-#include "driver/look.h"
-#include "driver/pack.h"
+#include "commands/extract.h"
+#include "commands/look.h"
+#include "commands/pack.h"
 #include "support/carset_fixture.h"
 #include "support/run.h"
 

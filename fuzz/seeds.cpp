@@ -11,7 +11,7 @@
 #include <string>
 
 #include "converter/gp2jam.h"
-#include "driver/extract.h"
+#include "commands/extract.h"
 #include "host/hash.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"

@@ -15,8 +15,8 @@
 #include "game/writes.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "state/globals.h"
-#include "state/services.h"
+#include "report/globals.h"
+#include "report/services.h"
 
 namespace {
 // The game file for update. A dry run checks that it opens, then works on a copy that is thrown

@@ -8,7 +8,7 @@
 #include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
-#include "state/globals.h"
+#include "report/globals.h"
 
 namespace {
 // Each entry's bytes at its place, in the order of the block.

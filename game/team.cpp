@@ -6,7 +6,7 @@
 #include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
-#include "state/globals.h"
+#include "report/globals.h"
 
 // Team records: the same 13 bytes into GP2.EXE and the save file.
 static void WriteTeamRecords(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,

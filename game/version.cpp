@@ -5,7 +5,7 @@
 
 #include "host/file.h"
 #include "host/path.h"
-#include "state/services.h"
+#include "report/services.h"
 
 int GetGameVersion(const std::string &szEXE) {
   FilePtr File = HostOpen(HostLocatePath(szEXE), "rb");

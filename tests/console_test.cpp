@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/console.h"
-#include "state/services.h"
+#include "report/services.h"
 
 namespace {
 TEST(HostConsole, NoClearSequenceIntoACapturedLog) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "state/services.h"
+#include "report/services.h"
 #include "support/run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/file.h"
 #include "host/replace.h"
-#include "state/services.h"
+#include "report/services.h"
 #include "support/run.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "driver/sheet.h"
+#include "commands/sheet.h"
 #include "picture/greenfix.h"
 #include "picture/palette.h"
 #include "support/look.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <toml++/toml.h>
 
-#include "driver/toml_guard.h"
+#include "commands/toml_guard.h"
 
 namespace {
 // The code points of a UTF-8 text, each moved back from its stand-in.

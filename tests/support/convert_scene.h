@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "host/bytes.h"
-#include "state/globals.h"
+#include "report/globals.h"
 #include "support/carset_fixture.h"
 #include "support/fake_converter.h"
 #include "support/run.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "backup/backup.h"
-#include "state/globals.h"
+#include "report/globals.h"
 
 inline void ResetRunState() {
   PatchTyres = PatchGameSettings = PatchData = PatchCars = PatchHelmets = 1;

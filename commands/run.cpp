@@ -1,5 +1,5 @@
 // run.cpp - the run driver
-#include "driver/run.h"
+#include "commands/run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +10,13 @@
 #include "carset/identify.h"
 #include "carset/layout.h"
 #include "game/patch.h"
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "host/file.h"
 #include "host/signals.h"
 #include "host/spawn.h"
 #include "host/store.h"
-#include "state/globals.h"
-#include "state/services.h"
+#include "report/globals.h"
+#include "report/services.h"
 
 void ScanOptions(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {

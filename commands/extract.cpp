@@ -1,13 +1,13 @@
 // extract.cpp - the car set taken apart into files a modder can edit
-#include "driver/extract.h"
+#include "commands/extract.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
-#include "driver/carset_toml.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "commands/carset_toml.h"
+#include "commands/look.h"
+#include "artwork/convert.h"
 #include "host/dir.h"
 #include "host/file.h"
 #include "host/path.h"

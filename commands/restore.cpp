@@ -1,10 +1,11 @@
 // restore.cpp - velmora --restore <GP2 directory> and --restore-original <GP2 directory>: the
 // game files put back from VELMORA.BAK, every copy checked before the first is written
+#include "commands/restore.h"
+
 #include <cstdio>
 #include <string>
 
 #include "backup/backup.h"
-#include "driver/longopts.h"
 #include "host/path.h"
 #include "host/signals.h"
 

@@ -1,5 +1,5 @@
 // look.cpp - the arguments and the car set of the read-only commands
-#include "driver/look.h"
+#include "commands/look.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // globals.cpp - process-wide run state
-#include "state/globals.h"
+#include "report/globals.h"
 
 uint8_t PatchTyres = 1;
 uint8_t PatchGameSettings = 1;

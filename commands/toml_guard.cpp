@@ -1,5 +1,5 @@
 // toml_guard.cpp - the code points that toml++ 3.3 cannot ask about, moved aside
-#include "driver/toml_guard.h"
+#include "commands/toml_guard.h"
 
 namespace {
 constexpr uint32_t StandIns = 0xF0000;

@@ -1,5 +1,5 @@
 // pack.cpp - a car set built from an extracted folder
-#include "driver/pack.h"
+#include "commands/pack.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 
 #include "carset/checksum.h"
 #include "carset/layout.h"
-#include "driver/carset_toml.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "commands/carset_toml.h"
+#include "commands/look.h"
+#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "host/dir.h"
 #include "host/file.h"

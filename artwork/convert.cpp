@@ -1,5 +1,5 @@
 // convert.cpp - bitmap export: car set pixels into a temporary BMP, the converter into the JAM
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include "host/spawn.h"
 #include "picture/bmp.h"
 #include "picture/greenfix.h"
-#include "state/globals.h"
-#include "state/services.h"
+#include "report/globals.h"
+#include "report/services.h"
 
 const std::array<const char *, 19> szJams = {
     "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",

@@ -1,12 +1,12 @@
 // services.cpp - usage, banner, existence test and the common could-not-open message
-#include "state/services.h"
+#include "report/services.h"
 
 #include <cstdio>
 
 #include "host/console.h"
 #include "host/file.h"
 #include "host/version.h"
-#include "state/globals.h"
+#include "report/globals.h"
 
 void PrintUsage(std::FILE *Stream) {
   std::fprintf(Stream, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");

@@ -1,5 +1,5 @@
 // sheet.cpp - every picture of a car set on one PNG, labelled
-#include "driver/sheet.h"
+#include "commands/sheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <stb/stb_image_write.h>
 
 #include "carset/names.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "commands/look.h"
+#include "artwork/convert.h"
 #include "host/replace.h"
 #include "picture/bmp.h"
 #include "picture/palette.h"

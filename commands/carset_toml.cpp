@@ -1,12 +1,12 @@
 // carset_toml.cpp - writing CARSET.TOML
-#include "driver/carset_toml.h"
+#include "commands/carset_toml.h"
 
 #include <sstream>
 #include <toml++/toml.h>
 
 #include "carset/names.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "commands/look.h"
+#include "artwork/convert.h"
 #include "host/bytes.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // info.cpp - velmora --info: what a car set holds and what an install would write
-#include "driver/info.h"
+#include "commands/info.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "carset/names.h"
-#include "driver/carset_toml.h"
-#include "driver/look.h"
+#include "commands/carset_toml.h"
+#include "commands/look.h"
 #include "game/values.h"
-#include "graphics/convert.h"
+#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "picture/palette.h"
 

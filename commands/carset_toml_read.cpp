@@ -5,9 +5,9 @@
 #include <toml++/toml.h>
 
 #include "carset/names.h"
-#include "driver/carset_toml.h"
-#include "driver/look.h"
-#include "driver/toml_guard.h"
+#include "commands/carset_toml.h"
+#include "commands/look.h"
+#include "commands/toml_guard.h"
 #include "host/bytes.h"
 
 namespace {
