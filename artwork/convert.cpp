@@ -1,25 +1,19 @@
 // convert.cpp - bitmap export: car set pixels into a temporary BMP, the converter into the JAM
 #include "artwork/convert.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "backup/backup.h"
 #include "carset/layout.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "host/signals.h"
-#include "host/spawn.h"
 #include "picture/bmp.h"
 #include "picture/greenfix.h"
-#include "report/globals.h"
 #include "report/services.h"
-
-const std::array<const char *, 19> szJams = {
-    "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",
-    "LARROUS",  "MINARDI", "LIGIER",   "FERRARI", "SAUBER",   "SIMTEK", "PACIFIC",
-    "HELMETS1", "B1FTR",   "B2FTR",    "B1RTR",   "B2RTR"};
 
 std::string JamPath(const std::string &szGame, int Index) {
   return HostLocate(HostLocate(szGame, "GAMEJAMS"),
@@ -53,130 +47,112 @@ FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
   return {};
 }
 
-int BitmapFileBytes(std::FILE *CarSet, const CarSetDirectory &Directory, int Index, int FixGreens,
-                    std::vector<uint8_t> *Bmp) {
+int BitmapFileBytes(const CarSet &Set, int Index, int FixGreens, std::vector<uint8_t> *Bmp) {
   Bmp->clear();
   if (Index < 0 || Index >= BitmapCount) return 0;
-  const CarSetSpan Span = LocateBitmap(Directory, Index);
+  const CarSetSpan Span = LocateBitmap(Set.Directory, Index);
   // Pixels that the file does not hold before its trailer fail like a short read.
-  if (!SpanInside(Directory, Span)) return 0;
+  const uint8_t *From = CarSetBytesAt(Set, Span);
+  if (!From) return 0;
   Bmp->resize(static_cast<size_t>(BmpPixelsAt + Span.Length));
   uint8_t *Head = Bmp->data();
   FillBitmapHeaders(Head, Head + BmpFileHeaderSize, BitmapWidth, BitmapRows[Index]);
   FillColourTable(Head + BmpFileHeaderSize + BmpInfoHeaderSize);
   uint8_t *Pixels = Head + BmpPixelsAt;
   const size_t Count = static_cast<size_t>(Span.Length);
-  if (HostReadAt(CarSet, Span.First, Pixels, Count) != Count) {
-    Bmp->clear();
-    return 0;
-  }
+  std::copy_n(From, Count, Pixels);
   if (FixGreens) FixGreenPalette(Pixels, Pixels + Count - 1);
   return 1;
 }
 
 namespace {
-// The BMP of bitmap Index into Bitmap; 1 when it was read and written in full.
-int WriteBitmap(int Index, std::FILE *CarSet, std::FILE *Bitmap) {
-  CarSetDirectory Directory;
-  if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
-  std::vector<uint8_t> Bmp;
-  if (!BitmapFileBytes(CarSet, Directory, Index, FixGreens, &Bmp)) return 0;
-  return HostWriteAt(Bitmap, 0, Bmp.data(), Bmp.size());
-}
-
-// Every way out once the temporary BMP exists deletes it; an interrupt ends the program right
-// after that, before any further message.
+// Every way out once the temporary BMP exists deletes it; after an interrupt nothing more is
+// said.
 void Discard(const std::string &szBmpName) {
   HostDelete(szBmpName);
 }
 
 // A dry run's export: the checks of the real one, and the JAM file named on standard output
 // instead of the converter run; no temporary BMP.
-int CheckBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
+int CheckBitmap(InstallRun &Run, int Index) {
   const std::string Name = szJams[static_cast<size_t>(Index)];
-  {
-    FilePtr CarSet = HostOpen(szFileName, "rb");
-    if (!CarSet) {
-      ErrorCouldntOpenFile(szFileName);
-      return 0;
-    }
-    CarSetDirectory Directory;
-    if (!ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory) ||
-        !SpanInside(Directory, LocateBitmap(Directory, Index)))
-      return 0;
-  }
-  const std::string szJamPath = JamPath(szGame, Index);
-  if (!FileExists(szJamPath)) {
-    ErrorCouldntOpenFile(Name + ".JAM");
+  if (!CarSetBytesAt(Run.Set, LocateBitmap(Run.Set.Directory, Index))) return 0;
+  const std::string szJamPath = JamPath(Run.szGame, Index);
+  if (!FileExists(szJamPath, 1)) {
+    ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
     return 0;
   }
-  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Index), szJamPath}})) return 0;
-  std::printf("%s would go to the converter\n", JamShown(szGame, Index).c_str());
+  if (!BackUpGameFiles(Run.Backup, Run.Report, Run.Set.Path, Run.szGame,
+                       {{JamShown(Run.szGame, Index), szJamPath}}))
+    return 0;
+  Run.Report.Print(JamShown(Run.szGame, Index) + " would go to the converter\n");
   return 1;
+}
+
+// Bitmap Index into a new temporary BMP, closed; its name in szBmpName. 0 after saying why
+// (no BMP is left then).
+int WriteTemporaryBmp(InstallRun &Run, int Index, std::string *szBmpName) {
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+  std::vector<uint8_t> Bmp;
+  if (!BitmapFileBytes(Run.Set, Index, Run.Options.FixGreens, &Bmp)) return 0;
+  errno = 0;
+  FilePtr Bitmap = CreateTemporaryBmp(Name, szBmpName);
+  if (!Bitmap) {
+    const int Error = errno ? errno : EIO;
+    if (!StopHere(Run))
+      Run.Report.Say("Error Writing " + Name + ".BMP: " + std::strerror(Error) + "\n\n");
+    return 0;
+  }
+  errno = 0;
+  int Written = HostWriteAt(Bitmap.get(), 0, Bmp.data(), Bmp.size());
+  int Error = errno;
+  // Closed before the converter reads it; a BMP that did not close whole fails.
+  if (!HostClose(Bitmap) && Written) {
+    Written = 0;
+    Error = errno;
+  }
+  if (Written) return 1;
+  Discard(*szBmpName);
+  if (!StopHere(Run))
+    Run.Report.Say("Error Writing " + *szBmpName + ": " + std::strerror(Error ? Error : EIO) +
+                   "\n\n");
+  return 0;
 }
 } // namespace
 
-int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame) {
-  if (CarSetVersion != 160 && CarSetVersion != 120) return 0;
+int ConvertBitmap(InstallRun &Run, int Index) {
+  if (Run.Set.Form != 160 && Run.Set.Form != 120) return 0;
   if (Index < 0 || Index >= BitmapCount) return 0;
   const std::string Name = szJams[static_cast<size_t>(Index)];
 
-  if (DryRun) return CheckBitmap(Index, szFileName, szGame);
+  if (Run.Options.DryRun) return CheckBitmap(Run, Index);
 
   std::string szBmpName;
-  FilePtr Bitmap = CreateTemporaryBmp(Name, &szBmpName);
-  if (!Bitmap) return 0;
+  if (!WriteTemporaryBmp(Run, Index, &szBmpName)) return 0;
   const std::string szTempFile = "-B" + szBmpName;
-
-  {
-    FilePtr CarSet = HostOpen(szFileName, "rb");
-    if (!CarSet) {
-      Bitmap.reset();
-      Discard(szBmpName);
-      HostEndIfInterrupted();
-      ErrorCouldntOpenFile(szFileName);
-      return 0;
-    }
-    int Written = WriteBitmap(Index, CarSet.get(), Bitmap.get());
-    // Both closed before the converter reads the BMP; a BMP that did not close whole fails.
-    CarSet.reset();
-    if (!HostClose(Bitmap)) Written = 0;
-    if (!Written) {
-      Discard(szBmpName);
-      HostEndIfInterrupted();
-      return 0;
-    }
-  }
-
-  const std::string szJamPath = JamPath(szGame, Index);
+  const std::string szJamPath = JamPath(Run.szGame, Index);
   const std::string szString = "-J" + szJamPath;
-  if (HostInterrupted()) {
-    Discard(szBmpName);
-    HostEndIfInterrupted();
-  }
   // A FIFO or a device in its place is no JAM file either.
-  if (!FileExists(szJamPath) || !HostIsRegularFile(szJamPath)) {
+  if (StopHere(Run) || !FileExists(szJamPath, 0) || !HostIsRegularFile(szJamPath)) {
     Discard(szBmpName);
-    HostEndIfInterrupted();
-    ErrorCouldntOpenFile(Name + ".JAM");
+    if (!Run.Interrupted) ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
+    return 0;
+  }
+  if (!BackUpGameFiles(Run.Backup, Run.Report, Run.Set.Path, Run.szGame,
+                       {{JamShown(Run.szGame, Index), szJamPath}})) {
+    Discard(szBmpName);
     return 0;
   }
 
-  if (!BackUpGameFiles(szFileName, szGame, {{JamShown(szGame, Index), szJamPath}})) {
-    Discard(szBmpName);
-    HostEndIfInterrupted();
-    return 0;
-  }
-
-  const int SpawnRet = HostSpawnFromWorkDir("GP2JAM", {szTempFile, szString, "-Y"});
-  // Clears the converter's output away; after an interrupt nothing more is printed.
-  if (!HostInterrupted()) Banner();
+  const int SpawnRet = Run.Convert(Run.Converter, {szTempFile, szString, "-Y"});
+  // Clears the converter's output away; after an interrupt nothing more is said.
+  if (!StopHere(Run)) Run.Report.Banner();
   Discard(szBmpName);
-  HostEndIfInterrupted();
+  if (Run.Interrupted) return 0;
   if (SpawnRet != 0) {
-    std::fprintf(stderr, "Error Patching %s.JAM!\n\n", Name.c_str());
+    Run.Report.Say("Error Patching " + Name + ".JAM!\n\n");
     return 0;
   }
-  std::fprintf(stderr, "%s.JAM Patched!\n\n", Name.c_str());
+  Run.Report.Say(Name + ".JAM Patched!\n\n");
   return 1;
 }

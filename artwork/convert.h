@@ -7,21 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "backup/run.h"
+#include "carset/carset.h"
 #include "carset/layout.h"
 #include "host/file.h"
 
-// The names of the 19 bitmaps, by bitmap index: the JAM file's and the temporary BMP's base name.
-extern const std::array<const char *, 19> szJams;
-
 // The whole BMP of bitmap Index as the export writes it: the head in the game palette, then the
 // pixel rows of the car set, green-fixed when FixGreens is set. 1 when every pixel lies inside
-// the car set before its trailer and was read; 0 otherwise, Bmp then empty.
-int BitmapFileBytes(std::FILE *CarSet, const CarSetDirectory &Directory, int Index, int FixGreens,
-                    std::vector<uint8_t> *Bmp);
+// the car set before its trailer; 0 otherwise, Bmp then empty.
+int BitmapFileBytes(const CarSet &Set, int Index, int FixGreens, std::vector<uint8_t> *Bmp);
 
-// Exports bitmap Index (0-13 cars, 14 helmets, 15-18 tyres) of the car set szFileName into the
-// JAM file of the game directory szGame; 1 when the converter reported success.
-int ConvertBitmap(int Index, const std::string &szFileName, const std::string &szGame);
+// Exports bitmap Index (0-13 cars, 14 helmets, 15-18 tyres) of the run's car set into the JAM
+// file of its game directory; 1 when the converter reported success.
+int ConvertBitmap(InstallRun &Run, int Index);
 
 // Bitmap Index's JAM file in the game directory szGame: as found on disk, and as built for
 // messages.

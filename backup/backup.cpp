@@ -14,21 +14,8 @@
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/store.h"
-#include "report/globals.h"
 
 namespace {
-// What this run has kept so far. LAST is built as LAST.NEW until its first file is in, then
-// takes the place of the previous run's LAST.
-struct RunBackup {
-  std::string Game;
-  std::vector<std::string> Expected;
-  int Started = 0;
-  int OriginalRead = 0;
-  Manifest Original;
-  Manifest Last;
-};
-RunBackup Run;
-
 const std::string &Separator() {
   static const std::string Sep = HostJoinPath("", "");
   return Sep;
@@ -140,7 +127,7 @@ int CommitBatch(const Batch &Files, std::string &Reason) {
 
 // Keeps each of Paths that this run has not kept yet, in one batch: each copy synced and renamed
 // into place, then each snapshot's manifest. Kept[i] tells whether Paths[i] is kept now.
-void KeepFiles(const std::string &szFileName, const std::string &szGame,
+void KeepFiles(BackupRun &Run, const std::string &szFileName, const std::string &szGame,
                const std::vector<std::string> &Paths, std::vector<int> &Kept) {
   Kept.assign(Paths.size(), 0);
   std::string Reason;
@@ -228,15 +215,6 @@ int BackupPossible(const std::string &szGame) {
   return 1;
 }
 
-// A run has one game directory; a program that runs several (a test) starts afresh with each.
-void StartWith(const std::string &szGame) {
-  if (Run.Game == szGame) return;
-  const std::vector<std::string> Expected = Run.Expected;
-  Run = RunBackup{};
-  Run.Game = szGame;
-  Run.Expected = Expected;
-}
-
 std::vector<std::string> PathsOf(const std::vector<GameFileName> &Files) {
   std::vector<std::string> Paths;
   for (const GameFileName &File : Files)
@@ -245,39 +223,30 @@ std::vector<std::string> PathsOf(const std::vector<GameFileName> &Files) {
 }
 } // namespace
 
-int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
-                    const std::vector<GameFileName> &Files) {
-  if (NoBackup || Files.empty()) return 1;
-  if (DryRun) {
+int BackUpGameFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
+                    const std::string &szGame, const std::vector<GameFileName> &Files) {
+  if (Run.NoBackup || Files.empty()) return 1;
+  if (Run.DryRun) {
     if (BackupPossible(szGame)) return 1;
-    std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files.front().Shown.c_str());
+    Report.Say("Couldn't Back Up " + Files.front().Shown + "!\n\n");
     return 0;
   }
-  StartWith(szGame);
   std::vector<std::string> Paths = PathsOf(Files);
   if (!Run.Started)
     for (const std::string &Path : Run.Expected)
       if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(Path);
   std::vector<int> Kept;
-  KeepFiles(szFileName, szGame, Paths, Kept);
+  KeepFiles(Run, szFileName, szGame, Paths, Kept);
   for (size_t i = 0; i < Files.size(); ++i)
     if (!Kept[i]) {
-      std::fprintf(stderr, "Couldn't Back Up %s!\n\n", Files[i].Shown.c_str());
+      Report.Say("Couldn't Back Up " + Files[i].Shown + "!\n\n");
       return 0;
     }
   return 1;
 }
 
-void ExpectGameFiles(const std::vector<GameFileName> &Files) {
+void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files) {
   Run.Expected = PathsOf(Files);
-}
-
-int BackupsMadeThisRun() {
-  return Run.Started;
-}
-
-void ForgetBackupRun() {
-  Run = RunBackup{};
 }
 
 std::string SnapshotFolder(const std::string &szGame, const char *Snapshot) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/report.h"
+
 inline constexpr const char *BackupFolderName = "VELMORA.BAK";
 inline constexpr const char *ManifestName = "MANIFEST.TXT";
 
@@ -14,22 +16,6 @@ struct GameFileName {
   std::string Shown;
   std::string Path;
 };
-
-// Keeps each of Files in VELMORA.BAK of szGame before this run's first write to it: into
-// ORIGINAL when that has no copy of it yet, and into LAST, which the first call of a run starts
-// anew. Does nothing with backups off; in a dry run only checks that the folder could be
-// made. 1 when all are kept; otherwise 0 after "Couldn't Back Up %s!" with the file's Shown
-// path, and the files are not to be written.
-int BackUpGameFiles(const std::string &szFileName, const std::string &szGame,
-                    const std::vector<GameFileName> &Files);
-// The files that the run is going to write after its first: they are kept in the batch of the
-// first BackUpGameFiles of the run, which saves a sync and a manifest for each. One that cannot
-// be kept then is tried again, and reported, by its own BackUpGameFiles.
-void ExpectGameFiles(const std::vector<GameFileName> &Files);
-// 1 once this run has kept a file in LAST, so that LAST undoes it.
-int BackupsMadeThisRun();
-// Starts a new run within the same process: the next file kept starts LAST anew.
-void ForgetBackupRun();
 
 // One line of a manifest: a file's size, SHA-256 and path relative to the game directory,
 // with "/" between its parts.
@@ -43,6 +29,31 @@ struct Manifest {
   std::string Time;
   std::vector<ManifestEntry> Entries;
 };
+
+// What one run has kept so far, owned by the run. LAST is built as LAST.NEW until its first
+// file is in, then takes the place of the previous run's LAST.
+struct BackupRun {
+  std::string Game;
+  int NoBackup = 0;
+  int DryRun = 0;
+  std::vector<std::string> Expected;
+  int Started = 0; // this run has kept a file in LAST, so that LAST undoes it
+  int OriginalRead = 0;
+  Manifest Original;
+  Manifest Last;
+};
+
+// Keeps each of Files in VELMORA.BAK of szGame before this run's first write to it: into
+// ORIGINAL when that has no copy of it yet, and into LAST, which the first call of a run starts
+// anew. Does nothing with backups off; in a dry run only checks that the folder could be
+// made. 1 when all are kept; otherwise 0 after "Couldn't Back Up %s!" with the file's Shown
+// path, and the files are not to be written.
+int BackUpGameFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
+                    const std::string &szGame, const std::vector<GameFileName> &Files);
+// The files that the run is going to write after its first: they are kept in the batch of the
+// first BackUpGameFiles of the run, which saves a sync and a manifest for each. One that cannot
+// be kept then is tried again, and reported, by its own BackUpGameFiles.
+void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files);
 
 // The snapshot folder Snapshot ("ORIGINAL" or "LAST") of the game directory szGame.
 std::string SnapshotFolder(const std::string &szGame, const char *Snapshot);

@@ -7,16 +7,15 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "carset/identify.h"
+#include "artwork/convert.h"
 #include "carset/layout.h"
+#include "commands/install.h"
 #include "floor.h"
 #include "game/patch.h"
-#include "artwork/convert.h"
-#include "report/globals.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
-#include "support/state.h"
+#include "support/step_run.h"
 
 namespace {
 struct Bench {
@@ -38,31 +37,25 @@ Bench &Setup() {
   return B;
 }
 
-void Prepare() {
-  ResetRunState();
-  CarSetVersion = CheckAndGetCarSetVersion("SET.GP2");
-}
-
 void BM_DataPatch(benchmark::State &State) {
   Setup();
-  Prepare();
-  const uint16_t Identified = CarSetVersion;
-  for (auto _ : State) {
-    ResetRunState();
-    CarSetVersion = Identified;
-    if (!PatchGameFiles("SET.GP2", "GP2")) State.SkipWithError("data patch failed");
-  }
+  StepRun Step;
+  for (auto _ : State)
+    if (!PatchGameFiles(Step.Start("SET.GP2", "GP2"))) State.SkipWithError("data patch failed");
 }
 BENCHMARK(BM_DataPatch)->Unit(benchmark::kMillisecond);
 
+// The whole install as the command line runs it, the car set read once.
 void BM_WholeExport(benchmark::State &State) {
   Setup();
+  StreamReporter Report;
   for (auto _ : State) {
-    Prepare();
-    int Ok = PatchGameFiles("SET.GP2", "GP2");
-    for (int Index = 0; Index < 19; ++Index)
-      Ok &= ConvertBitmap(Index, "SET.GP2", "GP2");
-    if (!Ok) State.SkipWithError("export failed");
+    CarSet Set;
+    InstallRequest Request;
+    Request.Read = ReadCarSet("SET.GP2", &Set);
+    Request.Set = &Set;
+    Request.Game = "GP2";
+    if (Install(Request, Report).Status() != 0) State.SkipWithError("export failed");
   }
 }
 BENCHMARK(BM_WholeExport)->Unit(benchmark::kMillisecond);

@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "artwork/convert.h"
 #include "carset/layout.h"
 #include "game/offsets.h"
-#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "picture/bmp.h"
 
@@ -53,11 +53,7 @@ int ReadDirectory(std::vector<uint8_t> &CarSet, CarSetDirectory &Directory) {
     Form = GetU16(CarSet.data() + 7);
   else if (CarSet.size() >= 3 && std::memcmp(CarSet.data(), "120", 3) == 0)
     Form = 120;
-  std::FILE *Memory = fmemopen(CarSet.data(), CarSet.size(), "rb");
-  if (!Memory) return 0;
-  const int Ok = ReadCarSetDirectory(Memory, Form, &Directory);
-  std::fclose(Memory);
-  return Ok;
+  return CarSetDirectoryOf(CarSet, Form, &Directory);
 }
 } // namespace
 

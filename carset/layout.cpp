@@ -4,32 +4,6 @@
 #include "host/bytes.h"
 #include "host/file.h"
 
-int ReadCarSetDirectory(std::FILE *CarSet, uint16_t Form, CarSetDirectory *Directory) {
-  *Directory = CarSetDirectory{};
-  Directory->Form = Form;
-  const int64_t Length = HostFileLength(CarSet);
-  if (Length < 4 || (Form != 120 && Form != 160)) return 0;
-  Directory->CoveredLength = Length - 4;
-  uint8_t Head[V160HeadLength] = {};
-  const int32_t HeadLength = Form == 120 ? V120HasTyresAt + 1 : V160HeadLength;
-  if (Directory->CoveredLength < HeadLength ||
-      HostReadAt(CarSet, 0, Head, static_cast<size_t>(HeadLength)) !=
-          static_cast<size_t>(HeadLength))
-    return 0;
-  if (Form == 120) {
-    Directory->HasTyres = Head[V120HasTyresAt];
-    return 1;
-  }
-  Directory->CarBitmapsOffset = GetI32(Head + V160CarBitmapsAt);
-  Directory->HelmetBitmapOffset = GetI32(Head + V160HelmetBitmapAt);
-  Directory->HasTyres = Head[V160HasTyresAt];
-  Directory->TyreBitmapsOffset = GetI32(Head + V160TyreBitmapsAt);
-  Directory->DataAreaOffset = GetI32(Head + V160DataAreaAt);
-  Directory->HasGameSettings = Head[V160HasGameSettingsAt];
-  Directory->GameSettingsOffset = GetI32(Head + V160GameSettingsAt);
-  return 1;
-}
-
 CarSetSpan LocateDriverZero(const CarSetDirectory &Directory) {
   if (Directory.Form == 120) return {V120DriverZeroAt, 1};
   return {Directory.DataAreaOffset, 1};

@@ -128,6 +128,12 @@ inline constexpr std::array<int32_t, BitmapCount> BitmapRows = {
     164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 180, 230, 92, 240, 144};
 static_assert(FirstTyreIndex + TyreCount == BitmapCount && HelmetIndex == CarCount);
 
+// The names of the bitmaps, by bitmap index: the JAM file's and the temporary BMP's base name.
+inline constexpr std::array<const char *, BitmapCount> szJams = {
+    "WILLIAMS", "TYRRELL", "BENETTON", "MCLAREN", "FOOTWORK", "LOTUS",  "JORDAN",
+    "LARROUS",  "MINARDI", "LIGIER",   "FERRARI", "SAUBER",   "SIMTEK", "PACIFIC",
+    "HELMETS1", "B1FTR",   "B2FTR",    "B1RTR",   "B2RTR"};
+
 // Pixel bytes of bitmap Index, one byte a pixel.
 constexpr int32_t BitmapBytes(int Index) {
   return BitmapRows[Index] * BitmapWidth;
@@ -207,10 +213,6 @@ struct CarSetSpan {
   int64_t First = 0;
   int64_t Length = 0;
 };
-
-// Reads the directory of a car set of the given form (120 or 160) from an open file; 1 when
-// the file holds the whole directory inside its covered data, 0 otherwise.
-int ReadCarSetDirectory(std::FILE *CarSet, uint16_t Form, CarSetDirectory *Directory);
 
 // The driver-zero byte.
 CarSetSpan LocateDriverZero(const CarSetDirectory &Directory);

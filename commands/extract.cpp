@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "artwork/convert.h"
 #include "commands/carset_toml.h"
 #include "commands/look.h"
-#include "artwork/convert.h"
 #include "host/dir.h"
 #include "host/file.h"
 #include "host/path.h"
@@ -25,14 +25,12 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
   const int Count = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
   for (int Index = 0; Index < Count; ++Index) {
     Output Bmp{std::string(szJams[static_cast<size_t>(Index)]) + ".BMP", {}};
-    if (!BitmapFileBytes(Set.File.get(), Set.Directory, Index, FixGreens, &Bmp.Bytes)) return 0;
+    if (!BitmapFileBytes(Set, Index, FixGreens, &Bmp.Bytes)) return 0;
     Outputs->push_back(std::move(Bmp));
   }
   const std::string Toml = CarSetToml(Set);
   Outputs->push_back({"CARSET.TOML", std::vector<uint8_t>(Toml.begin(), Toml.end())});
-  Output Source{"SOURCE.GP2", {}};
-  if (!HostReadAll(Set.File.get(), Source.Bytes)) return 0;
-  Outputs->push_back(std::move(Source));
+  Outputs->push_back({"SOURCE.GP2", Set.Bytes});
   return 1;
 }
 
@@ -80,7 +78,6 @@ int CommandExtract(int argc, char **argv) {
     std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
     return 1;
   }
-  Set.File.reset();
 
   // Each file is written beside its name and renamed into place; after a failure or an
   // interrupt the folder is left as it was found.

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "carset/checksum.h"
-#include "carset/identify.h"
-
 int LookArguments::Has(const std::string &Flag) const {
   return std::find(Flags.begin(), Flags.end(), Flag) != Flags.end();
 }
@@ -59,10 +56,12 @@ int Outside(const std::string &Path, const char *Section) {
 } // namespace
 
 int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, LookCarSet *Set) {
-  Set->Path = Path;
-  Set->Form = IdentifyCarSetForm(Path);
-  if (Set->Form == 0) return 0;
-  Set->TrailerValid = IsCheckSum(Path);
+  *Set = LookCarSet{};
+  const CarSetReadResult Read = ReadCarSet(Path, Set);
+  if (Read != CarSetReadOk) {
+    std::fputs(CarSetReadMessage(*Set, Read).c_str(), stderr);
+    return 0;
+  }
   if (!Set->TrailerValid) {
     if (Rule == RefuseDamage) {
       std::fprintf(stderr,
@@ -75,29 +74,17 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
                  "Warning: %s - its checksum trailer does not match; the file may be damaged.\n",
                  Path.c_str());
   }
-  Set->File = HostOpen(Path, "rb");
-  if (!Set->File) {
-    std::fprintf(stderr, "%s - File Not Found!\n", Path.c_str());
-    return 0;
-  }
-  CarSetDirectory &Directory = Set->Directory;
-  if (!ReadCarSetDirectory(Set->File.get(), Set->Form, &Directory))
-    return Outside(Path, "directory");
+  if (!Set->DirectoryRead) return Outside(Path, "directory");
 
-  const CarSetSpan Zero = LocateDriverZero(Directory);
-  const CarSetSpan Data = LocateDataSections(Directory);
-  if (!SpanInside(Directory, Zero) || !SpanInside(Directory, Data))
-    return Outside(Path, "data area");
-  if (HostReadAt(Set->File.get(), Zero.First, &Set->DriverZero, 1) != 1 ||
-      HostReadAt(Set->File.get(), Data.First, Set->Sections.data(), Set->Sections.size()) !=
-          Set->Sections.size())
-    return Outside(Path, "data area");
-  if (Directory.HasGameSettings) {
-    const CarSetSpan Block = LocateGameSettings(Directory);
-    if (!SpanInside(Directory, Block) ||
-        HostReadAt(Set->File.get(), Block.First, Set->Settings.data(), Set->Settings.size()) !=
-            Set->Settings.size())
-      return Outside(Path, "game settings");
+  const uint8_t *Zero = CarSetBytesAt(*Set, LocateDriverZero(Set->Directory));
+  const uint8_t *Data = CarSetBytesAt(*Set, LocateDataSections(Set->Directory));
+  if (!Zero || !Data) return Outside(Path, "data area");
+  Set->DriverZero = *Zero;
+  std::copy_n(Data, Set->Sections.size(), Set->Sections.begin());
+  if (Set->Directory.HasGameSettings) {
+    const uint8_t *Block = CarSetBytesAt(*Set, LocateGameSettings(Set->Directory));
+    if (!Block) return Outside(Path, "game settings");
+    std::copy_n(Block, Set->Settings.size(), Set->Settings.begin());
   }
   if (WithBitmaps) {
     struct Group {
@@ -108,9 +95,9 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
                             {HelmetIndex, HelmetIndex, "helmet bitmap"},
                             {FirstTyreIndex, BitmapCount - 1, "tyre bitmaps"}};
     for (const Group &G : Groups) {
-      if (G.First >= FirstTyreIndex && !Directory.HasTyres) continue;
+      if (G.First >= FirstTyreIndex && !Set->Directory.HasTyres) continue;
       for (int Index = G.First; Index <= G.Last; ++Index)
-        if (!SpanInside(Directory, LocateBitmap(Directory, Index))) return Outside(Path, G.Name);
+        if (!CarSetBytesAt(*Set, LocateBitmap(Set->Directory, Index))) return Outside(Path, G.Name);
     }
   }
   return 1;

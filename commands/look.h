@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "carset/carset.h"
 #include "carset/layout.h"
-#include "host/file.h"
 
 // A command's arguments after the command itself: the operands (those not beginning with
 // "--") in order, and the options it knows. An option listed in WithValue takes the next
@@ -30,17 +30,11 @@ int SplitLookArguments(int argc, char **argv, const std::string &Command,
                        const std::vector<std::string> &WithValue, size_t Operands,
                        LookArguments *Arguments);
 
-// A car set read for looking at: its directory, its data and settings in memory, and the file
-// still open for the bitmaps.
-struct LookCarSet {
-  std::string Path;
-  uint16_t Form = 0;
-  int TrailerValid = 0;
-  CarSetDirectory Directory;
+// A car set read for looking at: the value read once, with its data and settings picked out.
+struct LookCarSet : CarSet {
   uint8_t DriverZero = 0;
   std::array<uint8_t, DataSectionsLength> Sections{};
   std::array<uint8_t, GameSettingsLength> Settings{}; // when Directory.HasGameSettings
-  FilePtr File;
 };
 
 // How a damaged trailer is met: shown under a warning, or refused unless forced.

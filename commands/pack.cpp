@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "artwork/convert.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
 #include "commands/carset_toml.h"
 #include "commands/look.h"
-#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "host/dir.h"
 #include "host/file.h"
@@ -135,9 +135,8 @@ int CommandPack(int argc, char **argv) {
   const std::string SourcePath = In.Find("SOURCE.GP2");
   if (!SourcePath.empty()) {
     Source.emplace();
-    if (!ReadLookCarSet(SourcePath, RefuseDamage, 1, &*Source) || !ReadWhole(SourcePath, &Bytes))
-      return 1;
-    Source->File.reset();
+    if (!ReadLookCarSet(SourcePath, RefuseDamage, 1, &*Source)) return 1;
+    Bytes = Source->Bytes;
     Inputs.push_back(SourcePath);
   }
 

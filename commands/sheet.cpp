@@ -8,9 +8,9 @@
 #include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
+#include "artwork/convert.h"
 #include "carset/names.h"
 #include "commands/look.h"
-#include "artwork/convert.h"
 #include "host/replace.h"
 #include "picture/bmp.h"
 #include "picture/palette.h"
@@ -99,7 +99,7 @@ int DrawSheet(const LookCarSet &Set, int FixGreens, Canvas &C) {
   C.Fill(0, 0, C.Width, C.Height, SheetBackground);
   std::vector<uint8_t> Bmp;
   for (const SheetPlace &P : Layout.Places) {
-    if (!BitmapFileBytes(Set.File.get(), Set.Directory, P.Index, FixGreens, &Bmp)) return 0;
+    if (!BitmapFileBytes(Set, P.Index, FixGreens, &Bmp)) return 0;
     const int Rows = BitmapRows[P.Index];
     const uint8_t *Pixels = Bmp.data() + BmpPixelsAt;
     for (int r = 0; r < Rows; ++r) {
@@ -177,7 +177,6 @@ int CommandSheet(int argc, char **argv) {
     std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
     return 1;
   }
-  Set.File.reset();
   const Canvas Out = Enlarged(C, Scale);
   std::vector<uint8_t> Png;
   // Palette art compresses best unfiltered (a colour repeats as the same three bytes), and the

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/run.h"
+#include "driver/run.h"
 #include "host/version.h"
-#include "report/globals.h"
 #include "report/services.h"
 
 const LongOption *FindLongOption(std::string_view Name) {
@@ -51,16 +50,17 @@ int RunCommandLine(int argc, char **argv) {
   }
   if (Command) return Command->Command(argc, argv);
 
+  InstallOptions Options;
   for (const LongOption *Modifier : Modifiers) {
-    if (Modifier->Name == "--dry-run") DryRun = 1;
-    if (Modifier->Name == "--no-backup") NoBackup = 1;
+    if (Modifier->Name == "--dry-run") Options.DryRun = 1;
+    if (Modifier->Name == "--no-backup") Options.NoBackup = 1;
   }
   // Long options are never positional: the run sees the other arguments in their order.
   std::vector<char *> Rest;
   for (int i = 0; i < argc; ++i)
     if (i == 0 || !IsLongOption(argv[i])) Rest.push_back(argv[i]);
   Rest.push_back(nullptr);
-  RunVelmora(static_cast<int>(Rest.size()) - 1, Rest.data());
+  return RunVelmora(static_cast<int>(Rest.size()) - 1, Rest.data(), Options);
 }
 
 int CommandHelp(int, char **) {

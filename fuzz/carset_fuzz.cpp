@@ -18,16 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "carset/identify.h"
-#include "game/patch.h"
-#include "artwork/convert.h"
+#include "commands/install.h"
 #include "host/file.h"
-#include "report/globals.h"
 #include "support/carset_fixture.h"
 #include "support/expected_image.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
-#include "support/state.h"
 #if VELMORA_CONVERTER_STANDIN
 #include "fuzz/converter_standin.h"
 #endif
@@ -105,30 +101,34 @@ struct Installation {
       Jams.emplace_back("GP2/GAMEJAMS/" + std::string(Name) + ".JAM");
   }
 };
+// The run's messages would only measure the terminal.
+struct QuietReporter : Reporter {
+  void Say(const std::string &) override {}
+  void Print(const std::string &) override {}
+  void Banner() override {}
+  void Usage() override {}
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   static Installation I;
-  std::vector<uint8_t> CarSet(Data, Data + Size);
-  if (Size >= 4 && Size % 7 != 0) RenewTrailer(CarSet);
-  WriteWholeFile("SET.GP2", CarSet);
+  std::vector<uint8_t> Bytes(Data, Data + Size);
+  if (Size >= 4 && Size % 7 != 0) RenewTrailer(Bytes);
 
-  ResetRunState();
+  // The car set as a value: no file of it is written.
+  CarSet Set;
+  InstallRequest Request;
+  Request.Read = CarSetFromBytes("SET.GP2", std::move(Bytes), &Set);
+  Request.Set = &Set;
+  Request.Game = "GP2";
 #if VELMORA_CONVERTER_STANDIN
   StandInFailEvery(Size > 0 ? Data[Size / 2] % 4 : 0);
   // Backups copy megabytes a run: the fast target leaves them to the one that starts processes.
-  NoBackup = 1;
+  Request.Options.NoBackup = 1;
+  Request.Convert = StandInConvert;
 #endif
-  CarSetVersion = CheckAndGetCarSetVersion("SET.GP2");
-  int Patched = 0;
-  if (CarSetVersion) {
-    Patched = PatchGameFiles("SET.GP2", "GP2");
-    for (int Index = 0; Index <= 14; ++Index)
-      ConvertBitmap(Index, "SET.GP2", "GP2");
-    if (HasTyres)
-      for (int Index = 15; Index <= 18; ++Index)
-        ConvertBitmap(Index, "SET.GP2", "GP2");
-  }
+  QuietReporter Report;
+  const int Patched = Install(Request, Report).DataPatched == 1;
 
   KeptFile &Exe = I.Game[0], &Save = I.Game[1];
   const int ExeKept = Exe.Unchanged(), SaveKept = Save.Unchanged();
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   // Read back whole though unchanged: the mark goes back on.
   if (ExeKept) Exe.SetMark();
   if (SaveKept) Save.SetMark();
-  Check(ListDir(".") == std::vector<std::string>({"GP2", "GP2JAM", "SET.GP2"}));
+  Check(ListDir(".") == std::vector<std::string>({"GP2", "GP2JAM"}));
 
   if (!ExeKept) Exe.Restore();
   if (!SaveKept) Save.Restore();

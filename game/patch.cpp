@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "backup/backup.h"
@@ -15,160 +14,181 @@
 #include "game/writes.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "report/globals.h"
 #include "report/services.h"
 
 namespace {
-// The game file for update. A dry run checks that it opens, then works on a copy that is thrown
-// away, its content before the patch kept in Before; the real run makes it writable first, so
-// a dry run reads a read-only one.
-FilePtr OpenForUpdate(const std::string &Path, std::vector<uint8_t> &Before) {
+// The game file for update. A dry run takes one that opens for reading only, as the real run
+// makes it writable first.
+FilePtr OpenForUpdate(const std::string &Path, int DryRun) {
   FilePtr File = HostOpenForUpdate(Path);
-  if (!DryRun) return File;
-  if (!File) File = HostOpen(Path, "rb");
-  if (!File || !HostReadAll(File.get(), Before)) return {};
-  return HostOpenScratch(Before);
+  if (!File && DryRun) File = HostOpen(Path, "rb");
+  return File;
 }
 
-// A dry run's report of one game file: how many of its bytes the patch changed in the copy,
-// the save file's trailer renewed as the real run renews it.
-void ReportChanges(std::FILE *Copy, const std::vector<uint8_t> &Before, const std::string &Shown,
-                   int RenewTrailer) {
+// A dry run's report of one game file: how many of its bytes the patch would change, the save
+// file's trailer renewed as the real run renews it.
+void ReportChanges(GameFile &File, Reporter &Report, int RenewTrailer) {
+  std::vector<GameByteRun> Runs;
+  if (!GameWriteRuns(File, &Runs)) return;
+  size_t Changed = 0;
+  for (const GameByteRun &Run : Runs)
+    for (size_t i = 0; i < Run.New.size(); ++i)
+      Changed += Run.New[i] != Run.Old[i];
   std::vector<uint8_t> After;
-  if (!HostReadAll(Copy, After) || After.size() != Before.size()) return;
-  if (RenewTrailer && After.size() >= 4) {
+  if (RenewTrailer && HostSeek(File.File.get(), 0) && HostReadAll(File.File.get(), After) &&
+      After.size() >= 4) {
+    for (const GameByteRun &Run : Runs)
+      std::copy(Run.New.begin(), Run.New.end(), After.begin() + Run.Offset);
+    uint8_t Old[4];
+    std::copy(After.end() - 4, After.end(), Old);
     CheckSumState State;
     CheckSumAdd(&State, After.data(), After.size() - 4);
     PutCheckSum(After.data() + After.size() - 4, State);
+    for (size_t i = 0; i < 4; ++i) {
+      // A trailer byte inside a run was counted there against the old file already.
+      const int64_t At = static_cast<int64_t>(After.size() - 4 + i);
+      uint8_t Before = Old[i];
+      for (const GameByteRun &Run : Runs)
+        if (At >= Run.Offset && At < Run.Offset + static_cast<int64_t>(Run.Old.size())) {
+          Before = Run.Old[static_cast<size_t>(At - Run.Offset)];
+          Changed -= Run.New[static_cast<size_t>(At - Run.Offset)] != Before;
+        }
+      Changed += After[After.size() - 4 + i] != Before;
+    }
   }
-  size_t Changed = 0;
-  for (size_t i = 0; i < After.size(); ++i)
-    Changed += After[i] != Before[i];
-  std::printf("%s: %zu bytes would change\n", Shown.c_str(), Changed);
+  Report.Print(File.szGameFile + ": " + std::to_string(Changed) + " bytes would change\n");
 }
 
-// The save file for update, or none: missing, a bad trailer, or too short for the patch (which
-// would make it grow) are reported; a file that will not open for update is skipped silently.
-FilePtr OpenSaveFile(const std::string &szGameFile, const std::string &Path,
-                     std::vector<uint8_t> &Before) {
-  if (!FileExists(Path) || !IsCheckSum(Path)) {
-    ErrorCouldntOpenFile(szGameFile);
+// The save file for update, or none: missing, a bad trailer, too short for the patch (which
+// would make it grow), or one that will not open for update are reported.
+FilePtr OpenSaveFile(InstallRun &Run, const std::string &szGameFile, const std::string &Path) {
+  if (!FileExists(Path, Run.Options.DryRun) || !IsCheckSum(Path)) {
+    ErrorCouldntOpenFile(Run.Report, szGameFile);
     return nullptr;
   }
   {
     const FilePtr Probe = HostOpen(Path, "rb");
     if (!Probe || HostFileLength(Probe.get()) - 4 < SAVPatchEnd) {
-      ErrorCouldntOpenFile(szGameFile);
+      ErrorCouldntOpenFile(Run.Report, szGameFile);
       return nullptr;
     }
   }
   // FileExists has made it writable.
-  return OpenForUpdate(Path, Before);
+  FilePtr File = OpenForUpdate(Path, Run.Options.DryRun);
+  if (!File) ErrorCouldntOpenFile(Run.Report, szGameFile);
+  return File;
 }
 
 // Validated before the first write, so a damaged directory writes nothing at all.
-int CarSetHoldsWhatIsPatched(const CarSetDirectory &Directory) {
-  if (PatchData && (!SpanInside(Directory, LocateDriverZero(Directory)) ||
-                    !SpanInside(Directory, LocateDataSections(Directory))))
+int CarSetHoldsWhatIsPatched(const CarSet &Set, const InstallOptions &Options) {
+  const CarSetDirectory &Directory = Set.Directory;
+  if (Options.PatchData && (!CarSetBytesAt(Set, LocateDriverZero(Directory)) ||
+                            !CarSetBytesAt(Set, LocateDataSections(Directory))))
     return 0;
-  if (PatchGameSettings && Directory.HasGameSettings &&
-      !SpanInside(Directory, LocateGameSettings(Directory)))
+  if (Options.PatchGameSettings && Directory.HasGameSettings &&
+      !CarSetBytesAt(Set, LocateGameSettings(Directory)))
     return 0;
   return 1;
 }
 
 // The driver-zero byte, then the team and the driver step over every data section.
-int PatchDataArea(const PatchContext &Context, const CarSetDirectory &Directory) {
-  uint8_t DriverZero = 0;
-  if (HostReadAt(Context.CarSet, LocateDriverZero(Directory).First, &DriverZero, 1) != 1) return 0;
-  if (!HostSeek(Context.CarSet, LocateDataSections(Directory).First)) return 0;
+int PatchDataArea(const PatchContext &Context, const CarSet &Set) {
+  const uint8_t DriverZero = *CarSetBytesAt(Set, LocateDriverZero(Set.Directory));
   const uint8_t Byte = DriverZeroByte(DriverZero);
-  GameWriteAt(Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
+  GameWriteAt(*Context.EXEFile, EXEDZero[Context.Version], &Byte, 1);
   return PatchTeamData(Context) && PatchDriverData(Context);
 }
 
-void CloseGameFile(FilePtr &File, const std::string &szGameFile) {
-  if (File && !HostClose(File)) GameWriteFailed(szGameFile, errno);
+void CloseGameFile(GameWrites &Writes, GameFile &File) {
+  if (File.File && !HostClose(File.File)) GameWriteFailed(Writes, File.szGameFile, errno);
 }
 } // namespace
 
-int PatchGameFiles(const std::string &szFileName, const std::string &szGame) {
-  if (CarSetVersion == 0) return 0;
-  int HasGameState = 0;
-  std::string szGameFile, szExeFile, ExePath, SavePath;
-  FilePtr EXEFile;
-  FilePtr SAVFile;
-  std::vector<uint8_t> EXEBefore, SAVBefore;
-  const bool Patching = PatchData || PatchGameSettings;
-  if (Patching) {
-    szGameFile = szExeFile = HostJoinPath(szGame, "GP2.EXE");
-    Version = static_cast<int16_t>(GetGameVersion(szGameFile));
-    if (Version == -1) {
-      Usage();
-      std::exit(1);
-    }
-    ExePath = HostLocatePath(szGameFile);
-    if (!DryRun) HostMakeWritable(ExePath);
-    EXEFile = OpenForUpdate(ExePath, EXEBefore);
-    if (!EXEFile) {
-      ErrorCouldntOpenFile(szGameFile);
-      return 0;
-    }
-    szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
-    SavePath = HostLocatePath(szGameFile);
-    SAVFile = OpenSaveFile(szGameFile, SavePath, SAVBefore);
-    HasGameState = SAVFile != nullptr;
-  }
-
-  FilePtr CarSet = HostOpen(szFileName, "rb");
-  if (!CarSet) return 0;
-  CarSetDirectory Directory;
-  const int DirectoryRead = ReadCarSetDirectory(CarSet.get(), CarSetVersion, &Directory);
-  HasGameSettings = Directory.HasGameSettings;
-  HasTyres = Directory.HasTyres;
-  if (!DirectoryRead || (Patching && !CarSetHoldsWhatIsPatched(Directory))) {
-    std::fprintf(stderr, "%s - File is Damaged!\n", szFileName.c_str());
+int PatchGameFiles(InstallRun &Run) {
+  const CarSet &Set = Run.Set;
+  const InstallOptions &Options = Run.Options;
+  const std::string &szGame = Run.szGame;
+  const int DryRun = Options.DryRun;
+  if (Set.Form == 0) return 0;
+  // Neither asked for: only the car set's directory is read, for its tyres.
+  if (!Options.PatchData && !Options.PatchGameSettings) {
+    Run.DirectoryReached = 1;
+    if (Set.DirectoryRead) return 1;
+    Run.Report.Say(Set.Path + " - File is Damaged!\n");
     return 0;
   }
-  if (!Patching) return 1;
+  GameFile Exe, Save;
+  int16_t Version = 0;
+  Exe.szGameFile = HostJoinPath(szGame, "GP2.EXE");
+  Version = static_cast<int16_t>(GetGameVersion(Exe.szGameFile, Run.Report));
+  if (Version == -1) return PatchVersionUnknown;
+  Exe.Path = HostLocatePath(Exe.szGameFile);
+  if (!DryRun) HostMakeWritable(Exe.Path);
+  Exe.File = OpenForUpdate(Exe.Path, DryRun);
+  if (!Exe.File) {
+    ErrorCouldntOpenFile(Run.Report, Exe.szGameFile);
+    return 0;
+  }
+  Save.szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
+  Save.Path = HostLocatePath(Save.szGameFile);
+  Save.File = OpenSaveFile(Run, Save.szGameFile, Save.Path);
+  GameFile *SaveFile = Save.File ? &Save : nullptr;
+
+  Run.DirectoryReached = 1;
+  if (!Set.DirectoryRead || !CarSetHoldsWhatIsPatched(Set, Options)) {
+    Run.Report.Say(Set.Path + " - File is Damaged!\n");
+    return 0;
+  }
+  Run.DataFiles.push_back(Exe.szGameFile);
+  if (SaveFile) Run.DataFiles.push_back(Save.szGameFile);
   // Both are kept before either is written.
-  std::vector<GameFileName> Kept = {{szExeFile, ExePath}};
-  if (SAVFile) Kept.push_back({szGameFile, SavePath});
-  if (!BackUpGameFiles(szFileName, szGame, Kept)) return 0;
+  std::vector<GameFileName> Kept = {{Exe.szGameFile, Exe.Path}};
+  if (SaveFile) Kept.push_back({Save.szGameFile, Save.Path});
+  if (!BackUpGameFiles(Run.Backup, Run.Report, Set.Path, szGame, Kept)) return 0;
 
-  WatchGameFile(EXEFile.get(), szExeFile, ExePath);
-  if (SAVFile) {
-    WatchGameFile(SAVFile.get(), szGameFile, SavePath);
-    // Renewed through a handle of its own at the end, and put back with the rest.
-    KeepGameBytes(SAVFile.get(), HostFileLength(SAVFile.get()) - 4, 4);
-  }
-  const PatchContext Context{EXEFile.get(), SAVFile.get(), CarSet.get(), Version};
+  const PatchContext Context{&Exe, SaveFile, CarSetBytesAt(Set, LocateDataSections(Set.Directory)),
+                             Version, Options.FixGreens};
   int Result = 1;
-  if (PatchData) Result = PatchDataArea(Context, Directory);
-  // After a short read nothing more is written.
-  if (Result && PatchGameSettings && HasGameSettings) {
-    Result = HandleGameSettings(EXEFile.get(), CarSet.get(), 1);
-    if (Result && SAVFile) Result = HandleGameSettings(SAVFile.get(), CarSet.get(), 0);
+  if (Options.PatchData) Result = PatchDataArea(Context, Set);
+  // After a failed step nothing more is gathered.
+  if (Result && Options.PatchGameSettings && Set.Directory.HasGameSettings) {
+    const uint8_t *Block = CarSetBytesAt(Set, LocateGameSettings(Set.Directory));
+    HandleGameSettings(Exe, Version, Block, 1);
+    if (SaveFile) HandleGameSettings(Save, Version, Block, 0);
   }
 
-  CarSet.reset();
   if (DryRun) {
-    ReportChanges(EXEFile.get(), EXEBefore, szExeFile, 0);
-    if (SAVFile) ReportChanges(SAVFile.get(), SAVBefore, szGameFile, 1);
-    EndGameWrites();
+    ReportChanges(Exe, Run.Report, 0);
+    if (SaveFile) ReportChanges(Save, Run.Report, 1);
     return Result;
   }
-  CloseGameFile(EXEFile, szExeFile);
-  CloseGameFile(SAVFile, szGameFile);
-  // Renewed even after a short read, so that what was written verifies; never over a failed write.
-  errno = 0;
-  if (HasGameState && !GameWritesFailed() && !WriteCheckSum(SavePath))
-    GameWriteFailed(szGameFile, errno);
-  if (GameWritesFailed()) {
+  GameWrites Writes;
+  GameApplyWrites(Writes, Exe);
+  if (SaveFile) GameApplyWrites(Writes, Save);
+  CloseGameFile(Writes, Exe);
+  CloseGameFile(Writes, Save);
+  // Renewed even after a failed step, so that what was written verifies; never over a failed
+  // write. Its old bytes are kept first, to be put back with the rest.
+  if (SaveFile && !Writes.FailedError) {
+    GameByteRun Trailer;
+    {
+      const FilePtr File = HostOpen(Save.Path, "rb");
+      const int64_t Length = File ? HostFileLength(File.get()) : -1;
+      Trailer.Offset = Length - 4;
+      Trailer.Old.resize(4);
+      if (Length < 4 || HostReadAt(File.get(), Trailer.Offset, Trailer.Old.data(), 4) != 4)
+        GameWriteFailed(Writes, Save.szGameFile, errno ? errno : EIO);
+    }
+    if (!Writes.FailedError) {
+      Save.Runs.push_back(std::move(Trailer));
+      errno = 0;
+      if (!WriteCheckSum(Save.Path)) GameWriteFailed(Writes, Save.szGameFile, errno);
+    }
+  }
+  if (Writes.FailedError) {
     // Both files are closed: what the patch replaced goes back through fresh handles.
-    ReportFailedGameWrites();
+    ReportFailedGameWrites(Writes, {&Exe, SaveFile}, Run.Report);
     Result = 0;
   }
-  EndGameWrites();
   return Result;
 }

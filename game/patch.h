@@ -2,29 +2,33 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-// Patches the game files in szGame from the car set szFileName as the option flags ask, or only
-// reads the car set's directory when neither data nor settings are asked for. 1 on success,
-// 0 on failure; ends the program when the game version is not recognised.
-int PatchGameFiles(const std::string &szFileName, const std::string &szGame);
+#include "backup/run.h"
+#include "game/writes.h"
+
+// Returned when the game version is not recognised: the run ends with the usage.
+inline constexpr int PatchVersionUnknown = -1;
+
+// Patches the game files in Run.szGame from the car set as the options ask, or only checks the
+// car set's directory when neither data nor settings are asked for. 1 on success, 0 on
+// failure, PatchVersionUnknown after the detection's message.
+int PatchGameFiles(InstallRun &Run);
 
 // What the data steps work on: the game files (SAVFile null when there is none) and the car
-// set, positioned at the first byte of the step's first section.
+// set's data sections, found whole inside it.
 struct PatchContext {
-  std::FILE *EXEFile = nullptr;
-  std::FILE *SAVFile = nullptr;
-  std::FILE *CarSet = nullptr;
+  GameFile *EXEFile = nullptr;
+  GameFile *SAVFile = nullptr;
+  const uint8_t *Sections = nullptr;
   int16_t Version = 0;
+  int FixGreens = 0;
 };
 
-// Sections 1-9: team records, power, failure, nose cones, colours, pit positions. Leaves the car
-// set at CarNumberA. 0 when a read of the car set came up short; nothing more is written then.
+// Sections 1-9: team records, power, failure, nose cones, colours, pit positions.
 int PatchTeamData(const PatchContext &Context);
-// Sections 10-19: car numbers and their flags, driver records and values. 0 as above.
+// Sections 10-19: car numbers and their flags, driver records and values. 0 when a byte that
+// a top-bit flag changes cannot be read.
 int PatchDriverData(const PatchContext &Context);
 // The game settings block: into GP2.EXE when EXEFile is non-zero, else its one byte into the
-// save file. Finds the block through the car set's directory. 0, having written nothing, when
-// the block cannot be read whole.
-int HandleGameSettings(std::FILE *SaveFile, std::FILE *CarSet, int EXEFile);
+// save file.
+void HandleGameSettings(GameFile &GameFile, int16_t Version, const uint8_t *Block, int EXEFile);

@@ -1,10 +1,10 @@
 // sections.h - reading the car set's data sections one whole section at a time
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "carset/layout.h"
 
@@ -18,10 +18,12 @@ constexpr int32_t LargestSection() {
 
 using SectionBuffer = std::array<uint8_t, LargestSection()>;
 
-// Reads every entry of the section from the car set's current position; 0 on a short read.
-inline int ReadSection(std::FILE *CarSet, CarSetSectionId Id, SectionBuffer &Buffer) {
+// Copies every entry of section Id out of the car set's data sections, which the caller has
+// found whole inside the car set. 1.
+inline int ReadSection(const uint8_t *Sections, CarSetSectionId Id, SectionBuffer &Buffer) {
   const size_t Count = static_cast<size_t>(DataSections[Id].EntrySize * DataSections[Id].Entries);
-  return std::fread(Buffer.data(), 1, Count, CarSet) == Count;
+  std::copy_n(Sections + DataSections[Id].Relative, Count, Buffer.data());
+  return 1;
 }
 
 // Entry Slot of a section held in Buffer.

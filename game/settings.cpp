@@ -8,12 +8,11 @@
 #include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
-#include "report/globals.h"
 
 namespace {
 // Each entry's bytes at its place, in the order of the block.
-void PatchExe(std::FILE *Exe, const uint8_t *Block) {
-  const auto Write = [Exe, Block](int32_t At, int n) {
+void PatchExe(GameFile &Exe, int16_t Version, const uint8_t *Block) {
+  const auto Write = [&Exe, Block](int32_t At, int n) {
     const SettingWrite W = SettingBytes(Block, n);
     GameWriteAt(Exe, At, W.Bytes, static_cast<size_t>(W.Length));
   };
@@ -51,18 +50,9 @@ void PatchExe(std::FILE *Exe, const uint8_t *Block) {
 }
 } // namespace
 
-int HandleGameSettings(std::FILE *SaveFile, std::FILE *CarSet, int EXEFile) {
-  // The block is found anew through the directory, whatever the handle's position.
-  CarSetDirectory Directory;
-  if (!ReadCarSetDirectory(CarSet, CarSetVersion, &Directory)) return 0;
-  const CarSetSpan Span = LocateGameSettings(Directory);
-  if (Span.Length != GameSettingsLength || !SpanInside(Directory, Span)) return 0;
-  uint8_t Block[GameSettingsLength];
-  if (HostReadAt(CarSet, Span.First, Block, sizeof Block) != sizeof Block) return 0;
-
+void HandleGameSettings(GameFile &GameFile, int16_t Version, const uint8_t *Block, int EXEFile) {
   if (EXEFile)
-    PatchExe(SaveFile, Block);
+    PatchExe(GameFile, Version, Block);
   else
-    GameWriteAt(SaveFile, SAVSettings, SettingBytes(Block, SettingSaveFileByte).Bytes, 1);
-  return 1;
+    GameWriteAt(GameFile, SAVSettings, SettingBytes(Block, SettingSaveFileByte).Bytes, 1);
 }

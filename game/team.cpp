@@ -6,17 +6,16 @@
 #include "game/writes.h"
 #include "host/bytes.h"
 #include "host/file.h"
-#include "report/globals.h"
 
 // Team records: the same 13 bytes into GP2.EXE and the save file.
 static void WriteTeamRecords(const PatchContext &C, SectionBuffer &B, CarSetSectionId Id,
                              int32_t FromNumberBlock) {
   for (int i = 0; i < GameTeams; ++i) {
     const int32_t Displacement = FromNumberBlock + TeamRecordLength * i;
-    GameWriteAt(C.EXEFile, EXENumber[C.Version] + Displacement, SectionEntry(B, Id, i),
+    GameWriteAt(*C.EXEFile, EXENumber[C.Version] + Displacement, SectionEntry(B, Id, i),
                 TeamRecordLength);
     if (C.SAVFile)
-      GameWriteAt(C.SAVFile, SAVNumber + Displacement, SectionEntry(B, Id, i), TeamRecordLength);
+      GameWriteAt(*C.SAVFile, SAVNumber + Displacement, SectionEntry(B, Id, i), TeamRecordLength);
   }
 }
 
@@ -24,7 +23,7 @@ static void WritePower(const PatchContext &C, SectionBuffer &B, CarSetSectionId 
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t Value[2];
     PutU16(Value, GamePower(GetU16(SectionEntry(B, Id, i))));
-    GameWriteAt(C.EXEFile, Table + 2 * i, Value, 2);
+    GameWriteAt(*C.EXEFile, Table + 2 * i, Value, 2);
   }
 }
 
@@ -35,10 +34,10 @@ static void WriteColours(const PatchContext &C, SectionBuffer &B, CarSetSectionI
   const int32_t Length = DataSections[Id].EntrySize;
   for (int i = 0; i < GameTeams; ++i) {
     uint8_t *Entry = SectionEntry(B, Id, i);
-    FixTeamColours(Entry, Length, FixGreens);
-    GameWriteAt(C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
+    FixTeamColours(Entry, Length, C.FixGreens);
+    GameWriteAt(*C.EXEFile, ExeTable + Length * i, Entry, static_cast<size_t>(Length));
     if (C.SAVFile && SaveTable != -1)
-      GameWriteAt(C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
+      GameWriteAt(*C.SAVFile, SaveTable + Length * i, Entry, static_cast<size_t>(Length));
   }
 }
 
@@ -46,37 +45,37 @@ int PatchTeamData(const PatchContext &C) {
   SectionBuffer B;
   const int16_t V = C.Version;
 
-  if (!ReadSection(C.CarSet, TeamRecordA, B)) return 0;
+  if (!ReadSection(C.Sections, TeamRecordA, B)) return 0;
   WriteTeamRecords(C, B, TeamRecordA, NumberBlockTeamA);
-  if (!ReadSection(C.CarSet, TeamRecordB, B)) return 0;
+  if (!ReadSection(C.Sections, TeamRecordB, B)) return 0;
   WriteTeamRecords(C, B, TeamRecordB, NumberBlockTeamB);
 
-  if (!ReadSection(C.CarSet, RPower, B)) return 0;
+  if (!ReadSection(C.Sections, RPower, B)) return 0;
   WritePower(C, B, RPower, EXERPower[V]);
-  if (!ReadSection(C.CarSet, QPower, B)) return 0;
+  if (!ReadSection(C.Sections, QPower, B)) return 0;
   WritePower(C, B, QPower, EXEQPower[V]);
 
-  if (!ReadSection(C.CarSet, Fail, B)) return 0;
+  if (!ReadSection(C.Sections, Fail, B)) return 0;
   for (int i = 0; i < GameTeams; ++i)
-    GameWriteAt(C.EXEFile, EXEFail[V] + 2 * i, SectionEntry(B, Fail, i), 2);
+    GameWriteAt(*C.EXEFile, EXEFail[V] + 2 * i, SectionEntry(B, Fail, i), 2);
 
-  if (!ReadSection(C.CarSet, NoseCone, B)) return 0;
+  if (!ReadSection(C.Sections, NoseCone, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Cone = *SectionEntry(B, NoseCone, i);
     const uint8_t First = NoseConeFirstByte(Cone);
-    GameWriteAt(C.EXEFile, EXENoseCone + 4 * i, &First, 1);
-    GameWriteAt(C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
+    GameWriteAt(*C.EXEFile, EXENoseCone + 4 * i, &First, 1);
+    GameWriteAt(*C.EXEFile, EXENoseCone + 4 * i + NoseConeSecondByte, &Cone, 1);
   }
 
-  if (!ReadSection(C.CarSet, Cockpit, B)) return 0;
+  if (!ReadSection(C.Sections, Cockpit, B)) return 0;
   WriteColours(C, B, Cockpit, EXECockpit[V], SAVCockpit);
-  if (!ReadSection(C.CarSet, PitCrew, B)) return 0;
+  if (!ReadSection(C.Sections, PitCrew, B)) return 0;
   WriteColours(C, B, PitCrew, EXEPitCrew[V], -1);
 
-  if (!ReadSection(C.CarSet, PitPos, B)) return 0;
+  if (!ReadSection(C.Sections, PitPos, B)) return 0;
   for (int i = 0; i < GameTeams; ++i) {
     const uint8_t Position = GamePitPos(*SectionEntry(B, PitPos, i));
-    GameWriteAt(C.EXEFile, EXEPitPos[V] + i, &Position, 1);
+    GameWriteAt(*C.EXEFile, EXEPitPos[V] + i, &Position, 1);
   }
   return 1;
 }

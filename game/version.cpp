@@ -7,16 +7,16 @@
 #include "host/path.h"
 #include "report/services.h"
 
-int GetGameVersion(const std::string &szEXE) {
+int GetGameVersion(const std::string &szEXE, Reporter &Report) {
   FilePtr File = HostOpen(HostLocatePath(szEXE), "rb");
   if (!File) {
-    ErrorCouldntOpenFile(szEXE);
+    ErrorCouldntOpenFile(Report, szEXE);
     return -1;
   }
   for (int Index = 0; Index < VersionCount; ++Index) {
     const GameVersionRow &Row = GameVersions[Index];
     if (!HostSeek(File.get(), Row.Offset)) {
-      std::fprintf(stderr, "GP2.EXE is Damaged!\n\n");
+      Report.Say("GP2.EXE is Damaged!\n\n");
       return -1;
     }
     // Only bytes that were read take part: a file too short for this row does not match it.
@@ -26,9 +26,9 @@ int GetGameVersion(const std::string &szEXE) {
     const size_t Got =
         HostReadAt(File.get(), Row.Offset - Row.BeginOffset, szString, Row.VersionLength);
     szString[Got] = '\0';
-    std::fprintf(stderr, "Game : %s\n\n", szString);
+    Report.Say(std::string("Game : ") + szString + "\n\n");
     return Index;
   }
-  std::fprintf(stderr, "Unsupported Game Version!\n\n");
+  Report.Say("Unsupported Game Version!\n\n");
   return -1;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "report/report.h"
+
 // Game version indexes; every per-version table has its entries in this order.
 enum GameVersionIndex {
   VersionUK,
@@ -47,4 +49,4 @@ static_assert(GameVersions[VersionUK].Offset - GameVersions[VersionUS].Offset ==
 
 // The index of the installed version, having printed the game's version string; -1 after
 // printing why it cannot be told.
-int GetGameVersion(const std::string &szEXE);
+int GetGameVersion(const std::string &szEXE, Reporter &Report);

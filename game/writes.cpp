@@ -1,67 +1,32 @@
-// writes.cpp - the data patch's writes into the game files, checked and undoable
+// writes.cpp - the data patch's writes into the game files, gathered, checked and undoable
 #include "game/writes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "host/file.h"
 
 namespace {
-// Count bytes at Offset of the file, kept from At on in its Bytes.
-struct Replaced {
-  int64_t Offset;
-  size_t At, Count;
-};
+// Writes closer than this are joined into one run: a read and a write of a few kilobytes cost
+// less than a system call each.
+constexpr int64_t JoinGap = 4096;
 
-struct WatchedFile {
-  std::FILE *File;
-  std::string szGameFile;
-  std::string Path;
-  std::vector<Replaced> Kept; // one per write, some hundreds: the bytes are kept all in one
-  std::vector<uint8_t> Bytes;
-};
-
-// At most the two game files of one patch.
-std::vector<WatchedFile> Watched;
-int FailedError = 0;
-std::string FailedFile;
-
-WatchedFile *Find(std::FILE *File) {
-  for (WatchedFile &W : Watched)
-    if (W.File == File) return &W;
-  return nullptr;
-}
-
-int Keep(WatchedFile &W, int64_t Offset, size_t Count) {
-  const size_t At = W.Bytes.size();
-  W.Bytes.resize(At + Count);
-  errno = 0;
-  if (HostPositionedRead(W.File, Offset, W.Bytes.data() + At, Count) != Count) {
-    W.Bytes.resize(At);
-    // Past the end: the file would grow, which no patch does.
-    GameWriteFailed(W.szGameFile, errno ? errno : EINVAL);
-    return 0;
-  }
-  W.Kept.push_back({Offset, At, Count});
-  return 1;
-}
-
-// Writes back what W's file held, newest first, counting the writes into Restored; 1 when all of
-// it went back.
-int PutBack(const WatchedFile &W, int &Restored, std::string &Reason) {
-  if (W.Kept.empty()) return 1;
+// Writes back what File held before its runs, newest first, counting the writes into Restored;
+// 1 when all of it went back.
+int PutBack(const GameFile &W, int &Restored, std::string &Reason) {
+  if (W.Runs.empty()) return 1;
   FilePtr File = HostOpenForUpdate(W.Path);
   int Done = File != nullptr;
   std::vector<uint8_t> Now;
-  for (auto It = W.Kept.rbegin(); Done && It != W.Kept.rend(); ++It) {
+  for (auto It = W.Runs.rbegin(); Done && It != W.Runs.rend(); ++It) {
     // Only the bytes that differ: the part of a failed write that never went in may lie where
     // no write can go (past a file size limit).
-    const uint8_t *Old = W.Bytes.data() + It->At;
-    Now.assign(It->Count, 0);
+    const std::vector<uint8_t> &Old = It->Old;
+    Now.assign(Old.size(), 0);
     const size_t Got = HostReadAt(File.get(), It->Offset, Now.data(), Now.size());
-    size_t First = 0, End = It->Count;
-    if (Got == It->Count) {
+    size_t First = 0, End = Old.size();
+    if (Got == Old.size()) {
       while (First < End && Now[First] == Old[First])
         ++First;
       while (End > First && Now[End - 1] == Old[End - 1])
@@ -69,7 +34,7 @@ int PutBack(const WatchedFile &W, int &Restored, std::string &Reason) {
     }
     if (First < End) {
       ++Restored;
-      Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old + First,
+      Done = HostWriteAt(File.get(), It->Offset + static_cast<int64_t>(First), Old.data() + First,
                          End - First);
     }
   }
@@ -79,60 +44,111 @@ int PutBack(const WatchedFile &W, int &Restored, std::string &Reason) {
 }
 } // namespace
 
-void WatchGameFile(std::FILE *File, const std::string &szGameFile, const std::string &Path) {
-  Watched.push_back({File, szGameFile, Path, {}, {}});
+void GameWriteAt(GameFile &File, int64_t Offset, const void *Buffer, size_t Count) {
+  const size_t At = File.Bytes.size();
+  const auto *Bytes = static_cast<const uint8_t *>(Buffer);
+  File.Bytes.insert(File.Bytes.end(), Bytes, Bytes + Count);
+  File.Writes.push_back({Offset, At, Count});
 }
 
-void KeepGameBytes(std::FILE *File, int64_t Offset, size_t Count) {
-  if (WatchedFile *W = Find(File)) Keep(*W, Offset, Count);
+int GameReadAt(GameFile &File, int64_t Offset, uint8_t *Byte) {
+  for (auto It = File.Writes.rbegin(); It != File.Writes.rend(); ++It)
+    if (Offset >= It->Offset && Offset < It->Offset + static_cast<int64_t>(It->Count)) {
+      *Byte = File.Bytes[It->At + static_cast<size_t>(Offset - It->Offset)];
+      return 1;
+    }
+  return HostReadAt(File.File.get(), Offset, Byte, 1) == 1;
 }
 
-int GameWriteAt(std::FILE *File, int64_t Offset, const void *Buffer, size_t Count) {
-  WatchedFile *W = Find(File);
-  if (W) {
-    if (FailedError || !Keep(*W, Offset, Count)) return 0;
+int GameWriteRuns(GameFile &File, std::vector<GameByteRun> *Runs) {
+  Runs->clear();
+  std::vector<GameFile::Write> Sorted = File.Writes;
+  std::stable_sort(
+      Sorted.begin(), Sorted.end(),
+      [](const GameFile::Write &A, const GameFile::Write &B) { return A.Offset < B.Offset; });
+  // The spans of the runs first, then each run's old bytes in one read and the writes laid
+  // over them in the order they were made.
+  std::vector<std::pair<int64_t, int64_t>> Spans;
+  for (const GameFile::Write &W : Sorted) {
+    const int64_t End = W.Offset + static_cast<int64_t>(W.Count);
+    if (!Spans.empty() && W.Offset <= Spans.back().second + JoinGap)
+      Spans.back().second = std::max(Spans.back().second, End);
+    else
+      Spans.emplace_back(W.Offset, End);
   }
-  // A watched file is an unbuffered stream of HostOpenForUpdate: one positioned write.
-  if (W ? HostPositionedWrite(File, Offset, Buffer, Count)
-        : HostWriteAt(File, Offset, Buffer, Count))
-    return 1;
-  // Some bytes may have gone in; they are put back with the rest.
-  if (W) GameWriteFailed(W->szGameFile, errno ? errno : EIO);
-  return 0;
+  const int64_t Length = HostFileLength(File.File.get());
+  for (const auto &[First, End] : Spans) {
+    if (End > Length) {
+      errno = EINVAL; // past the end: the file would grow, which no patch does
+      return 0;
+    }
+    GameByteRun Run;
+    Run.Offset = First;
+    Run.Old.resize(static_cast<size_t>(End - First));
+    errno = 0;
+    if (HostPositionedRead(File.File.get(), First, Run.Old.data(), Run.Old.size()) !=
+        Run.Old.size()) {
+      if (errno == 0) errno = EIO;
+      return 0;
+    }
+    Run.New = Run.Old;
+    Runs->push_back(std::move(Run));
+  }
+  for (const GameFile::Write &W : File.Writes) {
+    auto Run =
+        std::upper_bound(Runs->begin(), Runs->end(), W.Offset,
+                         [](int64_t Offset, const GameByteRun &R) { return Offset < R.Offset; });
+    --Run;
+    std::copy_n(File.Bytes.begin() + static_cast<std::ptrdiff_t>(W.At), W.Count,
+                Run->New.begin() + (W.Offset - Run->Offset));
+  }
+  return 1;
 }
 
-void GameWriteFailed(const std::string &szGameFile, int Error) {
-  if (FailedError) return;
-  FailedError = Error ? Error : EIO;
-  FailedFile = szGameFile;
+void GameApplyWrites(GameWrites &Writes, GameFile &File) {
+  if (Writes.FailedError) return;
+  std::vector<GameByteRun> Runs;
+  if (!GameWriteRuns(File, &Runs)) {
+    GameWriteFailed(Writes, File.szGameFile, errno);
+    return;
+  }
+  for (GameByteRun &Run : Runs) {
+    if (Run.New == Run.Old) continue;
+    errno = 0;
+    const int Written =
+        HostPositionedWrite(File.File.get(), Run.Offset, Run.New.data(), Run.New.size());
+    // Some bytes may have gone in; they are put back with the rest.
+    File.Runs.push_back(std::move(Run));
+    if (!Written) {
+      GameWriteFailed(Writes, File.szGameFile, errno ? errno : EIO);
+      return;
+    }
+  }
 }
 
-int GameWritesFailed() {
-  return FailedError != 0;
+void GameWriteFailed(GameWrites &Writes, const std::string &szGameFile, int Error) {
+  if (Writes.FailedError) return;
+  Writes.FailedError = Error ? Error : EIO;
+  Writes.FailedFile = szGameFile;
 }
 
-void ReportFailedGameWrites() {
-  if (!FailedError) return;
-  std::fprintf(stderr, "Couldn't Write %s (%s)!\n\n", FailedFile.c_str(),
-               std::strerror(FailedError));
+void ReportFailedGameWrites(const GameWrites &Writes, const std::vector<GameFile *> &Files,
+                            Reporter &Report) {
+  if (!Writes.FailedError) return;
+  Report.Say("Couldn't Write " + Writes.FailedFile + " (" + std::strerror(Writes.FailedError) +
+             ")!\n\n");
   // A trailer renewal that failed on its own may have left part of itself: always put back.
   std::string Reason;
   int Back = 1, Restored = 0;
-  for (const WatchedFile &W : Watched) {
+  for (const GameFile *W : Files) {
     std::string Why;
-    if (!PutBack(W, Restored, Why) && Back) {
+    if (W && !PutBack(*W, Restored, Why) && Back) {
       Back = 0;
       Reason = Why;
     }
   }
   if (!Back)
-    std::fprintf(stderr, "Couldn't Put Back %s!\n\n", Reason.c_str());
+    Report.Say("Couldn't Put Back " + Reason + "!\n\n");
   else if (Restored)
-    std::fprintf(stderr, "Data File(s) Put Back as They Were!\n\n");
-}
-
-void EndGameWrites() {
-  Watched.clear();
-  FailedError = 0;
-  FailedFile.clear();
+    Report.Say("Data File(s) Put Back as They Were!\n\n");
 }

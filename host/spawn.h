@@ -15,8 +15,8 @@ inline constexpr size_t HostWindowsCommandLineLimit = 32767;
 // found (with a directory part), "" when neither place has one.
 std::string HostFindProgram(const std::string &BareName);
 
-// Runs the program that HostFindProgram finds for BareName, without a shell: argument zero an
-// empty text, then Args; the environment and the working directory are inherited. Waits for it.
-// -1 when it cannot be started (not found, not runnable, command line too long, an interrupt
+// Runs Program, a path that HostFindProgram found, without a shell: argument zero an empty
+// text, then Args; the environment and the working directory are inherited. Waits for it. -1
+// when it cannot be started (an empty path, not runnable, command line too long, an interrupt
 // pending); otherwise 0 when it exited normally with code 0 and non-zero when not.
-int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args);
+int HostSpawnProgram(const std::string &Program, const std::vector<std::string> &Args);

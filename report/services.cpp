@@ -3,10 +3,8 @@
 
 #include <cstdio>
 
-#include "host/console.h"
 #include "host/file.h"
 #include "host/version.h"
-#include "report/globals.h"
 
 void PrintUsage(std::FILE *Stream) {
   std::fprintf(Stream, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
@@ -26,27 +24,19 @@ void PrintUsage(std::FILE *Stream) {
                "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n");
 }
 
-void Usage() {
-  PrintUsage(stderr);
+std::string BannerLines() {
+  return std::string("VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n"
+                     "Native build ") +
+         VelmoraVersion + " for this system by the VELMORA developers - use at your own risk\n\n";
 }
 
-void Banner() {
-  HostClearScreen();
-  // One call, so one write to the unbuffered standard error: it follows every converter run.
-  std::fprintf(stderr,
-               "VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n"
-               "Native build %s for this system by the VELMORA developers - use at your own risk\n"
-               "\n",
-               VelmoraVersion);
-}
-
-int FileExists(const std::string &szFileName) {
+int FileExists(const std::string &szFileName, int DryRun) {
   if (!HostExists(szFileName)) return 0;
   // A dry run changes nothing, its permissions neither.
   if (!DryRun) HostMakeWritable(szFileName);
   return 1;
 }
 
-void ErrorCouldntOpenFile(const std::string &szFile) {
-  std::fprintf(stderr, "Couldn't Open %s!\n\n", szFile.c_str());
+void ErrorCouldntOpenFile(Reporter &Report, const std::string &szFile) {
+  Report.Say("Couldn't Open " + szFile + "!\n\n");
 }

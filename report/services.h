@@ -1,17 +1,17 @@
-// services.h - the run driver's services to the other subsystems
+// services.h - the run's standard texts and its small services to the layers above
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-// Prints the usage text on standard error.
-void Usage();
-// The same text on Stream.
+#include "report/report.h"
+
+// The usage text on Stream.
 void PrintUsage(std::FILE *Stream);
-// Clears the screen and prints the banner.
-void Banner();
-// 1 when the path exists (a directory too), after giving it owner read and write permission;
-// 0 when it does not, leaving it untouched.
-int FileExists(const std::string &szFileName);
+// The banner's lines, printed after the screen is cleared.
+std::string BannerLines();
+// 1 when the path exists (a directory too), after giving it owner read and write permission
+// unless DryRun; 0 when it does not, leaving it untouched.
+int FileExists(const std::string &szFileName, int DryRun);
 // "Couldn't Open <path>!"
-void ErrorCouldntOpenFile(const std::string &szFile);
+void ErrorCouldntOpenFile(Reporter &Report, const std::string &szFile);

@@ -8,7 +8,7 @@ namespace {
 TEST(HostConsole, NoClearSequenceIntoACapturedLog) {
   testing::internal::CaptureStderr();
   HostClearScreen();
-  Banner();
+  std::fputs(BannerLines().c_str(), stderr);
   const std::string Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Err.find('\x1b'), std::string::npos);
   EXPECT_EQ(Err.rfind("VELMORA v1.60 4/5/97 - DOS Exporter for Quillon Car Set Files\n", 0), 0u);

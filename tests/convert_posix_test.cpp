@@ -87,7 +87,8 @@ print(im.getpixel((0, im.size[1] - 1)), im.getpixel((255, im.size[1] - 1)), im.g
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit Small = {Limit, Limit};
   setrlimit(RLIMIT_FSIZE, &Small);
-  const int Result = ConvertBitmap(0, "SET.GP2", "gp2");
+  StepRun Step;
+  const int Result = ConvertBitmap(Step.Start("SET.GP2", "gp2"), 0);
   std::fprintf(stderr, "result %d, calls %d, left %d\n", Result, S.Calls(),
                static_cast<int>(S.Left().size()));
   std::_Exit(0);
@@ -102,7 +103,7 @@ TEST(ConvertBitmapDeathTest, AFailedWriteFailsTheBitmap) {
     S.Jams();
     S.CarSet(MakeCarSetRecipe(48, 120));
     EXPECT_EXIT(ExportUnderSizeLimit(S, Limit), testing::ExitedWithCode(0),
-                "^result 0, calls 0, left 3\n$");
+                "^Error Writing WILLIAMS.BMP: File too large\n\nresult 0, calls 0, left 3\n$");
   }
 }
 } // namespace

@@ -128,7 +128,7 @@ TEST(ConvertBitmap, GreenFixOnCarsHelmetsAndTyres) {
     S.Converter();
     S.Jams();
     S.CarSet(Recipe);
-    FixGreens = c.Fix;
+    S.Options.FixGreens = c.Fix;
     ASSERT_EQ(S.Convert(c.Index).Result, 1);
     std::vector<uint8_t> Expected = Recipe.Pixels[c.Index];
     if (c.Fix)
@@ -174,7 +174,6 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
     int Calls; // of the converter
   };
   const Case Cases[] = {
-      {"car set cannot be opened", Removed("SET.GP2"), "Couldn't Open SET.GP2!\n\n", 0},
       {"car set ends inside the bitmap", CarSetCutAtRow(100), "", 0},
       {"bitmap reaches into the trailer", CarSetCutAtRow(164), "", 0},
       {"directory points past the end", CarsAt(0x7FFFFF00u), "", 0},
@@ -213,7 +212,7 @@ TEST(ConvertBitmap, NothingHappensWithoutAUsableCarSetVersion) {
   S.CarSet(MakeCarSetRecipe(42, 160));
   for (uint16_t Version : {0, 121}) {
     SCOPED_TRACE(Version);
-    CarSetVersion = Version;
+    S.Form = Version;
     const Scene::Outcome R = S.Convert(0);
     EXPECT_EQ(R.Result, 0);
     EXPECT_EQ(R.Stderr, "");

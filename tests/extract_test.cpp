@@ -49,7 +49,7 @@ std::vector<std::vector<uint8_t>> InstallBmps(const CarSetRecipe &Recipe, uint8_
   S.Converter();
   S.Jams();
   S.CarSet(Recipe);
-  FixGreens = Fix;
+  S.Options.FixGreens = Fix;
   std::vector<std::vector<uint8_t>> Bmps;
   const int Count = Recipe.Tyres ? 19 : 15;
   for (int Index = 0; Index < Count; ++Index) {

@@ -6,6 +6,16 @@
 #include "support/run.h"
 
 namespace {
+// The install's identification of the file at Path, its message on standard error.
+uint16_t Identify(const std::string &Path) {
+  CarSet Set;
+  const CarSetReadResult Read = ReadCarSet(Path, &Set);
+  std::string Message;
+  const uint16_t Form = CheckAndGetCarSetVersion(Set, Read, &Message);
+  std::fputs(Message.c_str(), stderr);
+  return Form;
+}
+
 const std::string NotSupported =
     " - Not a supported Quillon Car Set!\nVELMORA v1.60 supports car sets created with Quillon "
     "v1.2x, v1.5x or v1.60.\n";
@@ -58,7 +68,7 @@ TEST(Identify, Heads) {
     SCOPED_TRACE(c.Name);
     WriteWholeFile(Path, c.Bytes);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CheckAndGetCarSetVersion(Path), c.Expected);
+    EXPECT_EQ(Identify(Path), c.Expected);
     const std::string Err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Err, c.Message.empty() ? "" : Path + c.Message);
   }
@@ -69,7 +79,7 @@ TEST(Identify, BuiltCarSetsOfBothForms) {
   for (uint16_t Form : {120, 160}) {
     SCOPED_TRACE(Form);
     WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(5, Form)));
-    EXPECT_EQ(CheckAndGetCarSetVersion(Dir / "SET.GP2"), Form);
+    EXPECT_EQ(Identify(Dir / "SET.GP2"), Form);
   }
 }
 
@@ -78,7 +88,7 @@ TEST(Identify, MissingFileAndDirectoryAreNotFound) {
   for (const std::string &Path : {Dir / "missing.gp2", Dir.Path}) {
     SCOPED_TRACE(Path);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CheckAndGetCarSetVersion(Path), 0);
+    EXPECT_EQ(Identify(Path), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), Path + " - File Not Found!\n");
   }
 }

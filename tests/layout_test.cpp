@@ -1,6 +1,7 @@
 // layout_test.cpp - where each section of a car set lies
 #include <gtest/gtest.h>
 
+#include "carset/carset.h"
 #include "carset/layout.h"
 #include "host/file.h"
 #include "support/carset_fixture.h"
@@ -105,10 +106,8 @@ TEST(Layout, DirectoryOfBuiltCarSets) {
       Recipe.Gap = 17;
       CarSetPlacement P;
       const std::vector<uint8_t> Bytes = BuildCarSet(Recipe, &P);
-      WriteWholeFile(Scratch / "set", Bytes);
-      FilePtr File = HostOpen(Scratch / "set", "rb");
       CarSetDirectory D;
-      ASSERT_EQ(ReadCarSetDirectory(File.get(), 160, &D), 1);
+      ASSERT_EQ(CarSetDirectoryOf(Bytes, 160, &D), 1);
       EXPECT_EQ(D.CoveredLength, static_cast<int64_t>(Bytes.size()) - 4);
       EXPECT_EQ(D.HasTyres != 0, Tyres);
       EXPECT_NE(D.HasGameSettings, 0);
@@ -122,10 +121,8 @@ TEST(Layout, DirectoryOfBuiltCarSets) {
   }
   for (bool Tyres : {false, true}) {
     CarSetPlacement P;
-    WriteWholeFile(Scratch / "set", BuildCarSet(MakeCarSetRecipe(12, 120, Tyres), &P));
-    FilePtr File = HostOpen(Scratch / "set", "rb");
     CarSetDirectory D;
-    ASSERT_EQ(ReadCarSetDirectory(File.get(), 120, &D), 1);
+    ASSERT_EQ(CarSetDirectoryOf(BuildCarSet(MakeCarSetRecipe(12, 120, Tyres), &P), 120, &D), 1);
     EXPECT_EQ(D.HasTyres != 0, Tyres);
     EXPECT_EQ(LocateDataSections(D).First, P.DataSections);
     EXPECT_EQ(SpanInside(D, LocateDataSections(D)), 1);
@@ -140,10 +137,8 @@ TEST(Layout, DirectoryCutShortIsNotRead) {
       SCOPED_TRACE(std::to_string(Form) + " length " + std::to_string(Length));
       std::vector<uint8_t> Bytes = BuildCarSet(MakeCarSetRecipe(3, Form));
       Bytes.resize(Length);
-      WriteWholeFile(Scratch / "set", Bytes);
-      FilePtr File = HostOpen(Scratch / "set", "rb");
       CarSetDirectory D;
-      EXPECT_EQ(ReadCarSetDirectory(File.get(), Form, &D), Length == Head + 4 ? 1 : 0);
+      EXPECT_EQ(CarSetDirectoryOf(Bytes, Form, &D), Length == Head + 4 ? 1 : 0);
     }
   }
 }

@@ -14,7 +14,7 @@
 #include "support/install_fixture.h"
 #include "support/random.h"
 #include "support/run.h"
-#include "support/state.h"
+#include "support/step_run.h"
 
 namespace {
 struct Flags {
@@ -26,17 +26,22 @@ struct Flags {
 struct Outcome {
   int Result;
   std::string Err;
+  // What the run learns of the car set's directory once the patch has reached it.
+  int HasTyres = 0, HasGameSettings = 0;
 };
 
 Outcome Patch(const std::string &CarSet, const std::string &Game, uint16_t Form, Flags F) {
-  ResetRunState();
-  CarSetVersion = Form;
-  PatchData = F.Data;
-  PatchGameSettings = F.Settings;
-  FixGreens = F.FixGreens;
+  StepRun Step;
+  Step.Options.PatchData = F.Data;
+  Step.Options.PatchGameSettings = F.Settings;
+  Step.Options.FixGreens = F.FixGreens;
+  InstallRun &Run = Step.Start(CarSet, Game, Form);
   testing::internal::CaptureStderr();
-  const int Result = PatchGameFiles(CarSet, Game);
-  return {Result, testing::internal::GetCapturedStderr()};
+  const int Result = PatchGameFiles(Run);
+  const std::string Err = testing::internal::GetCapturedStderr();
+  const int Known = Run.DirectoryReached;
+  return {Result, Err, Known && Step.Set.Directory.HasTyres,
+          Known && Step.Set.Directory.HasGameSettings};
 }
 
 std::string GameLine(int Version) {
@@ -256,8 +261,8 @@ TEST(DataPatch, DataAndSettingsSwitchedApart) {
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, GameLine(0));
     S.ExpectFiles(Recipe, {0, c.Data, c.Settings, false}, false);
-    EXPECT_EQ(HasGameSettings != 0, c.Block);
-    EXPECT_EQ(HasTyres != 0, c.Tyres);
+    EXPECT_EQ(O.HasGameSettings != 0, c.Block);
+    EXPECT_EQ(O.HasTyres != 0, c.Tyres);
   }
 }
 
@@ -269,8 +274,8 @@ TEST(DataPatch, NeitherDataNorSettingsOnlyReadsTheDirectory) {
     const Outcome O = Patch(S.CarSet, S.Game, Form, {false, false, false});
     EXPECT_EQ(O.Result, 1);
     EXPECT_EQ(O.Err, "");
-    EXPECT_NE(HasTyres, 0);
-    EXPECT_EQ(HasGameSettings != 0, Form == 160);
+    EXPECT_NE(O.HasTyres, 0);
+    EXPECT_EQ(O.HasGameSettings != 0, Form == 160);
     EXPECT_TRUE(ReadWholeFile(S.ExePath) == S.Exe);
     EXPECT_TRUE(ReadWholeFile(S.SavePath) == S.Save);
   }
@@ -348,7 +353,6 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
     Damaged,     // nothing written, the save file's trailer not renewed
     Patched,     // read from wherever the directory points
     AsTheCarSet, // the car set's own data and settings, so the expected images apply
-    Gone,        // no car set to open: nothing written, no message
   };
   struct Case {
     const char *Name;
@@ -371,14 +375,12 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
        .F = NoSettings,
        .Then = AsTheCarSet},
       {.Name = "bad data area unasked", .Set = DataAt(-2380), .F = NoData, .Then = AsTheCarSet},
-      {.Name = "car set gone", .Set = BuildCarSet(Recipe), .Then = Gone},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     Installed S(c.Set);
-    if (c.Then == Gone) HostDelete(S.CarSet);
     const Outcome O = Patch(S.CarSet, S.Game, c.Form, c.F);
-    const bool Fails = c.Then == Damaged || c.Then == Gone;
+    const bool Fails = c.Then == Damaged;
     EXPECT_EQ(O.Result, Fails ? 0 : 1);
     EXPECT_EQ(O.Err, GameLine(0) + (c.Then == Damaged ? S.CarSet + " - File is Damaged!\n" : ""));
     if (Fails) {
@@ -389,56 +391,4 @@ TEST(DataPatch, CarSetDataOutsideItsCoveredBytes) {
   }
 }
 
-// The team and driver steps on a car set that ends early: nothing is written from a read that
-// came up short, and nothing after it.
-TEST(DataSteps, ShortReadWritesNothingMore) {
-  struct Case {
-    const char *Name;
-    size_t Bytes;     // of sections 1-19 that the car set still yields
-    int Team, Driver; // the steps' results; the driver step runs only after the team step
-    int Last;         // the last section that reaches the game files
-  } Cases[] = {
-      {.Name = "nothing", .Bytes = 0, .Team = 0, .Driver = 0, .Last = 0},
-      {.Name = "cut in the cockpit colours", .Bytes = 660 + 10, .Team = 0, .Driver = 0, .Last = 6},
-      {.Name = "cut after the team sections", .Bytes = 1060, .Team = 1, .Driver = 0, .Last = 9},
-      {.Name = "cut in the drivers", .Bytes = 1180 + 100, .Team = 1, .Driver = 0, .Last = 15},
-      {.Name = "one byte short", .Bytes = 2379, .Team = 1, .Driver = 0, .Last = 18},
-      {.Name = "whole", .Bytes = 2380, .Team = 1, .Driver = 1, .Last = 19},
-  };
-  CarSetRecipe Recipe = MakeCarSetRecipe(31, 160);
-  Recipe.Data.CarNumberA[2] = 99; // leaves a trace in the driver records until they are written
-  CarSetPlacement Placement;
-  const std::vector<uint8_t> CarSet = BuildCarSet(Recipe, &Placement);
-  for (const Case &c : Cases) {
-    SCOPED_TRACE(c.Name);
-    ResetRunState();
-    ScratchDir Dir;
-    BuildInstallation(Dir.Path, {.Jams = false});
-    const std::vector<uint8_t> Exe = ReadWholeFile(Dir / "GP2.EXE");
-    const std::vector<uint8_t> Save = ReadWholeFile(Dir / "F1GSTATE.SAV");
-    const auto First = CarSet.begin() + Placement.DataSections;
-    WriteWholeFile(Dir / "SECTIONS", std::vector<uint8_t>(First, First + c.Bytes));
-    {
-      const FilePtr EXEFile = HostOpen(Dir / "GP2.EXE", "rb+");
-      const FilePtr SAVFile = HostOpen(Dir / "F1GSTATE.SAV", "rb+");
-      const FilePtr Sections = HostOpen(Dir / "SECTIONS", "rb");
-      ASSERT_TRUE(EXEFile && SAVFile && Sections);
-      const PatchContext Context{EXEFile.get(), SAVFile.get(), Sections.get(), VersionUK};
-      const int Team = PatchTeamData(Context);
-      EXPECT_EQ(Team, c.Team);
-      EXPECT_EQ(Team ? PatchDriverData(Context) : 0, c.Driver);
-    }
-    ASSERT_EQ(WriteCheckSum(Dir / "F1GSTATE.SAV"), 1);
-
-    ExpectedRun Run;
-    Run.Settings = false;
-    Run.LastSection = c.Last;
-    Run.WritesDriverZero = false;
-    std::vector<uint8_t> ExpectedExe = Exe, ExpectedSave = Save;
-    ApplyExpectedExe(ExpectedExe, Recipe, Run);
-    ApplyExpectedSave(ExpectedSave, Recipe, Run);
-    EXPECT_TRUE(ReadWholeFile(Dir / "GP2.EXE") == ExpectedExe);
-    EXPECT_TRUE(ReadWholeFile(Dir / "F1GSTATE.SAV") == ExpectedSave);
-  }
-}
 } // namespace

@@ -88,8 +88,8 @@ TEST(ProcessStart, AFileSizeLimitFailsTheDataPatchAndLeavesTheFilesAsTheyWere) {
     bool Ignored; // SIGXFSZ ignored by whoever started velmora
     bool PutBack; // some writes went in before the one that failed
   } Cases[] = {
-      {"below every write", 1'000'000, false, false},
-      {"below every write, SIGXFSZ ignored", 1'000'000, true, false},
+      {"below every write", 500'000, false, false},
+      {"below every write, SIGXFSZ ignored", 500'000, true, false},
       {"inside the data", 1'960'000, false, true},
       {"inside the data, SIGXFSZ ignored", 1'960'000, true, true},
   };

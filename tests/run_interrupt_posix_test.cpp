@@ -67,9 +67,10 @@ TEST(ExportInterrupt, AnInterruptWhileTheConverterRunsLeavesNothingBehind) {
 
     EXPECT_EQ(R.Status, c.Status);
     EXPECT_EQ(R.Signal, c.EndSignal);
-    // The data patch had finished; after the interrupt nothing more is printed.
-    EXPECT_EQ(R.Stderr,
-              BannerText + "Game : " + FixtureVersionString(0) + "\n\nData File(s) Patched!\n\n");
+    // The data patch had finished; after the interrupt only the line that says so, and the way
+    // back.
+    EXPECT_EQ(R.Stderr, BannerText + "Game : " + FixtureVersionString(0) +
+                            "\n\nData File(s) Patched!\n\n" + InterruptedLine + RestoreHint("GP2"));
     EXPECT_EQ(S.Converted(), std::vector<std::string>{JamArg(0)});
     EXPECT_EQ(ListDir(S.Work.Path), (std::vector<std::string>{"GP2", "GP2JAM", "SET.GP2"}));
     // velmora waited for the converter, which the interrupt ended too.

@@ -11,13 +11,13 @@ TEST(HostFiles, FileExists) {
   const std::string ReadOnly = Dir / "RO.JAM";
   WriteWholeFile(ReadOnly, {1, 2, 3});
   chmod(ReadOnly.c_str(), 0440);
-  EXPECT_EQ(FileExists(ReadOnly), 1);
+  EXPECT_EQ(FileExists(ReadOnly, 0), 1);
   struct stat St;
   ASSERT_EQ(stat(ReadOnly.c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0640u);
 
-  EXPECT_EQ(FileExists(Dir.Path), 1); // a directory counts
-  EXPECT_EQ(FileExists(Dir / "missing"), 0);
+  EXPECT_EQ(FileExists(Dir.Path, 0), 1); // a directory counts
+  EXPECT_EQ(FileExists(Dir / "missing", 0), 0);
   EXPECT_EQ(ListDir(Dir.Path), std::vector<std::string>{"RO.JAM"});
 }
 } // namespace

@@ -14,12 +14,12 @@ TEST(HostFiles, FileExistsClearsTheReadOnlyMark) {
   WriteWholeFile(ReadOnly, {1, 2, 3});
   SetFileAttributesA(ReadOnly.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(HostIsWritableFile(ReadOnly), 0);
-  EXPECT_EQ(FileExists(ReadOnly), 1);
+  EXPECT_EQ(FileExists(ReadOnly, 0), 1);
   EXPECT_EQ(GetFileAttributesA(ReadOnly.c_str()), DWORD{FILE_ATTRIBUTE_ARCHIVE});
   EXPECT_EQ(HostIsWritableFile(ReadOnly), 1);
 
-  EXPECT_EQ(FileExists(Dir.Path), 1); // a directory counts
+  EXPECT_EQ(FileExists(Dir.Path, 0), 1); // a directory counts
   EXPECT_EQ(HostIsRegularFile(Dir.Path), 0);
-  EXPECT_EQ(FileExists(Dir / "missing"), 0);
+  EXPECT_EQ(FileExists(Dir / "missing", 0), 0);
 }
 } // namespace

@@ -57,7 +57,7 @@ TEST(HostSpawn, ResultTellsANonStartFromAFailure) {
     SCOPED_TRACE(c.Name);
     Scene S;
     c.Arrange(S);
-    const int Result = HostSpawnFromWorkDir("GP2JAM", c.Args);
+    const int Result = HostSpawnProgram(HostFindProgram("GP2JAM"), c.Args);
     if (c.Result == -2) {
       EXPECT_NE(Result, 0);
       EXPECT_NE(Result, -1);

@@ -4,6 +4,7 @@
 #include "game/version.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
+#include "support/step_run.h"
 
 namespace {
 struct Detected {
@@ -13,7 +14,8 @@ struct Detected {
 
 Detected Detect(const std::string &Path) {
   testing::internal::CaptureStderr();
-  const int Index = GetGameVersion(Path);
+  StreamReporter Report;
+  const int Index = GetGameVersion(Path, Report);
   return {Index, testing::internal::GetCapturedStderr()};
 }
 

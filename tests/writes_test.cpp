@@ -19,15 +19,15 @@ struct Install {
 
 // The run's data patch, then (with Export) every bitmap, as velmora does them.
 Install RunInstall(bool Export) {
-  ResetRunState();
-  CarSetVersion = 160;
+  StepRun Step;
   // The copies of the backups are no checked writes; each of the hundreds of runs would make them.
-  NoBackup = 1;
+  Step.Options.NoBackup = 1;
+  InstallRun &Run = Step.Start("SET.GP2", "gp2");
   testing::internal::CaptureStderr();
   Install Result;
-  Result.Data = PatchGameFiles("SET.GP2", "gp2");
+  Result.Data = PatchGameFiles(Run);
   for (int Index = 0; Export && Index < 19; ++Index)
-    Result.Bitmaps += ConvertBitmap(Index, "SET.GP2", "gp2");
+    Result.Bitmaps += ConvertBitmap(Run, Index);
   Result.Stderr = testing::internal::GetCapturedStderr();
   return Result;
 }
@@ -46,10 +46,13 @@ TEST(CheckedWrites, AnyFailedWriteFlushOrCloseFailsTheInstallAndLeavesNothingHal
   const int64_t Start = HostCheckedWrites();
   const Install Clean = RunInstall(false);
   const int64_t InData = HostCheckedWrites() - Start;
+  StepRun Step;
+  Step.Options.NoBackup = 1;
+  InstallRun &Run = Step.Start("SET.GP2", "gp2");
   testing::internal::CaptureStderr();
   int Exported = 0;
   for (int Index = 0; Index < 19; ++Index)
-    Exported += ConvertBitmap(Index, "SET.GP2", "gp2");
+    Exported += ConvertBitmap(Run, Index);
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(Exported, 19);
   const int64_t Total = HostCheckedWrites() - Start;
@@ -59,8 +62,9 @@ TEST(CheckedWrites, AnyFailedWriteFlushOrCloseFailsTheInstallAndLeavesNothingHal
   ASSERT_NE(SavePatched, SaveBefore);
   WriteWholeFile(Exe, ExeBefore);
   WriteWholeFile(Save, SaveBefore);
-  // Every field written on its own, the two closes and the trailer; a flush and a close per BMP.
-  EXPECT_GT(InData, 500);
+  // The fields in runs of nearby bytes, a few writes a file, the two closes and the trailer; a
+  // flush and a close per BMP.
+  EXPECT_LT(InData, 30);
   EXPECT_EQ(Total - InData, 19 * 2);
 
   const std::string Game = "Game : " + FixtureVersionString(0) + "\n\n";

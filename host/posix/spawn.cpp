@@ -26,9 +26,8 @@ int WaitFor(pid_t Child) {
 }
 } // namespace
 
-int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
-  // Always with a slash, so that nothing is looked up on the search path.
-  const std::string Program = HostFindProgram(BareName);
+int HostSpawnProgram(const std::string &Program, const std::vector<std::string> &Args) {
+  // HostFindProgram's path has a slash, so that nothing is looked up on the search path.
   if (Program.empty()) return -1;
 
   std::vector<char *> Argv;

@@ -18,13 +18,12 @@ static HANDLE InheritableStdHandle(DWORD Which) {
   return Handle;
 }
 
-int HostSpawnFromWorkDir(const std::string &BareName, const std::vector<std::string> &Args) {
+int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &Args) {
   // Windows counts the line in UTF-16 units; the quotes that keep an argument with a space whole
   // count toward the limit.
   std::wstring Line = HostUtf16(HostWindowsCommandLine(Args));
   if (Line.size() + 1 > HostWindowsCommandLineLimit) return -1;
 
-  const std::string Found = HostFindProgram(BareName);
   if (Found.empty()) return -1;
   // The full path in the working directory: CreateProcess then searches nowhere. It may lie
   // deeper than MAX_PATH.

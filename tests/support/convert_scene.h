@@ -7,20 +7,20 @@
 
 #include "artwork/convert.h"
 #include "host/bytes.h"
-#include "report/globals.h"
 #include "support/carset_fixture.h"
 #include "support/fake_converter.h"
 #include "support/run.h"
-#include "support/state.h"
+#include "support/step_run.h"
 
 // A working directory for one case: the process works in it while the scene lives, with a game
 // directory "gp2" holding GAMEJAMS, and the test converter records its calls into Record.
 struct ConvertScene {
   ScratchDir Work, Record;
   std::string OldDir;
+  InstallOptions Options; // of each Convert
+  int Form = -1;          // in place of the car set's own form when not -1
 
   ConvertScene() {
-    ResetRunState();
     OldDir = std::filesystem::current_path().string();
     std::filesystem::current_path(Work.Path);
     ResetFakeConverter(Record.Path);
@@ -49,7 +49,6 @@ struct ConvertScene {
                               CarSetPlacement *Placement = nullptr) const {
     std::vector<uint8_t> Bytes = BuildCarSet(Recipe, Placement);
     WriteWholeFile(Work / "SET.GP2", Bytes);
-    CarSetVersion = Recipe.Form;
     return Bytes;
   }
 
@@ -59,8 +58,11 @@ struct ConvertScene {
   };
   Outcome Convert(int Index, const std::string &szFileName = "SET.GP2",
                   const std::string &szGame = "gp2") const {
+    StepRun Step;
+    Step.Options = Options;
+    InstallRun &Run = Step.Start(szFileName, szGame, Form);
     testing::internal::CaptureStderr();
-    const int Result = ConvertBitmap(Index, szFileName, szGame);
+    const int Result = ConvertBitmap(Run, Index);
     return {Result, testing::internal::GetCapturedStderr()};
   }
 

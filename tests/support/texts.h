@@ -33,3 +33,6 @@ inline const std::string FailureVerdict = "VELMORA Failed to Patch all of the Ga
 inline std::string RestoreHint(const std::string &Dir) {
   return "Run \"velmora --restore " + Dir + "\" to undo this run.\n\n";
 }
+// Said when an interrupt has stopped the run at a safe point.
+inline const std::string InterruptedLine =
+    "Interrupted: the game files are as they were, or as a finished run leaves them.\n";

@@ -1,0 +1,117 @@
+// carset.cpp - a car set read once, bounded, and identified from its bytes
+#include "carset/carset.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "carset/checksum.h"
+#include "host/bytes.h"
+#include "host/file.h"
+#include "host/path.h"
+
+uint16_t CarSetFormOf(const uint8_t *Bytes, size_t Length) {
+  // Bytes past the end of a short file count as zero.
+  char Head[CarSetMagicLength + 1] = {};
+  std::memcpy(Head, Bytes, Length < CarSetMagicLength ? Length : CarSetMagicLength);
+  if (HostSameName(Head, CarSetMagic)) {
+    uint8_t Word[2] = {};
+    for (size_t i = 0; i < 2; ++i)
+      if (CarSetFormAt + i < Length) Word[i] = Bytes[CarSetFormAt + i];
+    return GetU16(Word) == CarSetForm160 ? CarSetForm160 : 0;
+  }
+  return std::strcmp(Head, CarSetForm120Text) == 0 ? CarSetForm120 : 0;
+}
+
+int CarSetTrailerValid(const std::vector<uint8_t> &Bytes) {
+  if (Bytes.size() < 4) return 0;
+  CheckSumState State;
+  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
+  const uint8_t *Trailer = Bytes.data() + Bytes.size() - 4;
+  return GetU16(Trailer) == State.Sum && GetU16(Trailer + 2) == State.Cycle;
+}
+
+int CarSetDirectoryOf(const std::vector<uint8_t> &Bytes, uint16_t Form,
+                      CarSetDirectory *Directory) {
+  *Directory = CarSetDirectory{};
+  Directory->Form = Form;
+  const int64_t Length = static_cast<int64_t>(Bytes.size());
+  if (Length < 4 || (Form != CarSetForm120 && Form != CarSetForm160)) return 0;
+  Directory->CoveredLength = Length - 4;
+  const int32_t HeadLength = Form == CarSetForm120 ? V120HasTyresAt + 1 : V160HeadLength;
+  if (Directory->CoveredLength < HeadLength) return 0;
+  const uint8_t *Head = Bytes.data();
+  if (Form == CarSetForm120) {
+    Directory->HasTyres = Head[V120HasTyresAt];
+    return 1;
+  }
+  Directory->CarBitmapsOffset = GetI32(Head + V160CarBitmapsAt);
+  Directory->HelmetBitmapOffset = GetI32(Head + V160HelmetBitmapAt);
+  Directory->HasTyres = Head[V160HasTyresAt];
+  Directory->TyreBitmapsOffset = GetI32(Head + V160TyreBitmapsAt);
+  Directory->DataAreaOffset = GetI32(Head + V160DataAreaAt);
+  Directory->HasGameSettings = Head[V160HasGameSettingsAt];
+  Directory->GameSettingsOffset = GetI32(Head + V160GameSettingsAt);
+  return 1;
+}
+
+CarSetReadResult ReadCarSet(const std::string &Path, CarSet *Set) {
+  *Set = CarSet{};
+  Set->Path = Path;
+  errno = 0;
+  const FilePtr File = HostOpen(Path, "rb");
+  if (!File) { // a directory, a FIFO or a device is not opened for reading
+    Set->ReadError = errno;
+    return CarSetNotFound;
+  }
+  const int64_t Length = HostFileLength(File.get());
+  if (Length < 0) {
+    Set->ReadError = errno;
+    return CarSetUnreadable;
+  }
+  if (Length > CarSetMaxBytes) return CarSetTooLarge;
+  Set->Bytes.resize(static_cast<size_t>(Length));
+  errno = 0;
+  if (!Set->Bytes.empty() &&
+      std::fread(Set->Bytes.data(), 1, Set->Bytes.size(), File.get()) != Set->Bytes.size()) {
+    Set->ReadError = errno ? errno : EIO;
+    Set->Bytes.clear();
+    return CarSetUnreadable;
+  }
+  return CarSetFromBytes(Path, std::move(Set->Bytes), Set);
+}
+
+CarSetReadResult CarSetFromBytes(const std::string &Path, std::vector<uint8_t> Bytes, CarSet *Set) {
+  *Set = CarSet{};
+  Set->Path = Path;
+  if (static_cast<int64_t>(Bytes.size()) > CarSetMaxBytes) return CarSetTooLarge;
+  Set->Bytes = std::move(Bytes);
+  Set->Form = CarSetFormOf(Set->Bytes.data(), Set->Bytes.size());
+  if (Set->Form == 0) return CarSetNotSupported;
+  Set->TrailerValid = CarSetTrailerValid(Set->Bytes);
+  Set->DirectoryRead = CarSetDirectoryOf(Set->Bytes, Set->Form, &Set->Directory);
+  return CarSetReadOk;
+}
+
+std::string CarSetReadMessage(const CarSet &Set, CarSetReadResult Result) {
+  const std::string &Path = Set.Path;
+  switch (Result) {
+  case CarSetReadOk:
+    return "";
+  case CarSetNotFound:
+    return Path + " - File Not Found!\n";
+  case CarSetUnreadable:
+    return Path + " - " + HostErrnoReason("Cannot be read", Set.ReadError ? Set.ReadError : EIO) +
+           "!\n";
+  case CarSetTooLarge:
+  case CarSetNotSupported:
+    break;
+  }
+  return Path + " - Not a supported Quillon Car Set!\nVELMORA v1.60 supports car sets created with "
+                "Quillon v1.2x, v1.5x or v1.60.\n";
+}
+
+const uint8_t *CarSetBytesAt(const CarSet &Set, CarSetSpan Span) {
+  if (!Set.DirectoryRead || !SpanInside(Set.Directory, Span)) return nullptr;
+  return Set.Bytes.data() + Span.First;
+}

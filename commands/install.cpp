@@ -1,0 +1,161 @@
+// install.cpp - the install run: identification, the data patch, the pictures, the verdict
+#include "commands/install.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "artwork/convert.h"
+#include "backup/backup.h"
+#include "backup/run.h"
+#include "carset/identify.h"
+#include "carset/layout.h"
+#include "game/patch.h"
+#include "host/file.h"
+#include "host/spawn.h"
+#include "host/store.h"
+#include "report/services.h"
+
+namespace {
+// The JAM files that the pictures of this run go into, kept with the first file the run writes.
+void ExpectJams(InstallRun &Run, int Tyres) {
+  std::vector<GameFileName> Jams;
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const bool Asked = Index < CarCount       ? Run.Options.PatchCars
+                       : Index == HelmetIndex ? Run.Options.PatchHelmets
+                                              : Tyres;
+    if (Asked && HostIsRegularFile(JamPath(Run.szGame, Index)))
+      Jams.push_back({JamShown(Run.szGame, Index), JamPath(Run.szGame, Index)});
+  }
+  ExpectGameFiles(Run.Backup, Jams);
+}
+
+// The pictures need the converter and a working directory that takes the temporary BMPs; said
+// once, with the fix, before anything is written. The converter's path, "" when not usable.
+std::string UsableConverter(Reporter &Report) {
+  std::string Converter = HostFindProgram("GP2JAM");
+  if (Converter.empty()) {
+    const std::string Beside = HostProgramDirectory();
+    Report.Say("No converter: put gp2jam in the working directory as GP2JAM, or beside velmora "
+               "(looked in ." +
+               std::string(Beside.empty() ? "" : " and ") + Beside + ")\n\n");
+    return "";
+  }
+  if (!HostDirectoryTakesFiles(".")) {
+    Report.Say("The working directory takes no new file, and the pictures go through it: run "
+               "velmora from a folder you can write to, or leave the pictures out with -C -H "
+               "-T\n\n");
+    return "";
+  }
+  return Converter;
+}
+
+InstallResult Ended(InstallEnd End) {
+  InstallResult Result;
+  Result.End = End;
+  return Result;
+}
+
+void Outcome(InstallRun &Run, InstallResult &Result, const std::string &Shown, int Patched) {
+  const FileOutcome Done{Shown, !Patched             ? FileNotPatched
+                                : Run.Options.DryRun ? FileWouldPatch
+                                                     : FilePatched};
+  Result.Files.push_back(Done);
+  Run.Report.File(Done);
+}
+
+// The picture of Index, its outcome recorded.
+void Export(InstallRun &Run, InstallResult &Result, int Index) {
+  const int Patched = ConvertBitmap(Run, Index);
+  if (Run.Interrupted) return;
+  if (!Patched) Result.NotAllPatched = 1;
+  Outcome(Run, Result, JamShown(Run.szGame, Index), Patched);
+}
+} // namespace
+
+InstallResult Install(const InstallRequest &Request, Reporter &Report) {
+  const InstallOptions &Options = Request.Options;
+  const CarSet &Set = *Request.Set;
+  std::string Message;
+  if (CheckAndGetCarSetVersion(Set, Request.Read, &Message) == 0) {
+    Report.Say(Message);
+    Report.Say("Error Reading Car Set File!\n\n");
+    return Ended(InstallEndedWithUsage);
+  }
+  const int Patching = Options.PatchData || Options.PatchGameSettings;
+  const int Tyres = Options.PatchTyres && Set.DirectoryRead && Set.Directory.HasTyres;
+  std::string Converter;
+  if (Options.PatchCars || Options.PatchHelmets || Tyres) {
+    Converter = UsableConverter(Report);
+    if (Converter.empty()) return Ended(InstallRefused);
+  }
+
+  BackupRun Backup;
+  Backup.Game = Request.Game;
+  Backup.NoBackup = Options.NoBackup;
+  Backup.DryRun = Options.DryRun;
+  InstallRun Run{Set,    Request.Game,      Options,   Backup,
+                 Report, Request.Cancelled, Converter, Request.Convert};
+  if (!Run.Convert) Run.Convert = HostSpawnProgram;
+  ExpectJams(Run, Tyres);
+
+  InstallResult Result;
+  const auto Interrupted = [&] {
+    Result.End = InstallInterrupted;
+    Result.BackupsMade = Backup.Started;
+    Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
+               "them.\n");
+    if (Result.BackupsMade)
+      Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
+    return Result;
+  };
+  if (StopHere(Run)) return Interrupted();
+  if (Patching) {
+    const int Patched = PatchGameFiles(Run);
+    if (Patched == PatchVersionUnknown) return Ended(InstallEndedWithUsage);
+    if (StopHere(Run)) return Interrupted();
+    if (Patched) {
+      if (!Options.DryRun) Report.Say("Data File(s) Patched!\n\n");
+    } else {
+      Report.Say("Error Patching Data File(s)!\n\n");
+      Result.NotAllPatched = 1;
+    }
+    Result.DataPatched = Patched;
+    for (const std::string &Shown : Run.DataFiles)
+      Outcome(Run, Result, Shown, Patched);
+  }
+  if (Options.PatchCars)
+    for (int Index = 0; Index < CarCount; ++Index) {
+      if (StopHere(Run)) return Interrupted();
+      Export(Run, Result, Index);
+    }
+  if (StopHere(Run)) return Interrupted();
+  if (Options.PatchHelmets) Export(Run, Result, HelmetIndex);
+  if (Options.PatchTyres) {
+    // Only the data patch reads the car set's directory, and with it whether it has tyres.
+    if (!Patching) PatchGameFiles(Run);
+    if (Tyres && Run.DirectoryReached)
+      for (int Index = FirstTyreIndex; Index < BitmapCount; ++Index) {
+        if (StopHere(Run)) return Interrupted();
+        Export(Run, Result, Index);
+      }
+  }
+
+  if (StopHere(Run)) return Interrupted();
+  Result.BackupsMade = Backup.Started;
+  Report.Banner();
+  if (Options.DryRun) {
+    Report.Print(Result.NotAllPatched ? "The real run would not patch all of the game files: the "
+                                        "reasons are on standard error.\n"
+                                      : "The real run would patch all that is asked for.\n");
+    return Result;
+  }
+  if (Result.NotAllPatched) {
+    Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
+    if (Result.BackupsMade)
+      Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
+    Report.Usage();
+    return Result;
+  }
+  Report.Say("All Game Files Have Been Patched Successfully!\n\n");
+  return Result;
+}

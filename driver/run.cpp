@@ -1,0 +1,91 @@
+// run.cpp - the install run on the command line
+#include "driver/run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "carset/carset.h"
+#include "commands/install.h"
+#include "host/console.h"
+#include "host/signals.h"
+#include "report/services.h"
+
+namespace {
+// Every message as it stands: the run's on standard error, the dry run's report on standard
+// output.
+struct ConsoleReporter : Reporter {
+  void Say(const std::string &Text) override { std::fputs(Text.c_str(), stderr); }
+  void Print(const std::string &Text) override { std::fputs(Text.c_str(), stdout); }
+  void Banner() override {
+    HostClearScreen();
+    // One write to the unbuffered standard error: it follows every converter run.
+    std::fputs(BannerLines().c_str(), stderr);
+  }
+  void Usage() override { PrintUsage(stderr); }
+};
+
+int EndWithUsage(Reporter &Report, const char *szMessage) {
+  Report.Say(szMessage);
+  Report.Usage();
+  return 1;
+}
+} // namespace
+
+void ScanOptions(int argc, char **argv, InstallOptions *Options) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-') continue;
+    switch (argv[i][1]) {
+    case 'D':
+    case 'd':
+      Options->PatchData = 0;
+      break;
+    case 'C':
+    case 'c':
+      Options->PatchCars = 0;
+      break;
+    case 'H':
+    case 'h':
+      Options->PatchHelmets = 0;
+      break;
+    case 'T':
+    case 't':
+      Options->PatchTyres = 0;
+      break;
+    case 'G':
+    case 'g':
+      Options->PatchGameSettings = 0;
+      break;
+    case 'F':
+    case 'f':
+      Options->FixGreens = 1;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+int RunVelmora(int argc, char **argv, InstallOptions Options) {
+  ConsoleReporter Report;
+  Report.Banner();
+  if (argc > 1 && std::strcmp(argv[1], "-?") == 0) return EndWithUsage(Report, "");
+  ScanOptions(argc, argv, &Options);
+  if (!Options.PatchData && !Options.PatchCars && !Options.PatchHelmets && !Options.PatchTyres &&
+      !Options.PatchGameSettings)
+    return EndWithUsage(Report, "Nothing To Do!\n");
+  if (argc < 3) return EndWithUsage(Report, "Command Line Argument(s) Missing!\n");
+
+  CarSet Set;
+  InstallRequest Request;
+  Request.Read = ReadCarSet(argv[1], &Set);
+  Request.Set = &Set;
+  Request.Game = argv[2];
+  Request.Options = Options;
+  Request.Cancelled = HostInterrupted;
+  // From here on an interrupt waits for a safe point: no game file is left half-written.
+  HostCatchInterrupts();
+  const InstallResult Result = Install(Request, Report);
+  if (Result.End == InstallInterrupted) HostEndIfInterrupted();
+  if (Result.End == InstallEndedWithUsage) Report.Usage();
+  return Result.Status();
+}

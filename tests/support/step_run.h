@@ -1,0 +1,47 @@
+// step_run.h - test support: one install run's context for calling its steps (the data patch,
+// one picture) directly, its messages on the process's own standard streams
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "backup/run.h"
+#include "carset/carset.h"
+#include "host/console.h"
+#include "host/spawn.h"
+#include "report/services.h"
+
+// Every message where the command line puts it, so that a captured stream holds the run's text.
+struct StreamReporter : Reporter {
+  void Say(const std::string &Text) override { std::fputs(Text.c_str(), stderr); }
+  void Print(const std::string &Text) override { std::fputs(Text.c_str(), stdout); }
+  void Banner() override {
+    HostClearScreen();
+    std::fputs(BannerLines().c_str(), stderr);
+  }
+  void Usage() override { PrintUsage(stderr); }
+};
+
+struct StepRun {
+  CarSet Set;
+  InstallOptions Options;
+  BackupRun Backup;
+  StreamReporter Report;
+  std::optional<InstallRun> Run;
+
+  // Reads the car set (Form, when non-zero, put in place of the form read) and starts a run on
+  // Game with the converter found now.
+  InstallRun &Start(const std::string &CarSetPath, const std::string &Game, int Form = -1) {
+    ReadCarSet(CarSetPath, &Set);
+    if (Form >= 0) Set.Form = static_cast<uint16_t>(Form);
+    Backup = BackupRun{};
+    Backup.Game = Game;
+    Backup.NoBackup = Options.NoBackup;
+    Backup.DryRun = Options.DryRun;
+    Run.reset();
+    Run.emplace(InstallRun{
+        Set, Game, Options, Backup, Report, {}, HostFindProgram("GP2JAM"), HostSpawnProgram});
+    return *Run;
+  }
+};
