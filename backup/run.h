@@ -16,16 +16,16 @@ struct InstallRun {
   BackupRun &Backup;
   Reporter &Report;
   // 1 once the front end asks the run to stop at its next safe point.
-  std::function<int()> Cancelled;
+  std::function<int()> Cancelled{};
   // The converter: its path as found, and how it is run (the program through the host unless
   // a caller puts something else in its place). 0 when it reported success.
-  std::string Converter;
-  std::function<int(const std::string &Program, const std::vector<std::string> &Args)> Convert;
+  std::string Converter{};
+  std::function<int(const std::string &Program, const std::vector<std::string> &Args)> Convert{};
   int Interrupted = 0; // set when a step stopped at a safe point for Cancelled
   // The data patch got as far as the car set's directory: only then are its tyres known to the
   // run, as they were when the patch alone read the directory.
   int DirectoryReached = 0;
-  std::vector<std::string> DataFiles; // the game files the data patch opened, as shown
+  std::vector<std::string> DataFiles{}; // the game files the data patch opened, as shown
 };
 
 // 1 when the run is to stop here, noting it in Run.

@@ -93,8 +93,14 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   Backup.Game = Request.Game;
   Backup.NoBackup = Options.NoBackup;
   Backup.DryRun = Options.DryRun;
-  InstallRun Run{Set,    Request.Game,      Options,   Backup,
-                 Report, Request.Cancelled, Converter, Request.Convert};
+  InstallRun Run{.Set = Set,
+                 .szGame = Request.Game,
+                 .Options = Options,
+                 .Backup = Backup,
+                 .Report = Report,
+                 .Cancelled = Request.Cancelled,
+                 .Converter = Converter,
+                 .Convert = Request.Convert};
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
   ExpectJams(Run, Tyres);
 

@@ -40,8 +40,13 @@ struct StepRun {
     Backup.NoBackup = Options.NoBackup;
     Backup.DryRun = Options.DryRun;
     Run.reset();
-    Run.emplace(InstallRun{
-        Set, Game, Options, Backup, Report, {}, HostFindProgram("GP2JAM"), HostSpawnProgram});
+    Run.emplace(InstallRun{.Set = Set,
+                           .szGame = Game,
+                           .Options = Options,
+                           .Backup = Backup,
+                           .Report = Report,
+                           .Converter = HostFindProgram("GP2JAM"),
+                           .Convert = HostSpawnProgram});
     return *Run;
   }
 };
