@@ -6,24 +6,13 @@
 #include <cstring>
 
 namespace {
-int64_t CheckedSoFar = 0;
-int64_t FailingOne = 0;
-
-// Counts one checked operation; 1 when it is the one to fail.
+// 1, with errno EIO, when a test has made this checked operation the one to fail.
 int FailsHere() {
-  if (++CheckedSoFar != FailingOne) return 0;
+  if (!HostCheckedWriteFails()) return 0;
   errno = EIO;
   return 1;
 }
 } // namespace
-
-void HostFailCheckedWrite(int64_t K) {
-  FailingOne = K > 0 ? CheckedSoFar + K : 0;
-}
-
-int64_t HostCheckedWrites() {
-  return CheckedSoFar;
-}
 
 FilePtr HostOpenForUpdate(const std::string &Path) {
   FilePtr File = HostOpen(Path, "rb+");

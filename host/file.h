@@ -37,12 +37,11 @@ int HostPositionedWrite(std::FILE *File, int64_t Offset, const void *Buffer, siz
 // empty afterwards either way.
 int HostClose(FilePtr &File);
 
-// For tests: the K-th checked write or close from now on (HostWriteAt, HostPositionedWrite,
-// HostClose, whose flush of the buffer is a stream's only one) fails with EIO, a write having
-// written nothing (a close still closes); the others go through. 0 turns it off.
-void HostFailCheckedWrite(int64_t K);
-// How many checked writes and closes this process has made.
-int64_t HostCheckedWrites();
+// Asked before each checked write or close (HostWriteAt, HostPositionedWrite, HostClose, whose
+// flush of the buffer is a stream's only one); 1 makes it fail with EIO, a write having written
+// nothing (a close still closes). The programs' own answer is always 0 (host/checked_writes.cpp,
+// in a file of its own); the tests link one that fails the operation they choose.
+int HostCheckedWriteFails();
 // The file's length in bytes, -1 when it cannot be told. Leaves the position at the start.
 int64_t HostFileLength(std::FILE *File);
 

@@ -6,6 +6,7 @@
 #include "game/patch.h"
 #include "host/file.h"
 #include "host/path.h"
+#include "support/checked_writes.h"
 #include "support/convert_scene.h"
 #include "support/install_fixture.h"
 #include "support/texts.h"
