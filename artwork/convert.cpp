@@ -20,6 +20,15 @@ std::string JamPath(const std::string &szGame, int Index) {
                     std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
 }
 
+std::array<std::string, BitmapCount> LocateJams(const std::string &szGame) {
+  std::array<std::string, BitmapCount> Paths;
+  const std::string Folder = HostLocate(szGame, "GAMEJAMS");
+  for (int Index = 0; Index < BitmapCount; ++Index)
+    Paths[static_cast<size_t>(Index)] =
+        HostLocate(Folder, std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
+  return Paths;
+}
+
 std::string JamShown(const std::string &szGame, int Index) {
   return HostJoinPath(HostJoinPath(szGame, "GAMEJAMS"),
                       std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
@@ -77,7 +86,7 @@ void Discard(const std::string &szBmpName) {
 int CheckBitmap(InstallRun &Run, int Index) {
   const std::string Name = szJams[static_cast<size_t>(Index)];
   if (!CarSetBytesAt(Run.Set, LocateBitmap(Run.Set.Directory, Index))) return 0;
-  const std::string szJamPath = JamPath(Run.szGame, Index);
+  const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
   if (!FileExists(szJamPath, 1)) {
     ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
     return 0;
@@ -130,7 +139,7 @@ int ConvertBitmap(InstallRun &Run, int Index) {
   std::string szBmpName;
   if (!WriteTemporaryBmp(Run, Index, &szBmpName)) return 0;
   const std::string szTempFile = "-B" + szBmpName;
-  const std::string szJamPath = JamPath(Run.szGame, Index);
+  const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
   const std::string szString = "-J" + szJamPath;
   // A FIFO or a device in its place is no JAM file either.
   if (StopHere(Run) || !FileExists(szJamPath, 0) || !HostIsRegularFile(szJamPath)) {

@@ -24,6 +24,8 @@ int ConvertBitmap(InstallRun &Run, int Index);
 // Bitmap Index's JAM file in the game directory szGame: as found on disk, and as built for
 // messages.
 std::string JamPath(const std::string &szGame, int Index);
+// Every bitmap's JamPath, GAMEJAMS located once.
+std::array<std::string, BitmapCount> LocateJams(const std::string &szGame);
 std::string JamShown(const std::string &szGame, int Index);
 
 // Creates the temporary BMP for the bitmap Name in the working directory and never over an

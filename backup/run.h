@@ -2,6 +2,7 @@
 // once, the game directory, the options, the run's backups and its reporter
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,8 @@ struct InstallRun {
   // The data patch got as far as the car set's directory: only then are its tyres known to the
   // run, as they were when the patch alone read the directory.
   int DirectoryReached = 0;
+  // Each bitmap's JAM file as found on disk, GAMEJAMS located once for all of them.
+  std::array<std::string, BitmapCount> JamPaths{};
   std::vector<std::string> DataFiles{}; // the game files the data patch opened, as shown
 };
 

@@ -40,6 +40,7 @@ Bench &Setup() {
 void BM_DataPatch(benchmark::State &State) {
   Setup();
   StepRun Step;
+  Step.Options.NoBackup = 1; // their cost is backup_compare's
   for (auto _ : State)
     if (!PatchGameFiles(Step.Start("SET.GP2", "GP2"))) State.SkipWithError("data patch failed");
 }
@@ -55,6 +56,7 @@ void BM_WholeExport(benchmark::State &State) {
     Request.Read = ReadCarSet("SET.GP2", &Set);
     Request.Set = &Set;
     Request.Game = "GP2";
+    Request.Options.NoBackup = 1;
     if (Install(Request, Report).Status() != 0) State.SkipWithError("export failed");
   }
 }

@@ -23,8 +23,8 @@ void ExpectJams(InstallRun &Run, int Tyres) {
     const bool Asked = Index < CarCount       ? Run.Options.PatchCars
                        : Index == HelmetIndex ? Run.Options.PatchHelmets
                                               : Tyres;
-    if (Asked && HostIsRegularFile(JamPath(Run.szGame, Index)))
-      Jams.push_back({JamShown(Run.szGame, Index), JamPath(Run.szGame, Index)});
+    const std::string &Path = Run.JamPaths[static_cast<size_t>(Index)];
+    if (Asked && HostIsRegularFile(Path)) Jams.push_back({JamShown(Run.szGame, Index), Path});
   }
   ExpectGameFiles(Run.Backup, Jams);
 }
@@ -102,6 +102,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                  .Converter = Converter,
                  .Convert = Request.Convert};
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
+  Run.JamPaths = LocateJams(Request.Game);
   ExpectJams(Run, Tyres);
 
   InstallResult Result;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "artwork/convert.h"
 #include "backup/run.h"
 #include "carset/carset.h"
 #include "host/console.h"
@@ -47,6 +48,7 @@ struct StepRun {
                            .Report = Report,
                            .Converter = HostFindProgram("GP2JAM"),
                            .Convert = HostSpawnProgram});
+    Run->JamPaths = LocateJams(Game);
     return *Run;
   }
 };
