@@ -66,7 +66,7 @@ const std::array<SeasonTeam, 14> SeasonTeams = {{
      243,
      720},
     {"Lunaris", "Ostrin V8", {"Jörg Wendler", "Callum Aird"}, {11, 12}, 50, 14, 148, 12, 31, 712},
-    {"Zephyr Racing",
+    {"Zephyr Corse",
      "Calder V10",
      {"Iñigo Zabala", "Marco Tiberi"},
      {14, 15},
@@ -96,7 +96,7 @@ const std::array<SeasonTeam, 14> SeasonTeams = {{
      8,
      58,
      698},
-    {"Équipe Lorval",
+    {"Équipe Morel",
      "Saurin V10",
      {"Emil Strandqvist", "Raúl Ibarra"},
      {25, 26},
@@ -162,7 +162,7 @@ void SetSeasonName(uint8_t *Record, size_t Length, const std::string &Utf8) {
     if (k == Cp437High.size()) throw std::invalid_argument("not in code page 437: " + Utf8);
     Bytes.push_back(static_cast<uint8_t>(128 + k));
   }
-  if (Bytes.size() > Length) throw std::invalid_argument("season name too long: " + Utf8);
+  if (Bytes.size() >= Length) throw std::invalid_argument("season name too long: " + Utf8);
   for (size_t i = 0; i < Length; ++i)
     Record[i] = i < Bytes.size() ? Bytes[i] : 0;
 }

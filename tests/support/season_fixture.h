@@ -12,7 +12,7 @@
 
 // One team of the season: its names as UTF-8, and its colours as palette index ramps.
 struct SeasonTeam {
-  const char *Name;   // at most 13 code page 437 characters
+  const char *Name;   // at most 12 code page 437 characters, as --pack takes them
   const char *Engine; // the same
   std::array<const char *, 2> Drivers;
   std::array<uint8_t, 2> Numbers;
@@ -27,7 +27,7 @@ extern const std::array<SeasonTeam, 14> SeasonTeams;
 extern const std::array<const char *, 12> SeasonReserves;
 
 // The name as code page 437 bytes in the record, NULs after it; throws when a character is
-// not in code page 437 or the name is longer than the record.
+// not in code page 437 or the name leaves no NUL in the record.
 void SetSeasonName(uint8_t *Record, size_t Length, const std::string &Utf8);
 
 // The season: every field and picture as above, the bytes the program never reads (and the
