@@ -63,8 +63,10 @@ const char *SpellingOf(uint32_t Code) {
   return DrawingSpelling(Code);
 }
 
-// The code point at Text[At], and how many bytes it takes; 0 for a byte that does not start a
-// well-formed sequence.
+constexpr uint32_t Malformed = 0xFFFFFFFF;
+
+// The code point at Text[At], and how many bytes it takes; Malformed for a byte that does not
+// start a well-formed sequence.
 uint32_t Decode(std::string_view Text, size_t At, size_t *Length) {
   const auto Byte = [&](size_t k) { return static_cast<uint8_t>(Text[At + k]); };
   const uint8_t Lead = Byte(0);
@@ -74,14 +76,15 @@ uint32_t Decode(std::string_view Text, size_t At, size_t *Length) {
                        : Lead >= 0xE0                 ? 3
                        : Lead >= 0xC2 && Lead <= 0xDF ? 2
                                                       : 0;
-  if (Count == 0 || At + Count > Text.size()) return 0;
+  if (Count == 0 || At + Count > Text.size()) return Malformed;
   uint32_t Code = Lead & (0x7F >> Count);
   for (size_t k = 1; k < Count; ++k) {
-    if ((Byte(k) & 0xC0) != 0x80) return 0;
+    if ((Byte(k) & 0xC0) != 0x80) return Malformed;
     Code = (Code << 6) | (Byte(k) & 0x3F);
   }
   static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Code < Least[Count] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
+  if (Code < Least[Count] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+    return Malformed;
   *Length = Count;
   return Code;
 }
