@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
 #include "artwork/convert.h"
@@ -13,15 +12,22 @@
 #include "commands/look.h"
 #include "host/replace.h"
 #include "picture/bmp.h"
+#include "picture/label.h"
 #include "picture/palette.h"
 
 namespace {
 constexpr int Margin = 8;
-constexpr int LabelBand = 14; // above each picture
-constexpr int LabelRise = 11; // from the picture's top to the label's top
+constexpr int LabelBand = 24; // above each picture: two lines
+constexpr int LabelRise = 22; // from the picture's top to the first line's top
+constexpr int LinePitch = 10;
 constexpr int Columns = 5;
 constexpr int MaxScale = 4;
-static_assert(LabelRise < LabelBand && LabelBand <= Margin + LabelBand);
+static_assert(LabelRise < LabelBand && LabelRise - LinePitch >= LabelHeight);
+// The helmet file holds 28 helmets of 74 x 15, three to a row, driver slot k's in the k-th
+// place; their drivers are listed beside the picture, row for row.
+constexpr int Helmets = 28, HelmetWidth = 74, HelmetHeight = 15, HelmetsARow = 3;
+static_assert(HelmetsARow * HelmetWidth <= BitmapWidth &&
+              (Helmets + HelmetsARow - 1) / HelmetsARow * HelmetHeight <= 180);
 
 int RowHeight(int Rows) {
   return LabelBand + Rows + Margin;
@@ -46,48 +52,55 @@ struct Canvas {
   }
 };
 
-// Text in stb_easy_font's quads, each filled as the rectangle it is.
-void Label(Canvas &C, int X, int Y, const std::string &Text) {
-  std::vector<char> Ascii(Text.begin(), Text.end());
-  Ascii.push_back(0);
-  static char Vertices[64 * 1024];
-  unsigned char Colour[4] = {255, 255, 255, 255};
-  const int Quads = stb_easy_font_print(static_cast<float>(X), static_cast<float>(Y), Ascii.data(),
-                                        Colour, Vertices, sizeof Vertices);
-  constexpr size_t VertexSize = 16; // x, y, z as floats, then four colour bytes
-  for (int q = 0; q < Quads; ++q) {
-    float Corner[2][2];
-    std::memcpy(Corner[0], Vertices + (4 * q) * VertexSize, 2 * sizeof(float));
-    std::memcpy(Corner[1], Vertices + (4 * q + 2) * VertexSize, 2 * sizeof(float));
-    C.Fill(static_cast<int>(Corner[0][0]), static_cast<int>(Corner[0][1]),
-           static_cast<int>(Corner[1][0]), static_cast<int>(Corner[1][1]), SheetInk);
-  }
+// One line of text, cut to Width so that it never runs into the next label.
+void Label(Canvas &C, int X, int Y, const std::string &Text, int Width = BitmapWidth) {
+  for (const LabelRect &R : LabelRects(X, Y, LabelFitted(Text, Width)))
+    C.Fill(R.X0, R.Y0, R.X1, R.Y1, SheetInk);
 }
 
-// The label of a picture: its JAM name and, for a car, its team's name in ASCII (other
-// characters as '?'), or its bytes in hex when the name is not text.
-std::string LabelText(const LookCarSet &Set, int Index) {
-  std::string Text = szJams[static_cast<size_t>(Index)];
-  if (Index >= CarCount) return Text;
-  const uint8_t *Record = DataEntry(Set.Sections.data(), TeamRecordA, Index);
-  const size_t Length = static_cast<size_t>(DataSections[TeamRecordA].EntrySize);
+// A name record as UTF-8 text, or its bytes in hex when it is not text.
+std::string NameText(const LookCarSet &Set, CarSetSectionId Section, int Slot) {
+  const uint8_t *Record = DataEntry(Set.Sections.data(), Section, Slot);
+  const size_t Length = static_cast<size_t>(DataSections[Section].EntrySize);
   std::string Name;
-  if (NameRecordAsText(Record, Length, &Name)) {
-    Name.clear();
-    for (size_t k = 0; k < Length && Record[k]; ++k)
-      Name += Record[k] < 127 ? static_cast<char>(Record[k]) : '?';
-  } else {
-    Name = NameRecordAsHex(Record, Length);
+  return NameRecordAsText(Record, Length, &Name) ? Name : NameRecordAsHex(Record, Length);
+}
+
+// "A. Kvalsund" for "Anders Kvalsund", where the whole name does not fit.
+std::string Initialled(const std::string &Name) {
+  const std::string Ascii = LabelAscii(Name);
+  const size_t Space = Ascii.find(' ');
+  if (Space == 0 || Space == std::string::npos || Space + 1 == Ascii.size()) return Ascii;
+  return Ascii.substr(0, 1) + ". " + Ascii.substr(Space + 1);
+}
+
+// A car's two lines: its JAM and team names, then each car's number and driver.
+void CarLabel(Canvas &C, const LookCarSet &Set, const SheetPlace &P) {
+  Label(C, P.X, P.Y - LabelRise,
+        std::string(szJams[static_cast<size_t>(P.Index)]) + "  " +
+            NameText(Set, TeamRecordA, P.Index));
+  std::string Cars[2][2];
+  for (int Car = 0; Car < 2; ++Car) {
+    const std::string Number =
+        std::to_string(*DataEntry(Set.Sections.data(), Car ? CarNumberB : CarNumberA, P.Index));
+    const std::string Name = NameText(Set, Drivers, 2 * P.Index + Car);
+    Cars[0][Car] = Number + " " + Name;
+    Cars[1][Car] = Number + " " + Initialled(Name);
   }
-  if (!Name.empty()) Text += "  " + Name;
-  // Cut to the picture's width, so that it never runs into the next label.
-  std::vector<char> Ascii(Text.begin(), Text.end());
-  Ascii.push_back(0);
-  while (Ascii.size() > 1 && stb_easy_font_width(Ascii.data()) > BitmapWidth) {
-    Ascii.pop_back();
-    Ascii.back() = 0;
-  }
-  return Ascii.data();
+  const std::string Whole = Cars[0][0] + ",  " + Cars[0][1];
+  Label(C, P.X, P.Y - LabelRise + LinePitch,
+        LabelWidth(Whole) <= BitmapWidth ? Whole : Cars[1][0] + ",  " + Cars[1][1]);
+}
+
+// Beside the helmets, each helmet's driver at its place in the grid.
+void HelmetLegend(Canvas &C, const LookCarSet &Set, const SheetPlace &P) {
+  const int Column = BitmapWidth / HelmetsARow;
+  Label(C, P.X + BitmapWidth + Margin, P.Y - LabelRise + LinePitch,
+        "Their drivers, place by place");
+  for (int k = 0; k < Helmets; ++k)
+    Label(C, P.X + BitmapWidth + Margin + k % HelmetsARow * Column,
+          P.Y + k / HelmetsARow * HelmetHeight + (HelmetHeight - LabelHeight + 1) / 2,
+          Initialled(NameText(Set, Drivers, k)), Column - 4);
 }
 
 // The pictures drawn upright, as an install would write them.
@@ -107,7 +120,12 @@ int DrawSheet(const LookCarSet &Set, int FixGreens, Canvas &C) {
       for (int x = 0; x < BitmapWidth; ++x)
         C.Put(P.X + x, P.Y + r, GamePalette[Row[x]]);
     }
-    Label(C, P.X, P.Y - LabelRise, LabelText(Set, P.Index));
+    if (P.Index < CarCount) {
+      CarLabel(C, Set, P);
+    } else {
+      Label(C, P.X, P.Y - LabelRise + LinePitch, szJams[static_cast<size_t>(P.Index)]);
+      if (P.Index == HelmetIndex) HelmetLegend(C, Set, P);
+    }
   }
   return 1;
 }
@@ -148,7 +166,9 @@ SheetLayout LayOutSheet(int WithTyres) {
   const int Last = WithTyres ? BitmapCount : HelmetIndex + 1;
   int Tallest = 0;
   for (int Index = HelmetIndex; Index < Last; ++Index) {
-    const int Column = Index - HelmetIndex;
+    // The helmets' drivers take the column beside them.
+    const int Column = Index == HelmetIndex ? 0 : Index - HelmetIndex + 1;
+    Layout.Width = std::max(Layout.Width, Margin + (Column + 1) * (BitmapWidth + Margin));
     Layout.Places.push_back({Index, Margin + Column * (BitmapWidth + Margin), Y + LabelBand});
     Tallest = std::max(Tallest, BitmapRows[Index]);
   }

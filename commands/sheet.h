@@ -16,7 +16,8 @@ struct SheetLayout {
   std::vector<SheetPlace> Places; // in bitmap order: the cars, the helmets, the tyres
 };
 
-// The 14 cars in rows of five, then the helmets and (with tyres) the four tyres in one row.
+// The 14 cars in rows of five, then the helmets, a column naming their drivers and (with tyres)
+// the four tyres, in one row.
 SheetLayout LayOutSheet(int WithTyres);
 
 // The sheet's background and its labels' colour, as 0xRRGGBB.

@@ -6,6 +6,7 @@
 #include "commands/extract.h"
 #include "commands/info.h"
 #include "commands/pack.h"
+#include "commands/palette.h"
 #include "commands/restore.h"
 #include "commands/sheet.h"
 
@@ -38,10 +39,11 @@ inline constexpr LongOption LongOptions[] = {
     {"--sheet", "<Car Set> <picture.png>", "The car set's pictures on one sheet", CommandSheet, ""},
     {"--extract", "<Car Set> <folder>", "Pictures and data into a folder", CommandExtract, ""},
     {"--pack", "<folder> <Car Set>", "A car set from an extracted folder", CommandPack, ""},
+    {"--palette", "<file>", "The game palette: .gpl, .act, .pal, .png", CommandPalette, ""},
     {"--fix-greens", "", "With --sheet, --extract: fix greens", nullptr, "--sheet --extract "},
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
-    {"--force", "", "Take a damaged set; with --pack: overwrite", nullptr,
-     "--sheet --extract --pack "},
+    {"--force", "", "Take a damaged set; replace a file", nullptr,
+     "--sheet --extract --pack --palette "},
 };
 
 // The row of a long option, null for an unknown one.

@@ -4,6 +4,7 @@
 #include "host/bytes.h"
 #include "support/look.h"
 #include "support/run.h"
+#include "support/season_fixture.h"
 
 namespace {
 TEST(Sheet, BadInputLeavesNoPicture) {
@@ -80,5 +81,23 @@ TEST(Sheet, ForceDrawsADamagedCarSetAndReplacesAnOldPicture) {
   const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   EXPECT_TRUE(std::equal(Signature, Signature + 8, Png.begin()));
   EXPECT_EQ(ListDir(Dir.Path), (std::vector<std::string>{"SET.GP2", "sheet.png"}));
+}
+TEST(Sheet, NamesOutsideAsciiAreDrawnSpelledInAscii) {
+  // The team of slot 9 and driver 10 (a car's label and a helmet's) carry letters beyond ASCII.
+  const CarSetRecipe Letters = MakeSeasonRecipe(112);
+  CarSetRecipe Spelled = Letters, Other = Letters;
+  SetSeasonName(Spelled.Data.TeamRecordA[9].data(), 13, "Equipe Morel");
+  SetSeasonName(Spelled.Data.Drivers[10].data(), 24, "Jorg Wendler");
+  SetSeasonName(Other.Data.Drivers[10].data(), 24, "Jerg Wendler");
+  ScratchDir Dir;
+  const auto Sheet = [&](const CarSetRecipe &Recipe) {
+    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
+    const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png"}, Dir.Path);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    return ReadWholeFile(Dir / "sheet.png");
+  };
+  const std::vector<uint8_t> WithLetters = Sheet(Letters);
+  EXPECT_TRUE(WithLetters == Sheet(Spelled));
+  EXPECT_FALSE(WithLetters == Sheet(Other));
 }
 } // namespace

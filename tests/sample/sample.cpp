@@ -8,6 +8,7 @@
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
+#include "support/season_fixture.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -22,13 +23,14 @@ int main(int argc, char **argv) {
 
   std::printf("Sample in %s\n", Dir.string().c_str());
   std::printf("These are synthetic files generated from a seed, not the game's own files:\n");
-  std::printf("  SAMPLE.GP2  a version 160 car set with tyres and game settings\n");
+  std::printf("  SAMPLE.GP2  a version 160 car set with tyres and game settings: an invented\n");
+  std::printf("              season of 14 teams, their drivers and painted pictures\n");
   std::printf("  GP2/        GP2.EXE (UK), F1GSTATE.SAV and GAMEJAMS with 19 JAM files,\n");
   std::printf("              patched by the run below\n");
   std::printf("  GP2-CLEAN/  the same installation, left untouched\n");
   std::printf("  GP2JAM      the converter gp2jam, copied where velmora looks for it\n\n");
 
-  WriteWholeFile((Dir / "SAMPLE.GP2").string(), BuildCarSet(MakeCarSetRecipe(1997, 160)));
+  WriteWholeFile((Dir / "SAMPLE.GP2").string(), BuildCarSet(MakeSeasonRecipe(1997, 160)));
   InstallRecipe Install;
   Install.Seed = 1997;
   BuildInstallation((Dir / "GP2").string(), Install);

@@ -1,0 +1,6 @@
+// palette.h - velmora --palette <file> [--force]
+#pragma once
+
+// Writes the game palette for paint programs in the format the file's extension names; the
+// exit status.
+int CommandPalette(int argc, char **argv);
