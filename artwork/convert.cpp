@@ -34,7 +34,8 @@ std::string JamShown(const std::string &szGame, int Index) {
                       std::string(szJams[static_cast<size_t>(Index)]) + ".JAM");
 }
 
-FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
+FilePtr CreateTemporaryBmp(const std::string &Name, const std::vector<std::string> &WorkNames,
+                           std::string *szBmpName) {
   for (int Try = 0; Try < 100000; ++Try) {
     std::string Base = Name.substr(0, 8);
     if (Try > 0) {
@@ -43,7 +44,9 @@ FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName) {
     }
     *szBmpName = Base + ".BMP";
     // A user's williams.bmp counts too: a DOS converter could not tell the two apart.
-    if (HostExists(HostLocate(".", *szBmpName))) continue;
+    if (std::any_of(WorkNames.begin(), WorkNames.end(),
+                    [&](const std::string &Taken) { return HostSameName(Taken, *szBmpName); }))
+      continue;
     errno = 0;
     FilePtr Bitmap = HostOpen(*szBmpName, "wbx");
     if (Bitmap) {
@@ -105,7 +108,7 @@ int WriteTemporaryBmp(InstallRun &Run, int Index, std::string *szBmpName) {
   std::vector<uint8_t> Bmp;
   if (!BitmapFileBytes(Run.Set, Index, Run.Options.FixGreens, &Bmp)) return 0;
   errno = 0;
-  FilePtr Bitmap = CreateTemporaryBmp(Name, szBmpName);
+  FilePtr Bitmap = CreateTemporaryBmp(Name, Run.WorkNames, szBmpName);
   if (!Bitmap) {
     const int Error = errno ? errno : EIO;
     if (!StopHere(Run))
@@ -142,7 +145,7 @@ int ConvertBitmap(InstallRun &Run, int Index) {
   const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
   const std::string szString = "-J" + szJamPath;
   // A FIFO or a device in its place is no JAM file either.
-  if (StopHere(Run) || !FileExists(szJamPath, 0) || !HostIsRegularFile(szJamPath)) {
+  if (StopHere(Run) || !HostIsRegularFile(szJamPath) || !FileExists(szJamPath, 0)) {
     Discard(szBmpName);
     if (!Run.Interrupted) ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
     return 0;

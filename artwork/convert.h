@@ -29,8 +29,9 @@ std::array<std::string, BitmapCount> LocateJams(const std::string &szGame);
 std::string JamShown(const std::string &szGame, int Index);
 
 // Creates the temporary BMP for the bitmap Name in the working directory and never over an
-// existing file: NAME.BMP when no file of that name exists in any case, otherwise the first free
-// DOS 8.3 name of NAME~1.BMP, NAME~2.BMP..., NAME shortened to make room. The stream is
-// unbuffered, so a failed write shows at once. Empty when none could be created; szBmpName is
-// the name used.
-FilePtr CreateTemporaryBmp(const std::string &Name, std::string *szBmpName);
+// existing file: NAME.BMP when no file of that name exists in any case (WorkNames: the names
+// the working directory held when the run started), otherwise the first free DOS 8.3 name of
+// NAME~1.BMP, NAME~2.BMP..., NAME shortened to make room. The stream is unbuffered, so a failed
+// write shows at once. Empty when none could be created; szBmpName is the name used.
+FilePtr CreateTemporaryBmp(const std::string &Name, const std::vector<std::string> &WorkNames,
+                           std::string *szBmpName);

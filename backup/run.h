@@ -28,6 +28,8 @@ struct InstallRun {
   int DirectoryReached = 0;
   // Each bitmap's JAM file as found on disk, GAMEJAMS located once for all of them.
   std::array<std::string, BitmapCount> JamPaths{};
+  // The working directory's names as the run found them, which no temporary BMP may take.
+  std::vector<std::string> WorkNames{};
   std::vector<std::string> DataFiles{}; // the game files the data patch opened, as shown
 };
 

@@ -10,6 +10,7 @@
 #include "carset/identify.h"
 #include "carset/layout.h"
 #include "game/patch.h"
+#include "host/dir.h"
 #include "host/file.h"
 #include "host/spawn.h"
 #include "host/store.h"
@@ -103,6 +104,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                  .Convert = Request.Convert};
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
   Run.JamPaths = LocateJams(Request.Game);
+  HostListDirectory(".", &Run.WorkNames);
   ExpectJams(Run, Tyres);
 
   InstallResult Result;

@@ -144,14 +144,9 @@ void HostRemoveTree(const std::string &Path) {
   struct stat St;
   if (lstat(Path.c_str(), &St) != 0) return;
   if (S_ISDIR(St.st_mode)) {
+    // A folder that cannot be listed is left, as one that cannot be removed.
     std::vector<std::string> Names;
-    if (DIR *Dir = opendir(Path.c_str())) {
-      while (const dirent *Entry = readdir(Dir)) {
-        const std::string Name = Entry->d_name;
-        if (Name != "." && Name != "..") Names.push_back(Name);
-      }
-      closedir(Dir);
-    }
+    HostListDirectory(Path, &Names);
     for (const std::string &Name : Names)
       HostRemoveTree(Path + "/" + Name);
     rmdir(Path.c_str());

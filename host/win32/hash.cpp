@@ -29,7 +29,7 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (File.get() == INVALID_HANDLE_VALUE) {
-    Reason = "cannot open: system error " + std::to_string(GetLastError());
+    Reason = LastErrorReason("cannot open", GetLastError());
     return 0;
   }
   AlgorithmCloser Algorithm;
@@ -44,7 +44,7 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
   for (;;) {
     DWORD Got = 0;
     if (!ReadFile(File.get(), Buffer.data(), static_cast<DWORD>(Buffer.size()), &Got, nullptr)) {
-      Reason = "cannot read: system error " + std::to_string(GetLastError());
+      Reason = LastErrorReason("cannot read", GetLastError());
       return 0;
     }
     if (Got == 0) break;

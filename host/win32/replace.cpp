@@ -9,19 +9,6 @@
 #include "host/win32/handle.h"
 #include "host/win32/wide.h"
 
-static std::string LastErrorReason(const char *What, DWORD Error) {
-  wchar_t Text[256] = {};
-  const DWORD Length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, Error, 0, Text, 256, nullptr);
-  std::string Reason = std::string(What) + ": ";
-  if (Length == 0) return Reason + "system error " + std::to_string(Error);
-  std::string Message = HostUtf8(std::wstring(Text, Length));
-  while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' ||
-                              Message.back() == '.' || Message.back() == ' '))
-    Message.pop_back();
-  return Reason + Message;
-}
-
 int HostIsWritableFile(const std::string &Path) {
   const std::wstring Name = HostSystemPath(Path);
   const DWORD Attributes = GetFileAttributesW(Name.c_str());

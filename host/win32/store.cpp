@@ -14,7 +14,7 @@
 
 namespace {
 int Fail(std::string &Reason, const char *What) {
-  Reason = std::string(What) + ": system error " + std::to_string(GetLastError());
+  Reason = LastErrorReason(What, GetLastError());
   return 0;
 }
 

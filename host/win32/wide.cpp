@@ -62,3 +62,16 @@ std::wstring HostSystemPath(const std::string &Path) {
   const std::wstring Full = HostFullSystemPath(Path);
   return Full.size() < PlainLimit ? HostUtf16(Path) : Full;
 }
+
+std::string LastErrorReason(const char *What, unsigned long Error) {
+  wchar_t Text[256] = {};
+  const DWORD Length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, Error, 0, Text, 256, nullptr);
+  std::string Reason = std::string(What) + ": ";
+  if (Length == 0) return Reason + "system error " + std::to_string(Error);
+  std::string Message = HostUtf8(std::wstring(Text, Length));
+  while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' ||
+                              Message.back() == '.' || Message.back() == ' '))
+    Message.pop_back();
+  return Reason + Message;
+}

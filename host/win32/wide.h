@@ -16,3 +16,7 @@ std::wstring HostFullSystemPath(const std::string &Path);
 // Path for a W function: as given while its full form is well within MAX_PATH (the system then
 // reads it as it always has), otherwise HostFullSystemPath.
 std::wstring HostSystemPath(const std::string &Path);
+
+// What, then ": " and the system's own words for the Win32 error code Error (its number when
+// it has none).
+std::string LastErrorReason(const char *What, unsigned long Error);

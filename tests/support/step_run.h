@@ -10,6 +10,7 @@
 #include "backup/run.h"
 #include "carset/carset.h"
 #include "host/console.h"
+#include "host/dir.h"
 #include "host/spawn.h"
 #include "report/services.h"
 
@@ -49,6 +50,7 @@ struct StepRun {
                            .Converter = HostFindProgram("GP2JAM"),
                            .Convert = HostSpawnProgram});
     Run->JamPaths = LocateJams(Game);
+    HostListDirectory(".", &Run->WorkNames);
     return *Run;
   }
 };
