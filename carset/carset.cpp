@@ -1,6 +1,7 @@
 // carset.cpp - a car set read once, bounded, and identified from its bytes
 #include "carset/carset.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@
 uint16_t CarSetFormOf(const uint8_t *Bytes, size_t Length) {
   // Bytes past the end of a short file count as zero.
   char Head[CarSetMagicLength + 1] = {};
-  std::memcpy(Head, Bytes, Length < CarSetMagicLength ? Length : CarSetMagicLength);
+  std::copy_n(Bytes, Length < CarSetMagicLength ? Length : CarSetMagicLength, Head);
   if (HostSameName(Head, CarSetMagic)) {
     uint8_t Word[2] = {};
     for (size_t i = 0; i < 2; ++i)

@@ -9,6 +9,7 @@
 #include "carset/layout.h"
 #include "host/bytes.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "host/spawn.h"
 #include "picture/bmp.h"
 

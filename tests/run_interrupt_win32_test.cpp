@@ -26,9 +26,10 @@ void InterruptWhileTheConverterRuns(DWORD Event) {
                     "when its console is a terminal (the *.OnATerminal tests run this so)";
   ASSERT_TRUE(Delivered) << "velmora did not end on the interrupt";
   EXPECT_EQ(static_cast<DWORD>(R.Status), STATUS_CONTROL_C_EXIT);
-  // The data patch had finished; after the interrupt nothing more is printed.
-  EXPECT_EQ(R.Stderr,
-            BannerText + "Game : " + FixtureVersionString(0) + "\n\nData File(s) Patched!\n\n");
+  // The data patch had finished; after the interrupt only the line that says so, and the way
+  // back.
+  EXPECT_EQ(R.Stderr, BannerText + "Game : " + FixtureVersionString(0) +
+                          "\n\nData File(s) Patched!\n\n" + InterruptedLine + RestoreHint("GP2"));
   EXPECT_EQ(S.Converted(), std::vector<std::string>{JamArg(0)});
   EXPECT_EQ(ListDir(S.Work.Path), (std::vector<std::string>{"GP2", "GP2JAM", "SET.GP2"}));
 }
