@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 #include "host/path.h"
@@ -46,4 +47,22 @@ std::map<std::string, std::vector<uint8_t>> TreeContents(const std::string &Root
       Files[std::string(Name.begin(), Name.end())] = ReadWholeFile(Utf8Of(Entry.path()));
     }
   return Files;
+}
+
+std::vector<ProgramRun> &ProgramRuns() {
+  static std::vector<ProgramRun> Runs;
+  return Runs;
+}
+
+RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
+                     const std::string &WorkDir, int AsUser) {
+  RunResult Result = RunProgramOnHost(Program, Args, WorkDir, AsUser);
+  std::string Line = Program;
+  for (const std::string &Arg : Args)
+    Line += " " + Arg;
+  // Runs in threads of one test are kept too, in the order they end.
+  static std::mutex Guard;
+  const std::lock_guard<std::mutex> Lock(Guard);
+  ProgramRuns().push_back({Line, Result.Status, Result.Stderr});
+  return Result;
 }

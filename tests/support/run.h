@@ -28,8 +28,19 @@ struct RunResult {
 // Runs Program with Args (argument zero is Program) in the directory WorkDir, standard input
 // empty, and waits for it. On Windows the arguments are quoted by the Windows rules.
 // With AsUser >= 0 (a test running as root) the program runs as that unprivileged user id.
+// Each run is kept in ProgramRuns, so that a failed assertion of the test shows what it printed.
 RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
                      const std::string &WorkDir, int AsUser = -1);
+// RunProgram without the record: the host's own start and wait.
+RunResult RunProgramOnHost(const std::string &Program, const std::vector<std::string> &Args,
+                           const std::string &WorkDir, int AsUser);
+// The programs this test has run so far: each one's command line and standard error.
+struct ProgramRun {
+  std::string CommandLine;
+  int Status = -1;
+  std::string Stderr;
+};
+std::vector<ProgramRun> &ProgramRuns();
 #ifdef _WIN32
 // Runs Program as RunProgram does; once the file Signal exists, sends Event (CTRL_C_EVENT or
 // CTRL_BREAK_EVENT) to every program on this console, which this one ignores. Delivered is 0

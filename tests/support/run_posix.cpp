@@ -46,8 +46,8 @@ static std::string Drain(int Fd) {
   return Text;
 }
 
-RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
-                     const std::string &WorkDir, int AsUser) {
+RunResult RunProgramOnHost(const std::string &Program, const std::vector<std::string> &Args,
+                           const std::string &WorkDir, int AsUser) {
   // Output goes to temporary files, so a chatty child never blocks on a full pipe.
   FILE *Err = std::tmpfile();
   FILE *Out = std::tmpfile();

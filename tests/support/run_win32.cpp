@@ -148,8 +148,8 @@ RunResult Run(const std::string &Program, const std::vector<std::string> &Args,
 }
 } // namespace
 
-RunResult RunProgram(const std::string &Program, const std::vector<std::string> &Args,
-                     const std::string &WorkDir, int) {
+RunResult RunProgramOnHost(const std::string &Program, const std::vector<std::string> &Args,
+                           const std::string &WorkDir, int) {
   return Run(Program, Args, WorkDir, 0, nullptr);
 }
 
