@@ -156,11 +156,15 @@ int ConvertBitmap(InstallRun &Run, int Index) {
     return 0;
   }
 
-  const int SpawnRet = Run.Convert(Run.Converter, {szTempFile, szString, "-Y"});
+  std::string WhyNotStarted;
+  const int SpawnRet = Run.Convert(Run.Converter, {szTempFile, szString, "-Y"}, &WhyNotStarted);
   // Clears the converter's output away; after an interrupt nothing more is said.
   if (!StopHere(Run)) Run.Report.Banner();
   Discard(szBmpName);
   if (Run.Interrupted) return 0;
+  if (SpawnRet == -1)
+    Run.Report.Say("The converter " + (Run.Converter.empty() ? "GP2JAM" : Run.Converter) +
+                   " did not run: " + WhyNotStarted + "\n");
   if (SpawnRet != 0) {
     Run.Report.Say("Error Patching " + Name + ".JAM!\n\n");
     return 0;

@@ -19,9 +19,12 @@ struct InstallRun {
   // 1 once the front end asks the run to stop at its next safe point.
   std::function<int()> Cancelled{};
   // The converter: its path as found, and how it is run (the program through the host unless
-  // a caller puts something else in its place). 0 when it reported success.
+  // a caller puts something else in its place). 0 when it reported success, -1 with Why when
+  // it did not start.
   std::string Converter{};
-  std::function<int(const std::string &Program, const std::vector<std::string> &Args)> Convert{};
+  std::function<int(const std::string &Program, const std::vector<std::string> &Args,
+                    std::string *Why)>
+      Convert{};
   int Interrupted = 0; // set when a step stopped at a safe point for Cancelled
   // The data patch got as far as the car set's directory: only then are its tyres known to the
   // run, as they were when the patch alone read the directory.

@@ -33,7 +33,10 @@ void ExpectJams(InstallRun &Run, int Tyres) {
 // The pictures need the converter and a working directory that takes the temporary BMPs; said
 // once, with the fix, before anything is written. The converter's path, "" when not usable.
 std::string UsableConverter(Reporter &Report) {
-  std::string Converter = HostFindProgram("GP2JAM");
+  std::vector<std::string> PassedOver;
+  std::string Converter = HostFindProgram("GP2JAM", &PassedOver);
+  for (const std::string &Line : PassedOver)
+    Report.Say(Line + "\n");
   if (Converter.empty()) {
     const std::string Beside = HostProgramDirectory();
     Report.Say("No converter: put gp2jam in the working directory as GP2JAM, or beside velmora "

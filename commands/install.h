@@ -15,9 +15,11 @@ struct InstallRequest {
   InstallOptions Options;
   // Asked at each safe point; 1 stops the run there. Null: never.
   std::function<int()> Cancelled;
-  // Runs the converter found (its path) with these arguments, 0 for success. Null: the
-  // program is started through the host.
-  std::function<int(const std::string &Program, const std::vector<std::string> &Args)> Convert;
+  // Runs the converter found (its path) with these arguments, 0 for success, -1 with Why when
+  // it did not start. Null: the program is started through the host.
+  std::function<int(const std::string &Program, const std::vector<std::string> &Args,
+                    std::string *Why)>
+      Convert;
 };
 
 // How the run ended.

@@ -46,7 +46,8 @@ void StandInFailEvery(int FailEvery) {
   Calls = 0;
 }
 
-int StandInConvert(const std::string &Program, const std::vector<std::string> &Args) {
+int StandInConvert(const std::string &Program, const std::vector<std::string> &Args,
+                   std::string *) {
   Check(HostBaseName(Program) == "GP2JAM" && Args.size() == 3 && Args[0].rfind("-B", 0) == 0 &&
         Args[1].rfind("-J", 0) == 0 && Args[2] == "-Y");
   CheckBmp(Args[0].substr(2));

@@ -9,4 +9,5 @@ void StandInFailEvery(int FailEvery);
 #include <vector>
 
 // The stand-in as the install run calls its converter: the BMP checked, 0 for success.
-int StandInConvert(const std::string &Program, const std::vector<std::string> &Args);
+int StandInConvert(const std::string &Program, const std::vector<std::string> &Args,
+                   std::string *Why);

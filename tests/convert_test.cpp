@@ -10,6 +10,8 @@
 #include "support/texts.h"
 
 namespace {
+// Said before the failure when no converter could be started, none having been found.
+const std::string NotStarted = "The converter GP2JAM did not run: no converter was found\n";
 namespace fs = std::filesystem;
 using Scene = ConvertScene;
 
@@ -143,6 +145,13 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
   const CarSetRecipe Recipe = MakeCarSetRecipe(41, 160);
   const std::vector<uint8_t> Good = BuildCarSet(Recipe, &Placement);
   const std::string Failed = BannerText + "Error Patching LOTUS.JAM!\n\n";
+  const std::string NotFound = BannerText + NotStarted + "Error Patching LOTUS.JAM!\n\n";
+  // Windows passes over a file that is no Windows program; elsewhere it is tried, and says why.
+  const std::string Foreign = OnWindows
+                                  ? NotFound
+                                  : BannerText + "The converter " + NativePath("./GP2JAM") +
+                                        " did not run: it did not start: Exec format error\n" +
+                                        "Error Patching LOTUS.JAM!\n\n";
   const std::string NoJam = "Couldn't Open LOTUS.JAM!\n\n";
   using Arrangement = std::function<void(Scene &)>;
   const auto CarSetCutAtRow = [&](int Row) -> Arrangement {
@@ -180,9 +189,9 @@ TEST(ConvertBitmap, TheTemporaryBmpIsDeletedOnEveryPath) {
       {"directory points before the start", CarsAt(static_cast<uint32_t>(-300000)), "", 0},
       {"JAM file missing", Removed("gp2/GAMEJAMS/LOTUS.JAM"), NoJam, 0},
       {"GAMEJAMS missing", Removed("gp2/GAMEJAMS"), NoJam, 0},
-      {"converter missing", Removed("GP2JAM"), Failed, 0},
-      {"converter not runnable", NotRunnable, Failed, 0},
-      {"converter not a program of this host", ForeignProgram, Failed, 0},
+      {"converter missing", Removed("GP2JAM"), NotFound, 0},
+      {"converter not runnable", NotRunnable, NotFound, 0},
+      {"converter not a program of this host", ForeignProgram, Foreign, 0},
       {"converter fails", Fails, Failed, 1},
       {"converter killed", Killed, Failed, 1},
   };
@@ -251,7 +260,10 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
       {"COM before EXE", {{"GP2JAM.EXE", Tool}, {"gp2jam.com", Tool}}, "gp2jam.com"},
       {"bare name before COM", {{"GP2JAM.COM", Tool}, {"Gp2Jam", Tool}}, "Gp2Jam"},
       {"a directory is passed over", {{"GP2JAM", Directory}, {"Gp2Jam.Exe", Tool}}, "Gp2Jam.Exe"},
-      {"the first regular file is the one", {{"GP2JAM", NotExecutable}, {"GP2JAM.EXE", Tool}}, ""},
+      // One that cannot run here is passed over for the next.
+      {"one that cannot run is passed over",
+       {{"GP2JAM", NotExecutable}, {"GP2JAM.EXE", Tool}},
+       "GP2JAM.EXE"},
       {"other names do not count", {{"GP2JAM.BAT", Tool}, {"GP2JAMS", Tool}}, ""},
       {"only on the search path", {}, ""},
   };
@@ -276,7 +288,7 @@ TEST(ConvertBitmap, TheConverterIsFoundInTheWorkingDirectoryOnly) {
 
     if (c.Ran.empty()) {
       EXPECT_EQ(R.Result, 0);
-      EXPECT_EQ(R.Stderr, BannerText + "Error Patching WILLIAMS.JAM!\n\n");
+      EXPECT_EQ(R.Stderr, BannerText + NotStarted + "Error Patching WILLIAMS.JAM!\n\n");
       EXPECT_EQ(S.Calls(), 0);
     } else {
       EXPECT_EQ(R.Result, 1);

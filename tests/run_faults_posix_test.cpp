@@ -31,7 +31,7 @@ TEST(FaultMatrix, UnreadableToTheUser) {
       {.Name = "GP2.EXE", .Break = Unreadable(FaultExe), .Then = ExeRefused},
       {.Name = "F1GSTATE.SAV", .Break = Unreadable(FaultSave), .Then = SaveLeftAlone},
       {.Name = "a JAM file", .Break = Unreadable(FaultWilliams), .Then = JamRefused},
-      {.Name = "the converter", .Break = Unreadable(FaultConverter), .Then = ConverterFails},
+      {.Name = "the converter", .Break = Unreadable(FaultConverter), .Then = ConverterPassedOver},
   };
   for (const FaultCase &c : Cases)
     RunFaultCase(c, User);

@@ -91,15 +91,16 @@ TEST(FaultMatrix, Converter) {
     WriteWholeFile(D / Converter, ReadWholeFile(TOOL_fake_gp2jam));
     SetEnv("FAKE_GP2JAM_SIGNAL", "11");
   };
-  const FaultOutcome NoConverter = {
-      .Messages = {"No converter: put gp2jam in the working directory as GP2JAM, or beside "
-                   "velmora (looked in . and "}};
+  const FaultOutcome NoConverter = {.Messages = {NoConverterFix}};
   const FaultCase Cases[] = {
       // Refused before the data patch, with the fix.
       {.Name = "missing", .Break = Removed(Converter), .Then = NoConverter},
-      {.Name = "not runnable", .Break = NotRunnable, .Then = ConverterFails},
+      {.Name = "not runnable", .Break = NotRunnable, .Then = ConverterPassedOver},
       {.Name = "truncated", .Break = CutTo(Converter, 1000), .Then = ConverterFails},
-      {.Name = "not a program", .Break = NotAProgram, .Then = ConverterFails},
+      // Executable here, but no program: it does not start, and says why.
+      {.Name = "not a program",
+       .Break = NotAProgram,
+       .Then = OnWindows ? ConverterPassedOver : ConverterFails},
       {.Name = "killed by a signal", .Break = Crashing, .Then = ConverterFails},
   };
   for (const FaultCase &c : Cases)

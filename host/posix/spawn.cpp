@@ -26,9 +26,21 @@ int WaitFor(pid_t Child) {
 }
 } // namespace
 
-int HostSpawnProgram(const std::string &Program, const std::vector<std::string> &Args) {
+int HostCanRun(const std::string &Path, std::string *Why) {
+  if (access(Path.c_str(), X_OK) == 0) return 1;
+  *Why = errno == EACCES ? "it is not executable" : HostErrnoReason("it cannot be run", errno);
+  return 0;
+}
+
+int HostSpawnProgram(const std::string &Program, const std::vector<std::string> &Args,
+                     std::string *Why) {
+  std::string Ignored;
+  if (!Why) Why = &Ignored;
   // HostFindProgram's path has a slash, so that nothing is looked up on the search path.
-  if (Program.empty()) return -1;
+  if (Program.empty()) {
+    *Why = "no converter was found";
+    return -1;
+  }
 
   std::vector<char *> Argv;
   static char Empty[] = "";
@@ -43,7 +55,10 @@ int HostSpawnProgram(const std::string &Program, const std::vector<std::string> 
   sigset_t ChildMask;
   sigprocmask(SIG_SETMASK, nullptr, &ChildMask);
   posix_spawnattr_t Attributes;
-  if (posix_spawnattr_init(&Attributes) != 0) return -1;
+  if (posix_spawnattr_init(&Attributes) != 0) {
+    *Why = "the system could not prepare the start";
+    return -1;
+  }
   posix_spawnattr_setsigmask(&Attributes, &ChildMask);
   posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK);
 
@@ -56,7 +71,10 @@ int HostSpawnProgram(const std::string &Program, const std::vector<std::string> 
   if (Started == 0) HostForwardInterruptsTo(Child);
   HostReleaseInterrupts();
   posix_spawnattr_destroy(&Attributes);
-  if (Started != 0) return -1; // not runnable here
+  if (Started != 0) { // not runnable here
+    *Why = Started < 0 ? "an interrupt came first" : HostErrnoReason("it did not start", Started);
+    return -1;
+  }
   const int Status = WaitFor(Child);
   HostForwardInterruptsTo(0);
   return Status;

@@ -2,9 +2,11 @@
 #include "host/spawn.h"
 
 #include <climits>
+#include <cstring>
 #include <windows.h>
 
 #include "host/argv.h"
+#include "host/bytes.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "host/signals.h"
@@ -18,17 +20,52 @@ static HANDLE InheritableStdHandle(DWORD Which) {
   return Handle;
 }
 
-int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &Args) {
+int HostCanRun(const std::string &Path, std::string *Why) {
+  // The DOS program's head and the Windows one's: "MZ", then at 0x3C where "PE\0\0" stands,
+  // followed by the machine.
+  uint8_t Head[1024] = {};
+  const FilePtr File = HostOpen(Path, "rb");
+  const size_t Got = File ? HostReadAt(File.get(), 0, Head, sizeof Head) : 0;
+  if (Got < 0x40 || Head[0] != 'M' || Head[1] != 'Z') {
+    *Why = "it is not a Windows program";
+    return 0;
+  }
+  const uint32_t At = GetU32(Head + 0x3C);
+  if (At > Got - 6 || std::memcmp(Head + At, "PE\0\0", 4) != 0) {
+    *Why = "it is a DOS program, not a Windows one";
+    return 0;
+  }
+  const uint16_t Machine = GetU16(Head + At + 4);
+  if (Machine != 0x8664 && Machine != 0x14C) {
+    *Why = "it is a Windows program for another processor";
+    return 0;
+  }
+  return 1;
+}
+
+int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &Args,
+                     std::string *Why) {
+  std::string Ignored;
+  if (!Why) Why = &Ignored;
   // Windows counts the line in UTF-16 units; the quotes that keep an argument with a space whole
   // count toward the limit.
   std::wstring Line = HostUtf16(HostWindowsCommandLine(Args));
-  if (Line.size() + 1 > HostWindowsCommandLineLimit) return -1;
+  if (Line.size() + 1 > HostWindowsCommandLineLimit) {
+    *Why = "its command line is longer than Windows takes";
+    return -1;
+  }
 
-  if (Found.empty()) return -1;
+  if (Found.empty()) {
+    *Why = "no converter was found";
+    return -1;
+  }
   // The full path in the working directory: CreateProcess then searches nowhere. It may lie
   // deeper than MAX_PATH.
   const std::wstring Program = HostFullSystemPath(Found);
-  if (Program.empty()) return -1;
+  if (Program.empty()) {
+    *Why = "its full path cannot be made";
+    return -1;
+  }
 
   STARTUPINFOW Startup = {};
   Startup.cb = sizeof Startup;
@@ -38,9 +75,15 @@ int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &A
   Startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
   // Argument zero is empty, as on a POSIX host: the line starts with the first argument's space.
   PROCESS_INFORMATION Child = {};
-  if (HostInterrupted() || !CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0,
-                                           nullptr, nullptr, &Startup, &Child))
+  if (HostInterrupted()) {
+    *Why = "an interrupt came first";
     return -1;
+  }
+  if (!CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &Startup, &Child)) {
+    *Why = LastErrorReason("it did not start", GetLastError());
+    return -1;
+  }
   CloseHandle(Child.hThread);
   // A Ctrl-C reaches the converter on the same console; wait for it to end either way.
   WaitForSingleObject(Child.hProcess, INFINITE);

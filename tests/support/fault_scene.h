@@ -145,3 +145,10 @@ inline const FaultOutcome PatchedAnyway = {.Status = 0, .Changed = Everything};
 // A converter that cannot do its work fails every bitmap; the data patch stands.
 inline const FaultOutcome ConverterFails = {
     .Messages = {WilliamsFailed, "Error Patching B2RTR.JAM!\n\n"}, .Changed = DataOnly};
+// A converter that cannot run here is passed over, said with why; with none left the run is
+// refused before anything is written.
+inline const std::string NoConverterFix =
+    "No converter: put gp2jam in the working directory as GP2JAM, or beside velmora (looked in "
+    ". and ";
+inline const FaultOutcome ConverterPassedOver = {
+    .Messages = {NativePath("./" + FaultConverter) + " cannot run here: ", NoConverterFix}};
