@@ -221,8 +221,9 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
   const int Overwrite = Request.contains("overwrite") && Request["overwrite"].is_boolean() &&
                         Request["overwrite"].get<bool>();
   if (HostExists(Out) && !Overwrite)
+    // Not a fault: the page asks the user and sends the request again with overwrite.
     return StudioJsonAnswer(
-        {{"error", Request["out"].get<std::string>() + " exists"}, {"confirm", true}}, 409);
+        {{"written", nullptr}, {"confirm", true}, {"exists", Request["out"].get<std::string>()}});
 
   // The pictures dropped: the bytes of each file as it was dropped, by bitmap index.
   std::vector<std::pair<int, std::string>> Pictures;

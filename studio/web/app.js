@@ -59,7 +59,8 @@ function valueOf(input) {
     const parts = text.split(',').map((s) => s.trim());
     return parts.every((p) => /^\d+$/.test(p)) ? parts.map(Number) : text;
   }
-  if (input.dataset.kind === 'hex') return { hex: text };
+  // A name shown as its bytes stays bytes while it reads as such; typed text makes it a name.
+  if (input.dataset.kind === 'hex' && /^([0-9A-Fa-f]{2} )*[0-9A-Fa-f]{2}$/.test(text.trim())) return { hex: text.trim() };
   return text;
 }
 function showValue(value) {
@@ -256,7 +257,7 @@ async function save(overwrite) {
   const out = $('save-out').value;
   $('save-status').textContent = 'Saving…';
   const { status, body } = await post('/api/carset/save', { path: state.path, edits: state.edits, pictures, out, overwrite });
-  if (status === 409 && body.confirm) {
+  if (status === 200 && body.confirm) {
     $('save-status').textContent = `${out} exists. Replace it?`;
     $('save-overwrite').hidden = false;
     return;
