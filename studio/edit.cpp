@@ -111,7 +111,8 @@ void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors, 
   Errors = StudioJson::object();
   const std::string Original = CarSetToml(Source);
   // Each round finds the first fault of those left, until none is left.
-  for (size_t Round = 0; Round <= Edits.size() + 1; ++Round) {
+  const size_t Rounds = Edits.size() + 1;
+  for (size_t Round = 0; Round < Rounds; ++Round) {
     std::string Bad, Why;
     if (!Edited(Original, Edits, Toml, Bad, Why)) {
       Errors[Bad] = Why;

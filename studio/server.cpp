@@ -103,12 +103,17 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
   for (;;) {
     http::request_parser<http::string_body> Parser;
     Parser.header_limit(StudioHeaderLimit);
-    Parser.body_limit(StudioJsonLimit);
+    // The route's own cap is known once the header is in: until then the largest of all.
+    Parser.body_limit(StudioCarSetLimit);
     error_code Ec;
     // The whole request, header and body, must come within the time: a slow one is cut off.
     Stream.expires_after(Timeout);
     co_await http::async_read_header(Stream, Buffer, Parser,
                                      net::redirect_error(net::use_awaitable, Ec));
+    if (Ec == http::error::body_limit) {
+      co_await Refuse(Stream, http::status::payload_too_large, "body too large");
+      break;
+    }
     if (Ec == http::error::header_limit) {
       co_await Refuse(Stream, http::status::request_header_fields_too_large, "header too large");
       break;
@@ -118,7 +123,12 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
         co_await Refuse(Stream, http::status::bad_request, "not an HTTP request");
       break;
     }
-    Parser.body_limit(StudioBodyLimit(std::string(Parser.get().target())));
+    const uint64_t Limit = StudioBodyLimit(std::string(Parser.get().target()));
+    if (Parser.content_length().value_or(0) > Limit) {
+      co_await Refuse(Stream, http::status::payload_too_large, "body too large");
+      break;
+    }
+    Parser.body_limit(Limit);
     co_await http::async_read(Stream, Buffer, Parser, net::redirect_error(net::use_awaitable, Ec));
     if (Ec == http::error::body_limit) {
       co_await Refuse(Stream, http::status::payload_too_large, "body too large");
