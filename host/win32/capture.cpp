@@ -10,7 +10,10 @@
 
 int HostRunCapturing(const std::string &Program, const std::vector<std::string> &Args,
                      const std::function<void(const std::string &Line)> &OnLine) {
-  std::wstring Line = HostUtf16(HostWindowsCommandLine(Args));
+  // Argument zero is empty, as HostSpawnFromWorkDir gives it: the line starts with the first
+  // argument's space.
+  const std::vector<std::string> Rest(Args.empty() ? Args.begin() : Args.begin() + 1, Args.end());
+  std::wstring Line = HostUtf16(HostWindowsCommandLine(Rest));
   if (Line.size() + 1 > HostWindowsCommandLineLimit) return -1;
   const std::wstring Path = HostFullSystemPath(Program);
   if (Path.empty()) return -1;
