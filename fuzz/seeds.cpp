@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/gp2jam.h"
 #include "commands/extract.h"
+#include "converter/gp2jam.h"
 #include "host/hash.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
@@ -132,8 +132,8 @@ int main(int argc, char **argv) {
       "GET /api/carset?path=SET.GP2 HTTP/1.1\r\n" + Auth + "\r\n",
       "GET /api/carset/picture?path=SET.GP2&index=3&fix=1 HTTP/1.1\r\n" + Auth + "\r\n",
       "GET /?token=0123456789abcdef0123456789abcdef HTTP/1.1\r\nHost: localhost:8123\r\n\r\n",
-      "POST /api/carset/check HTTP/1.1\r\n" + Auth + "Content-Length: " +
-          std::to_string(Check.size()) + "\r\n\r\n" + Check,
+      "POST /api/carset/check HTTP/1.1\r\n" + Auth +
+          "Content-Length: " + std::to_string(Check.size()) + "\r\n\r\n" + Check,
       "POST /api/install HTTP/1.1\r\n" + Auth +
           "Origin: http://127.0.0.1:8123\r\nContent-Length: 2\r\n\r\n{}",
   };

@@ -1,9 +1,9 @@
 // carset.cpp - one car set for the page: its data, its pictures, and a picture dropped on it
+#include "artwork/convert.h"
 #include "carset/names.h"
-#include "driver/carset_toml.h"
-#include "driver/info.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "commands/carset_toml.h"
+#include "commands/info.h"
+#include "commands/look.h"
 #include "host/bytes.h"
 #include "picture/bmp.h"
 #include "picture/import.h"
@@ -145,7 +145,7 @@ StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const st
   const int N = BitmapIndex(Index, Set.Directory.HasTyres);
   if (N < 0) return StudioError(400, "no picture " + Index + " in this car set");
   std::vector<uint8_t> Bytes;
-  if (!BitmapFileBytes(Set.File.get(), Set.Directory, N, Fix == "1", &Bytes))
+  if (!BitmapFileBytes(Set, N, Fix == "1", &Bytes))
     return StudioError(422, "the picture could not be read");
   return Bmp(std::string(Bytes.begin(), Bytes.end()));
 }

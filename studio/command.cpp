@@ -1,6 +1,6 @@
 // command.cpp - velmora --studio [<folder>...] [--port N] [--no-browser]: the Studio started
 // from the command line, served until an interrupt
-#include "driver/longopts.h"
+#include "studio/command.h"
 
 #include <cstdio>
 #include <string>

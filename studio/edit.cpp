@@ -3,9 +3,9 @@
 #include <sstream>
 #include <toml++/toml.h>
 
-#include "driver/carset_toml.h"
-#include "driver/look.h"
-#include "graphics/convert.h"
+#include "artwork/convert.h"
+#include "commands/carset_toml.h"
+#include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
 #include "host/path.h"
@@ -210,7 +210,6 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
   if (!Errors.empty())
     return StudioJsonAnswer({{"error", "a field does not pass the checks"}, {"errors", Errors}},
                             422);
-  Set.File.reset();
 
   if (!Request.contains("out") || !Request["out"].is_string())
     return StudioError(400, "\"out\" must name the car set to write");

@@ -1,9 +1,9 @@
 // library.cpp - the car sets and GP2 installations under the Studio's folders
 #include <algorithm>
-#include <cstring>
 
+#include "carset/carset.h"
 #include "carset/layout.h"
-#include "driver/look.h"
+#include "commands/look.h"
 #include "game/version.h"
 #include "host/dir.h"
 #include "host/file.h"
@@ -24,11 +24,9 @@ int QuietForm(const std::string &Path) {
   if (!File) return 0;
   const int64_t Length = HostFileLength(File.get());
   if (Length < 16 || Length > static_cast<int64_t>(StudioCarSetLimit)) return 0;
-  char Head[10] = {};
-  if (HostReadAt(File.get(), 0, Head, 9) != 9) return 0;
-  if (HostSameName(std::string(Head, 7), "QUILLON"))
-    return static_cast<uint8_t>(Head[7]) | static_cast<uint8_t>(Head[8]) << 8;
-  return std::strncmp(Head, "120", 4) == 0 ? 120 : 0;
+  uint8_t Head[16] = {};
+  if (HostReadAt(File.get(), 0, Head, sizeof Head) != sizeof Head) return 0;
+  return CarSetFormOf(Head, sizeof Head);
 }
 
 // The language code of GP2.EXE in the folder, "" when it holds none that is known.
