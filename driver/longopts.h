@@ -9,6 +9,7 @@
 #include "commands/palette.h"
 #include "commands/restore.h"
 #include "commands/sheet.h"
+#include "studio/command.h"
 
 // A command: receives the whole argument vector, takes as operands the arguments that do not
 // begin with "--", and returns the exit status.
@@ -44,6 +45,9 @@ inline constexpr LongOption LongOptions[] = {
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
     {"--force", "", "Take a damaged set; replace a file", nullptr,
      "--sheet --extract --pack --palette "},
+    {"--studio", "[<folder>...]", "Look, edit and install in a browser", CommandStudio, ""},
+    {"--port", "N", "With --studio: listen on port N", nullptr, "--studio "},
+    {"--no-browser", "", "With --studio: only print the address", nullptr, "--studio "},
 };
 
 // The row of a long option, null for an unknown one.

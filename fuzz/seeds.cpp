@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "converter/gp2jam.h"
 #include "commands/extract.h"
+#include "converter/gp2jam.h"
 #include "host/hash.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
@@ -122,6 +122,25 @@ int main(int argc, char **argv) {
     WriteWholeFile((Out / "restore" / ("backup" + std::to_string(b))).string(),
                    std::vector<uint8_t>(Input.begin(), Input.end()));
   }
+  // The Studio: requests to each route, with the token its target serves under.
+  fs::create_directories(Out / "studio");
+  const std::string Auth = "Host: 127.0.0.1:8123\r\nAuthorization: Bearer "
+                           "0123456789abcdef0123456789abcdef\r\n";
+  const std::string Check = "{\"path\":\"SET.GP2\",\"edits\":{\"Teams[1].CarNumberA\":300}}";
+  const std::string Requests[] = {
+      "GET /api/library HTTP/1.1\r\n" + Auth + "\r\n",
+      "GET /api/carset?path=SET.GP2 HTTP/1.1\r\n" + Auth + "\r\n",
+      "GET /api/carset/picture?path=SET.GP2&index=3&fix=1 HTTP/1.1\r\n" + Auth + "\r\n",
+      "GET /?token=0123456789abcdef0123456789abcdef HTTP/1.1\r\nHost: localhost:8123\r\n\r\n",
+      "POST /api/carset/check HTTP/1.1\r\n" + Auth +
+          "Content-Length: " + std::to_string(Check.size()) + "\r\n\r\n" + Check,
+      "POST /api/install HTTP/1.1\r\n" + Auth +
+          "Origin: http://127.0.0.1:8123\r\nContent-Length: 2\r\n\r\n{}",
+  };
+  int Request = 0;
+  for (const std::string &Text : Requests)
+    WriteWholeFile((Out / "studio" / ("request" + std::to_string(Request++))).string(),
+                   std::vector<uint8_t>(Text.begin(), Text.end()));
   std::printf("seeds written to %s\n", Out.c_str());
   return 0;
 }

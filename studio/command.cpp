@@ -1,0 +1,61 @@
+// command.cpp - velmora --studio [<folder>...] [--port N] [--no-browser]: the Studio started
+// from the command line, served until an interrupt
+#include "studio/command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "host/browser.h"
+#include "host/path.h"
+#include "host/store.h"
+#include "studio/api.h"
+#include "studio/server.h"
+
+namespace {
+int Usage(const std::string &Why) {
+  std::fprintf(stderr, "velmora --studio: %s.\n", Why.c_str());
+  return 1;
+}
+
+#ifdef _WIN32
+constexpr const char *ProgramName = "velmora.exe";
+#else
+constexpr const char *ProgramName = "velmora";
+#endif
+} // namespace
+
+int CommandStudio(int argc, char **argv) {
+  StudioConfig Config;
+  int Browser = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string Arg = argv[i];
+    if (Arg == "--studio") continue;
+    if (Arg == "--no-browser") {
+      Browser = 0;
+    } else if (Arg == "--port") {
+      const std::string Value = i + 1 < argc ? argv[++i] : "";
+      if (Value.empty() || Value.size() > 5 ||
+          Value.find_first_not_of("0123456789") != std::string::npos || std::stoi(Value) > 65535)
+        return Usage("--port takes a port number from 0 to 65535");
+      Config.Port = std::stoi(Value);
+    } else if (Arg.rfind("--", 0) == 0) {
+      return Usage("unknown option " + Arg);
+    } else {
+      Config.Folders.push_back(Arg);
+    }
+  }
+  if (Config.Folders.empty()) Config.Folders.push_back(".");
+  const std::string Directory = HostProgramDirectory();
+  if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);
+
+  StudioServer Server;
+  std::string Error;
+  if (!StudioOpen(Server, Config, Error)) return Usage(Error);
+  const std::string Address = StudioAddress(Server.State);
+  std::printf("VELMORA Studio: %s\n", Address.c_str());
+  std::fflush(stdout);
+  if (Browser && !HostOpenBrowser(Address))
+    std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
+  StudioServe(Server, 1);
+  return 0;
+}
