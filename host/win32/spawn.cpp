@@ -79,9 +79,19 @@ int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &A
     *Why = "an interrupt came first";
     return -1;
   }
-  if (!CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &Startup, &Child)) {
-    *Why = LastErrorReason("it did not start", GetLastError());
+  // Wine, when loaded, now and then refuses a start with ERROR_INTERNAL_ERROR although nothing
+  // is wrong with the program: no process was made, so the start is tried again, a few times.
+  BOOL Started = FALSE;
+  DWORD Error = 0;
+  for (int Try = 0; Try < 5 && !Started; ++Try) {
+    if (Try > 0) Sleep(20u << Try);
+    Started = CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &Startup, &Child);
+    Error = Started ? 0 : GetLastError();
+    if (Error != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!Started) {
+    *Why = LastErrorReason("it did not start", Error);
     return -1;
   }
   CloseHandle(Child.hThread);

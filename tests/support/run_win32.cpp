@@ -130,8 +130,16 @@ RunResult Run(const std::string &Program, const std::vector<std::string> &Args,
   std::wstring CommandLine = HostUtf16(HostWindowsCommandLine(Line).substr(1));
   const std::wstring Dir = HostUtf16(WorkDir);
   PROCESS_INFORMATION Child = {};
-  if (!CreateProcessW(HostUtf16(Program).c_str(), CommandLine.data(), nullptr, nullptr, TRUE, Flags,
-                      nullptr, WorkDir.empty() ? nullptr : Dir.c_str(), &Startup, &Child)) {
+  // As the converter's start: a loaded Wine refuses some starts with ERROR_INTERNAL_ERROR.
+  BOOL Started = FALSE;
+  for (int Try = 0; Try < 5 && !Started; ++Try) {
+    if (Try > 0) Sleep(20u << Try);
+    Started =
+        CreateProcessW(HostUtf16(Program).c_str(), CommandLine.data(), nullptr, nullptr, TRUE,
+                       Flags, nullptr, WorkDir.empty() ? nullptr : Dir.c_str(), &Startup, &Child);
+    if (!Started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!Started) {
     Result.Stderr = "CreateProcess failed with error " + std::to_string(GetLastError());
     return Result;
   }
