@@ -55,7 +55,8 @@ deb)
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not $version"
   dpkg-deb -c "$package" | awk '{ print $NF }' >"$scratch/listing"
   has "$scratch/listing" ./usr/bin/velmora ./usr/bin/gp2jam \
-    ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md
+    ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/CONTRIBUTING.md \
+    ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md
   dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x"
   bin=$scratch/root/usr/bin
   for program in velmora gp2jam; do
