@@ -1,23 +1,31 @@
 # What `cmake --install` puts where, and the packages that cpack makes of it: a .deb for Linux,
 # a .zip for Windows.
 
-# Manual pages from their scdoc sources, with the version filled in, when scdoc is there.
+# Manual pages from their scdoc sources, with the version filled in, when scdoc is there; they
+# are installed gzipped (without name or time, so that a rebuild gives the same bytes).
 # Windows has no man, so its package goes without them.
 set(VELMORA_MAN_PAGES)
 if(NOT WIN32)
   find_program(VELMORA_SCDOC scdoc)
-  if(VELMORA_SCDOC)
+  find_program(VELMORA_GZIP gzip)
+  if(VELMORA_SCDOC AND VELMORA_GZIP)
+    # A soft hyphen (UTF-8 C2 AD) where a name follows an option letter: see man/gp2jam.1.scd.
+    string(ASCII 194 173 JOIN)
     foreach(page velmora.1 gp2jam.1)
       set(source ${PROJECT_BINARY_DIR}/man/${page}.scd)
+      set(output ${PROJECT_BINARY_DIR}/man/${page})
       configure_file(${PROJECT_SOURCE_DIR}/man/${page}.scd ${source} @ONLY)
-      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}
-        COMMAND ${VELMORA_SCDOC} < ${source} > ${PROJECT_BINARY_DIR}/man/${page}
+      add_custom_command(OUTPUT ${output}.gz
+        COMMAND ${VELMORA_SCDOC} < ${source} > ${output}
+        COMMAND ${VELMORA_GZIP} -9 -n -f ${output}
         DEPENDS ${source}
         COMMENT "Manual page ${page}")
-      list(APPEND VELMORA_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page})
+      list(APPEND VELMORA_MAN_PAGES ${output}.gz)
     endforeach()
     add_custom_target(man ALL DEPENDS ${VELMORA_MAN_PAGES})
     install(FILES ${VELMORA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  elseif(VELMORA_SCDOC)
+    message(STATUS "gzip not found: the manual pages are not built")
   else()
     message(STATUS "scdoc not found: the manual pages are not built")
   endif()

@@ -73,12 +73,15 @@ deb)
       fail "$program --version said: $(cat "$scratch/stdout")"
   done
   [ "$extra" -gt 0 ] || skip "the package was built and its programs run, but scdoc is missing, so it holds no manual page"
-  has "$scratch/listing" ./usr/share/man/man1/velmora.1 ./usr/share/man/man1/gp2jam.1
+  has "$scratch/listing" ./usr/share/man/man1/velmora.1.gz ./usr/share/man/man1/gp2jam.1.gz
   command -v man >/dev/null || skip "the package was built and its programs run, but man is missing"
   for page in velmora gp2jam; do
-    MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1"
+    MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz"
     grep -q "^ *$page - " "$scratch/stdout" || fail "the manual page of $page has no NAME line"
     [ -s "$scratch/stderr" ] && fail "man warns about the page of $page: $(cat "$scratch/stderr")"
+    # scdoc markup that was not taken as such shows as the characters themselves.
+    left=$(grep -E '_[^ _]+_|\*[^ *]+\*' "$scratch/stdout")
+    [ -n "$left" ] && fail "the manual page of $page shows its markup: $left"
   done
   ;;
 zip)
