@@ -31,6 +31,19 @@ if(NOT WIN32)
   endif()
 endif()
 
+# Shell completion for both programs, where each shell looks for it. bash and fish load a file
+# by the command's name, so theirs goes in under both names; zsh's names both inside.
+if(NOT WIN32)
+  set(completion ${PROJECT_SOURCE_DIR}/completion)
+  foreach(program velmora gp2jam)
+    install(FILES ${completion}/velmora.bash RENAME ${program}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    install(FILES ${completion}/velmora.fish RENAME ${program}.fish
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  endforeach()
+  install(FILES ${completion}/_velmora DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+endif()
+
 # The documents: beside the programs on Windows, under share/doc/velmora elsewhere.
 if(WIN32)
   set(VELMORA_DOC_DIR .)

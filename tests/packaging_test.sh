@@ -56,7 +56,10 @@ deb)
   dpkg-deb -c "$package" | awk '{ print $NF }' >"$scratch/listing"
   has "$scratch/listing" ./usr/bin/velmora ./usr/bin/gp2jam \
     ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/CONTRIBUTING.md \
-    ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md
+    ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md \
+    ./usr/share/bash-completion/completions/velmora ./usr/share/bash-completion/completions/gp2jam \
+    ./usr/share/zsh/vendor-completions/_velmora ./usr/share/fish/vendor_completions.d/velmora.fish \
+    ./usr/share/fish/vendor_completions.d/gp2jam.fish
   dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x"
   bin=$scratch/root/usr/bin
   for program in velmora gp2jam; do
