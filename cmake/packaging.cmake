@@ -87,7 +87,7 @@ if(BUILD_TESTING)
   if(WIN32)
     add_test(NAME Package.Zip
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging_test.sh zip ${CMAKE_CPACK_COMMAND}
-              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} "${CMAKE_CROSSCOMPILING_EMULATOR}")
+              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
     set(test Package.Zip)
   else()
     list(LENGTH VELMORA_MAN_PAGES man_pages)

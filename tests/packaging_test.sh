@@ -3,7 +3,7 @@
 #   packaging_test.sh deb <cpack> <build dir> <version> <number of manual pages built>
 #     the .deb unpacked with dpkg -x: its fields, its files, both programs' --version and both
 #     manual pages;
-#   packaging_test.sh zip <cpack> <build dir> <version> [<wine>]
+#   packaging_test.sh zip <cpack> <build dir> <version> [<command that runs a Windows program>...]
 #     the zip unpacked: its files, and velmora.exe -? and gp2jam.exe --version under Wine.
 # Status 77 (a skip) names what could not run.
 set -u
@@ -94,12 +94,13 @@ zip)
   top=velmora-$version-win64
   has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.md" "$top/LICENSE" "$top/CHANGELOG.md"
   unzip -q "$package" -d "$scratch/root" || fail "unzip"
-  [ -n "$extra" ] && [ -x "$extra" ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
+  shift 4
+  [ $# -gt 0 ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
   export WINEDEBUG=-all
   cd "$scratch/root/$top" || fail "cd"
-  expect_run 1 "Native build $version " "$extra" velmora.exe -?
+  expect_run 1 "Native build $version " "$@" velmora.exe -?
   grep -qF "Usage:" "$scratch/stderr" || fail "velmora.exe -? showed no usage: $(cat "$scratch/stderr")"
-  expect_run 0 "gp2jam $version" "$extra" gp2jam.exe --version
+  expect_run 0 "gp2jam $version" "$@" gp2jam.exe --version
   ;;
 *)
   fail "unknown package kind $kind"
