@@ -44,13 +44,20 @@ if(NOT WIN32)
   install(FILES ${completion}/_velmora DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
-# The documents: beside the programs on Windows, under share/doc/velmora elsewhere.
+# The documents: under share/doc/velmora; on Windows beside the programs, as text files with
+# CRLF line ends that Notepad opens: a short README.txt for Windows users, the manual and the
+# changelog, and the licence as LICENSE.txt.
 if(WIN32)
-  set(VELMORA_DOC_DIR .)
+  set(windows_docs ${PROJECT_BINARY_DIR}/windows)
+  configure_file(windows/README.txt ${windows_docs}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(README.md ${windows_docs}/README.md @ONLY NEWLINE_STYLE CRLF)
+  configure_file(CHANGELOG.md ${windows_docs}/CHANGELOG.md @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_docs}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_docs}/README.txt ${windows_docs}/README.md ${windows_docs}/CHANGELOG.md
+    ${windows_docs}/LICENSE.txt DESTINATION .)
 else()
-  set(VELMORA_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md CONTRIBUTING.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES README.md CONTRIBUTING.md LICENSE CHANGELOG.md DESTINATION ${VELMORA_DOC_DIR})
 
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "The VELMORA developers")
@@ -88,6 +95,7 @@ if(BUILD_TESTING)
     add_test(NAME Package.Zip
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging_test.sh zip ${CMAKE_CPACK_COMMAND}
               ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(Package.Zip PROPERTIES ENVIRONMENT VELMORA_OBJDUMP=${CMAKE_OBJDUMP})
     set(test Package.Zip)
   else()
     list(LENGTH VELMORA_MAN_PAGES man_pages)

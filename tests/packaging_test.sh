@@ -4,7 +4,8 @@
 #     the .deb unpacked with dpkg -x: its fields, its files, both programs' --version and both
 #     manual pages;
 #   packaging_test.sh zip <cpack> <build dir> <version> [<command that runs a Windows program>...]
-#     the zip unpacked: its files, and velmora.exe -? and gp2jam.exe --version under Wine.
+#     the zip unpacked: its files, their line ends, the programs' version information and icon
+#     (with the objdump in VELMORA_OBJDUMP), and velmora.exe -? and gp2jam.exe --version under Wine.
 # Status 77 (a skip) names what could not run.
 set -u
 kind=$1 cpack=$2 build=$3 version=$4 extra=${5:-}
@@ -92,8 +93,24 @@ zip)
   make_package "velmora-$version-win64.zip"
   unzip -Z1 "$package" >"$scratch/listing" || fail "unzip -Z1"
   top=velmora-$version-win64
-  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.md" "$top/LICENSE" "$top/CHANGELOG.md"
+  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.txt" "$top/README.md" \
+    "$top/CHANGELOG.md" "$top/LICENSE.txt"
   unzip -q "$package" -d "$scratch/root" || fail "unzip"
+  # Text files as Notepad wants them: every line ends in CR LF.
+  for text in README.txt README.md CHANGELOG.md LICENSE.txt; do
+    awk '!/\r$/ { exit 1 }' "$scratch/root/$top/$text" || fail "a line of $text does not end in CR LF"
+  done
+  grep -qF "VELMORA $version for Windows" "$scratch/root/$top/README.txt" || fail "README.txt names no version $version"
+  # Both programs carry their version information (its texts are UTF-16) and an icon group.
+  for program in velmora gp2jam; do
+    exe=$scratch/root/$top/$program.exe
+    [ "$(strings -el "$exe" | grep -A1 -x ProductVersion | tail -n 1)" = "$version" ] ||
+      fail "$program.exe carries no version information of $version"
+    [ "$(strings -el "$exe" | grep -A1 -x OriginalFilename | tail -n 1)" = "$program.exe" ] ||
+      fail "$program.exe does not say it is $program.exe"
+    "$VELMORA_OBJDUMP" -p "$exe" | grep -qE '^[0-9a-f]+   Entry: ID: 0x00000e,' ||
+      fail "$program.exe carries no icon"
+  done
   shift 4
   [ $# -gt 0 ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
   export WINEDEBUG=-all
