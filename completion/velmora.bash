@@ -3,9 +3,11 @@
 # velmora's long options: the commands, then each modifier with the commands it goes with
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
-_velmora_commands=(--help --version --restore --restore-original --info --sheet --extract --pack)
+_velmora_commands=(--help --version --restore --restore-original --info --sheet --extract --pack
+  --palette --studio)
 _velmora_modifiers=(--dry-run:install --no-backup:install --json:--info
-  --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack)
+  --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack,--palette
+  --port:--studio --no-browser:--studio)
 
 # Adds to COMPREPLY the folders that begin with $1, and with more arguments the files whose
 # names end in one of those extensions, in any case.
@@ -44,7 +46,7 @@ _velmora() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-    --scale)
+    --scale | --port)
       given+=("$word")
       ((i++))
       ;;
@@ -57,10 +59,13 @@ _velmora() {
     esac
   done
 
-  if [[ $prev == --scale ]]; then
+  case $prev in
+  --scale)
     _velmora_words "$cur" 1 2 3 4
     return
-  fi
+    ;;
+  --port) return ;;
+  esac
   if [[ $cur == -* ]]; then
     # Without a command every long option may still come, anywhere; with one, its modifiers.
     [[ -z $command ]] && offer=("${_velmora_commands[@]}")
@@ -82,7 +87,10 @@ _velmora() {
   case $command:${#operands[@]} in
   :0 | --info:0 | --sheet:0 | --extract:0 | --pack:1) _velmora_paths "$cur" gp2 ;;
   --sheet:1) _velmora_paths "$cur" png ;;
-  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0) _velmora_paths "$cur" ;;
+  --palette:0) _velmora_paths "$cur" gpl act pal png ;;
+  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0 | --studio:*)
+    _velmora_paths "$cur"
+    ;;
   esac
 }
 complete -F _velmora velmora

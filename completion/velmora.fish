@@ -3,9 +3,11 @@
 # velmora's long options: the commands, then each modifier with the commands it goes with
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
-set -g __velmora_commands --help --version --restore --restore-original --info --sheet --extract --pack
+set -g __velmora_commands --help --version --restore --restore-original --info --sheet --extract --pack \
+    --palette --studio
 set -g __velmora_modifiers --dry-run:install --no-backup:install --json:--info \
-    --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack
+    --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack,--palette \
+    --port:--studio --no-browser:--studio
 
 # The folders that begin with $argv[1], and the files whose names end in one of the other
 # arguments' extensions, in any case.
@@ -38,7 +40,7 @@ function __velmora_complete
             continue
         end
         switch $word
-            case --scale
+            case --scale --port
                 set -a given $word
                 set skip 1
             case '--*'
@@ -50,9 +52,12 @@ function __velmora_complete
         end
     end
 
-    if test "$tokens[-1]" = --scale
-        printf '%s\n' 1 2 3 4
-        return
+    switch "$tokens[-1]"
+        case --scale
+            printf '%s\n' 1 2 3 4
+            return
+        case --port
+            return
     end
     if string match -q -- '-*' $cur
         # Without a command every long option may still come, anywhere; with one, its modifiers.
@@ -81,7 +86,9 @@ function __velmora_complete
             __velmora_paths $cur gp2
         case --sheet:1
             __velmora_paths $cur png
-        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0
+        case --palette:0
+            __velmora_paths $cur gpl act pal png
+        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0 '--studio:*'
             __velmora_paths $cur
     end
 end

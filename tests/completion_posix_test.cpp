@@ -117,8 +117,8 @@ TEST(Completion, BashCompletesCommandLines) {
   ScratchDir Dir;
   fs::create_directories(fs::path(Dir.Path) / "GP2 Dir");
   fs::create_directories(fs::path(Dir.Path) / "sets");
-  for (const char *Name :
-       {"A.GP2", "b.gp2", "sets/C.Gp2", "notes.txt", "x.png", "Y.PNG", "W.JAM", "w.bmp", "-a"})
+  for (const char *Name : {"A.GP2", "b.gp2", "sets/C.Gp2", "notes.txt", "x.png", "Y.PNG", "W.JAM",
+                           "w.bmp", "p.GPL", "-a"})
     WriteWholeFile(Dir / Name, {});
   auto Complete = [&](const std::vector<std::string> &Line) {
     std::vector<std::string> Args = {"-c", CompleteScript, "complete",
@@ -143,6 +143,9 @@ TEST(Completion, BashCompletesCommandLines) {
       {{"velmora", "--pack", ""}, "GP2 Dir\nsets\n"},
       {{"velmora", "--pack", "sets", ""}, "A.GP2\nGP2 Dir\nb.gp2\nsets\n"},
       {{"velmora", "--restore", "G"}, "GP2 Dir\n"},
+      {{"velmora", "--palette", ""}, "GP2 Dir\nY.PNG\np.GPL\nsets\nx.png\n"},
+      {{"velmora", "--studio", "sets", ""}, "GP2 Dir\nsets\n"},
+      {{"velmora", "--studio", "--port", ""}, ""},
       {{"velmora", "--info", "A.GP2", "--json", "--"}, ""},
       {{"gp2jam", "-J"}, "-JGP2\\ Dir/\n-JW.JAM \n-Jsets/\n"},
       {{"gp2jam", "/bw"}, "/bw.bmp \n"},
