@@ -14,6 +14,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(VELMORA_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(VELMORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_WINE})
+find_program(VELMORA_ENV env)
+if(VELMORA_WINE AND VELMORA_ENV)
+  # Wine keeps its state in a prefix of this build's own, never in the user's ~/.wine, and
+  # without its menu builder it leaves the user's desktop menus alone too. env sets both for
+  # every Windows program the build and its tests run (test discovery included), then becomes
+  # Wine, so statuses and signals pass through untouched.
+  set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_ENV} WINEPREFIX=${VELMORA_WINE_PREFIX}
+      WINEDLLOVERRIDES=winemenubuilder.exe=d ${VELMORA_WINE})
 endif()

@@ -1,35 +1,63 @@
 # What `cmake --install` puts where, and the packages that cpack makes of it: a .deb for Linux,
 # a .zip for Windows.
 
-# Manual pages from their scdoc sources, with the version filled in, when scdoc is there.
+# Manual pages from their scdoc sources, with the version filled in, when scdoc is there; they
+# are installed gzipped (without name or time, so that a rebuild gives the same bytes).
 # Windows has no man, so its package goes without them.
 set(VELMORA_MAN_PAGES)
 if(NOT WIN32)
   find_program(VELMORA_SCDOC scdoc)
-  if(VELMORA_SCDOC)
+  find_program(VELMORA_GZIP gzip)
+  if(VELMORA_SCDOC AND VELMORA_GZIP)
+    # A soft hyphen (UTF-8 C2 AD) where a name follows an option letter: see man/gp2jam.1.scd.
+    string(ASCII 194 173 JOIN)
     foreach(page velmora.1 gp2jam.1)
       set(source ${PROJECT_BINARY_DIR}/man/${page}.scd)
+      set(output ${PROJECT_BINARY_DIR}/man/${page})
       configure_file(${PROJECT_SOURCE_DIR}/man/${page}.scd ${source} @ONLY)
-      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}
-        COMMAND ${VELMORA_SCDOC} < ${source} > ${PROJECT_BINARY_DIR}/man/${page}
+      add_custom_command(OUTPUT ${output}.gz
+        COMMAND ${VELMORA_SCDOC} < ${source} > ${output}
+        COMMAND ${VELMORA_GZIP} -9 -n -f ${output}
         DEPENDS ${source}
         COMMENT "Manual page ${page}")
-      list(APPEND VELMORA_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page})
+      list(APPEND VELMORA_MAN_PAGES ${output}.gz)
     endforeach()
     add_custom_target(man ALL DEPENDS ${VELMORA_MAN_PAGES})
     install(FILES ${VELMORA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  elseif(VELMORA_SCDOC)
+    message(STATUS "gzip not found: the manual pages are not built")
   else()
     message(STATUS "scdoc not found: the manual pages are not built")
   endif()
 endif()
 
-# The documents: beside the programs on Windows, under share/doc/velmora elsewhere.
-if(WIN32)
-  set(VELMORA_DOC_DIR .)
-else()
-  set(VELMORA_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+# Shell completion for both programs, where each shell looks for it. bash and fish load a file
+# by the command's name, so theirs goes in under both names; zsh's names both inside.
+if(NOT WIN32)
+  set(completion ${PROJECT_SOURCE_DIR}/completion)
+  foreach(program velmora gp2jam)
+    install(FILES ${completion}/velmora.bash RENAME ${program}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    install(FILES ${completion}/velmora.fish RENAME ${program}.fish
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  endforeach()
+  install(FILES ${completion}/_velmora DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
-install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${VELMORA_DOC_DIR})
+
+# The documents: under share/doc/velmora; on Windows beside the programs, as text files with
+# CRLF line ends that Notepad opens: a short README.txt for Windows users, the manual and the
+# changelog, and the licence as LICENSE.txt.
+if(WIN32)
+  set(windows_docs ${PROJECT_BINARY_DIR}/windows)
+  configure_file(windows/README.txt ${windows_docs}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(README.md ${windows_docs}/README.md @ONLY NEWLINE_STYLE CRLF)
+  configure_file(CHANGELOG.md ${windows_docs}/CHANGELOG.md @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_docs}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_docs}/README.txt ${windows_docs}/README.md ${windows_docs}/CHANGELOG.md
+    ${windows_docs}/LICENSE.txt DESTINATION .)
+else()
+  install(FILES README.md CONTRIBUTING.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "The VELMORA developers")
@@ -66,7 +94,8 @@ if(BUILD_TESTING)
   if(WIN32)
     add_test(NAME Package.Zip
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging_test.sh zip ${CMAKE_CPACK_COMMAND}
-              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} "${CMAKE_CROSSCOMPILING_EMULATOR}")
+              ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(Package.Zip PROPERTIES ENVIRONMENT VELMORA_OBJDUMP=${CMAKE_OBJDUMP})
     set(test Package.Zip)
   else()
     list(LENGTH VELMORA_MAN_PAGES man_pages)

@@ -3,8 +3,9 @@
 #   packaging_test.sh deb <cpack> <build dir> <version> <number of manual pages built>
 #     the .deb unpacked with dpkg -x: its fields, its files, both programs' --version and both
 #     manual pages;
-#   packaging_test.sh zip <cpack> <build dir> <version> [<wine>]
-#     the zip unpacked: its files, and velmora.exe -? and gp2jam.exe --version under Wine.
+#   packaging_test.sh zip <cpack> <build dir> <version> [<command that runs a Windows program>...]
+#     the zip unpacked: its files, their line ends, the programs' version information and icon
+#     (with the objdump in VELMORA_OBJDUMP), and velmora.exe -? and gp2jam.exe --version under Wine.
 # Status 77 (a skip) names what could not run.
 set -u
 kind=$1 cpack=$2 build=$3 version=$4 extra=${5:-}
@@ -55,7 +56,11 @@ deb)
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not $version"
   dpkg-deb -c "$package" | awk '{ print $NF }' >"$scratch/listing"
   has "$scratch/listing" ./usr/bin/velmora ./usr/bin/gp2jam \
-    ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md
+    ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/CONTRIBUTING.md \
+    ./usr/share/doc/velmora/LICENSE ./usr/share/doc/velmora/CHANGELOG.md \
+    ./usr/share/bash-completion/completions/velmora ./usr/share/bash-completion/completions/gp2jam \
+    ./usr/share/zsh/vendor-completions/_velmora ./usr/share/fish/vendor_completions.d/velmora.fish \
+    ./usr/share/fish/vendor_completions.d/gp2jam.fish
   dpkg-deb -x "$package" "$scratch/root" || fail "dpkg-deb -x"
   bin=$scratch/root/usr/bin
   for program in velmora gp2jam; do
@@ -72,12 +77,15 @@ deb)
       fail "$program --version said: $(cat "$scratch/stdout")"
   done
   [ "$extra" -gt 0 ] || skip "the package was built and its programs run, but scdoc is missing, so it holds no manual page"
-  has "$scratch/listing" ./usr/share/man/man1/velmora.1 ./usr/share/man/man1/gp2jam.1
+  has "$scratch/listing" ./usr/share/man/man1/velmora.1.gz ./usr/share/man/man1/gp2jam.1.gz
   command -v man >/dev/null || skip "the package was built and its programs run, but man is missing"
   for page in velmora gp2jam; do
-    MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1"
+    MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz"
     grep -q "^ *$page - " "$scratch/stdout" || fail "the manual page of $page has no NAME line"
     [ -s "$scratch/stderr" ] && fail "man warns about the page of $page: $(cat "$scratch/stderr")"
+    # scdoc markup that was not taken as such shows as the characters themselves.
+    left=$(grep -E '_[^ _]+_|\*[^ *]+\*' "$scratch/stdout")
+    [ -n "$left" ] && fail "the manual page of $page shows its markup: $left"
   done
   ;;
 zip)
@@ -85,14 +93,31 @@ zip)
   make_package "velmora-$version-win64.zip"
   unzip -Z1 "$package" >"$scratch/listing" || fail "unzip -Z1"
   top=velmora-$version-win64
-  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.md" "$top/LICENSE" "$top/CHANGELOG.md"
+  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.txt" "$top/README.md" \
+    "$top/CHANGELOG.md" "$top/LICENSE.txt"
   unzip -q "$package" -d "$scratch/root" || fail "unzip"
-  [ -n "$extra" ] && [ -x "$extra" ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
+  # Text files as Notepad wants them: every line ends in CR LF.
+  for text in README.txt README.md CHANGELOG.md LICENSE.txt; do
+    awk '!/\r$/ { exit 1 }' "$scratch/root/$top/$text" || fail "a line of $text does not end in CR LF"
+  done
+  grep -qF "VELMORA $version for Windows" "$scratch/root/$top/README.txt" || fail "README.txt names no version $version"
+  # Both programs carry their version information (its texts are UTF-16) and an icon group.
+  for program in velmora gp2jam; do
+    exe=$scratch/root/$top/$program.exe
+    [ "$(strings -el "$exe" | grep -A1 -x ProductVersion | tail -n 1)" = "$version" ] ||
+      fail "$program.exe carries no version information of $version"
+    [ "$(strings -el "$exe" | grep -A1 -x OriginalFilename | tail -n 1)" = "$program.exe" ] ||
+      fail "$program.exe does not say it is $program.exe"
+    "$VELMORA_OBJDUMP" -p "$exe" | grep -qE '^[0-9a-f]+   Entry: ID: 0x00000e,' ||
+      fail "$program.exe carries no icon"
+  done
+  shift 4
+  [ $# -gt 0 ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
   export WINEDEBUG=-all
   cd "$scratch/root/$top" || fail "cd"
-  expect_run 1 "Native build $version " "$extra" velmora.exe -?
+  expect_run 1 "Native build $version " "$@" velmora.exe -?
   grep -qF "Usage:" "$scratch/stderr" || fail "velmora.exe -? showed no usage: $(cat "$scratch/stderr")"
-  expect_run 0 "gp2jam $version" "$extra" gp2jam.exe --version
+  expect_run 0 "gp2jam $version" "$@" gp2jam.exe --version
   ;;
 *)
   fail "unknown package kind $kind"

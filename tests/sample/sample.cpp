@@ -44,7 +44,8 @@ int main(int argc, char **argv) {
   std::fputs(Run.Stderr.c_str(), stdout);
   std::printf("velmora ended with status %d\n\n", Run.Status);
   std::printf("To try the options on clean files, in %s:\n", Dir.string().c_str());
-  std::printf("  cp -r GP2-CLEAN TRY && %s SAMPLE.GP2 TRY -C -H -F\n", Velmora.c_str());
+  std::printf("  rm -rf TRY && cp -r GP2-CLEAN TRY && %s SAMPLE.GP2 TRY -C -H -F\n",
+              Velmora.c_str());
   std::printf("Building the sample target again makes every file afresh.\n");
   return Run.Status == 0 ? 0 : 1;
 }
