@@ -7,13 +7,13 @@
 
 #include "converter/bmp_into_jam.h"
 #include "converter/bmp_write.h"
-#include "converter/file_io.h"
 #include "converter/jam_file.h"
 #include "converter/jam_to_bmp.h"
 #include "converter/options.h"
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/version.h"
+#include "picture/file_io.h"
 #include "picture/import.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
@@ -76,22 +76,6 @@ static int ReadJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &He
   return CheckJamLength(Head, In.Length, Height, Reason) && ReadInput(In, In.Length, Bytes, Reason);
 }
 
-// The picture, read whole only when it is no longer than the largest picture file the JAM's
-// canvas can take: 32 bits a pixel, and room for headers, a colour table and a PNG's chunks.
-static int ReadPicture(const std::string &Path, uint64_t Rows, std::vector<uint8_t> &Bytes,
-                       std::string &Reason) {
-  const uint64_t Largest = 4 * JamCanvasWidth * Rows + (1u << 20);
-  InputFile In;
-  if (!OpenInput(Path, In, Reason)) return 0;
-  if (In.Length > Largest) {
-    Reason = "not a picture for this JAM: " + std::to_string(In.Length) +
-             " bytes, more than a picture of " + std::to_string(JamCanvasWidth) + " x " +
-             std::to_string(Rows) + " can take (" + std::to_string(Largest) + ")";
-    return 0;
-  }
-  return ReadInput(In, In.Length, Bytes, Reason);
-}
-
 static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   const std::string BmpPath = HostFindPath(Args.Bmp);
   const std::string JamPath = HostFindPath(Args.Jam);
@@ -102,8 +86,7 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
     int Rows = 0;
     if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
     Working = &BmpPath;
-    if (!ReadPicture(BmpPath, static_cast<uint64_t>(Rows), BmpBytes, Reason))
-      return Fail(BmpPath, Reason);
+    if (!ReadPictureFile(BmpPath, Rows, BmpBytes, Reason)) return Fail(BmpPath, Reason);
     ConvertError Error;
     PictureMapping Mapping;
     if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping))

@@ -1,6 +1,7 @@
 // gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links, directory rights, inputs that
 // are no files or far too large
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "converter/jam_file.h"
 #include "host/bytes.h"
 #include "support/car_files.h"
+#include "support/picture_fixture.h"
 
 namespace {
 TEST(Gp2JamCli, ReplacesTheFileALinkNamesAndKeepsTheLink) {
@@ -64,8 +66,7 @@ TEST(Gp2JamCli, InputsThatAreNoFilesOrFarTooLarge) {
       {"JAM of 1 TB", true, Sparse,
        "damaged or not a JAM file (1099511627776 bytes where its header and records give "},
       {"BMP of 1 TB", false, Sparse,
-       "not a picture for this JAM: 1099511627776 bytes, more than a picture of 256 x 164 can take "
-       "(1216512)"},
+       "too large: 1099511627776 bytes, more than a picture of 256 x 164 can take (1090560)"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -140,6 +141,47 @@ TEST(Gp2JamCli, NoMemoryForAJamEndsWithAMessageNotAnAbort) {
                                Files.Dir.Path, Stderr);
   EXPECT_EQ(Status, 1);
   EXPECT_EQ(Stderr, "gp2jam: GAMEJAMS/WILLIAMS.JAM: not enough memory\n");
+}
+// Pictures made to cost memory, each refused with a message by a gp2jam held to 12 MiB of
+// address space, the JAM left as it was.
+TEST(Gp2JamCli, HostilePicturesAreRefusedWithinTwelveMebibytes) {
+  constexpr rlim_t Limit = 12u << 20;
+  CarFiles Files;
+  std::string Stderr;
+  if (RunWithin(RLIMIT_AS, Limit, {"--version"}, Files.Dir.Path, Stderr) != 0)
+    GTEST_SKIP() << "gp2jam does not start within 12 MiB here (a sanitizer build reserves more)";
+  const std::vector<uint8_t> Rgb = BuildPngOfStream(256, 164, 8, 2, 0, {});
+  struct Case {
+    const char *Name;
+    std::function<void(const std::string &)> Make;
+    std::string Reason;
+  };
+  const Case Cases[] = {
+      {"a sparse BMP of 1 TB",
+       [&](const std::string &Path) { std::filesystem::resize_file(Path, uint64_t{1} << 40); },
+       "too large: 1099511627776 bytes, more than a picture of 256 x 164 can take (1090560)"},
+      {"a sparse PNG of 3 GB",
+       [&](const std::string &Path) {
+         WriteWholeFile(Path, Rgb);
+         std::filesystem::resize_file(Path, uint64_t{3} << 30);
+       },
+       "too large: 3221225472 bytes, more than a picture of 256 x 164 can take (1174900)"},
+      {"a PNG of 1 MB inflating to 1 GB",
+       [&](const std::string &Path) {
+         WriteWholeFile(Path, BuildPngOfStream(256, 164, 8, 2, 0, ZeroBombStream(1u << 30)));
+       },
+       "damaged PNG file (its image data is not a deflate stream of at most the 126116 bytes "
+       "its pixels need)"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Make(Files.BmpPath);
+    const int Status = RunWithin(RLIMIT_AS, Limit, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"},
+                                 Files.Dir.Path, Stderr);
+    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(Stderr, "gp2jam: WILLIAMS.BMP: " + C.Reason + "\n");
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+  }
 }
 // A file size limit below the JAM's: the new file beside it cannot be written whole, so the
 // JAM stays as it was and nothing is left beside it.

@@ -219,6 +219,36 @@ TEST(PictureImport, PixelsMappedByColourKeepTheIndexTheyReplaceWhenItHasTheColou
   }
 }
 
+TEST(PictureImport, PngDataThatFillsThePixelsExactlyIsTaken) {
+  // Row by row, and in the seven passes of an interlaced picture, whose rows are more.
+  const int Rows = 11;
+  const Bytes Pixels = RandomPicture(Rows, 9);
+  const Rgb Colours = ColoursOf(Pixels);
+  Bytes Samples;
+  for (int Row = 0; Row < Rows; ++Row) {
+    Samples.push_back(0);
+    for (int Col = 0; Col < 256; ++Col) {
+      const uint32_t C = Colours[static_cast<size_t>(Row * 256 + Col)];
+      Samples.insert(Samples.end(), {static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8),
+                                     static_cast<uint8_t>(C)});
+    }
+  }
+  for (const Bytes &File : {BuildPngOfStream(256, Rows, 8, 2, 0, ZlibOf(Samples)),
+                            BuildInterlacedPng(256, Rows, Colours)}) {
+    SCOPED_TRACE(File[28] ? "interlaced" : "row by row");
+    const Imported I = Import(File, Rows);
+    ASSERT_EQ(I.Status, 1) << I.Reason;
+    Bytes Expected;
+    for (uint8_t P : Pixels)
+      Expected.push_back(FirstWithColour(P));
+    EXPECT_EQ(I.Pixels, Expected);
+  }
+  // The bomb's own form, when it holds just what the pixels need: all black.
+  const Imported I = Import(BuildPngOfStream(256, Rows, 8, 2, 0, ZeroBombStream(Rows * 769)), Rows);
+  ASSERT_EQ(I.Status, 1) << I.Reason;
+  EXPECT_EQ(I.Pixels, Bytes(256 * Rows, NearestPaletteIndex(0)));
+}
+
 TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
   struct Case {
     const char *Name;
@@ -268,7 +298,21 @@ TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
       {"run-length coded BMP", Changed(Bmp8, [](Bytes &B) { PutU32(&B[30], 1); }),
        "damaged or unsupported picture"},
       {"PNG cut short", Changed(Png, [](Bytes &B) { B.resize(B.size() / 2); }),
-       "damaged or unsupported picture"},
+       "damaged PNG file (a chunk of"},
+      {"PNG whose chunk says it runs to 2 GB",
+       Changed(Png, [](Bytes &B) { std::fill(B.begin() + 33, B.begin() + 37, 0x7F); }),
+       "damaged PNG file (a chunk of 2139062143 bytes at 33 runs past the end of the file)"},
+      {"PNG whose data inflates to one byte more than its pixels",
+       [] { return BuildPngOfStream(256, 3, 8, 2, 0, ZlibOf(Bytes(3 * 769 + 1))); },
+       "damaged PNG file (its image data is not a deflate stream of at most the 2307 bytes its "
+       "pixels need)"},
+      {"PNG inflating to 64 MB",
+       [] { return BuildPngOfStream(256, 3, 8, 2, 0, ZeroBombStream(64u << 20)); },
+       "damaged PNG file (its image data is not a deflate stream of at most the 2307 bytes"},
+      {"BMP longer than its header allows",
+       Changed(BuildTruecolourBmp(256, 3, Colours, 24),
+               [](Bytes &B) { B.resize(B.size() + (1 << 20)); }),
+       "too large: 1050934 bytes, more than a picture of 256 x 3 can take (1050880)"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
