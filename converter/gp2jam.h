@@ -12,6 +12,11 @@ struct ConvertError {
 };
 
 struct PictureMapping;
+enum class HostPathKind;
+
+// Why gp2jam does not write over what is of Kind: empty when it may (a regular file, or with
+// Create nothing yet), else the reason, naming the kind.
+std::string OutputRefusal(HostPathKind Kind, int Create);
 
 // Writes the artwork of the picture file BmpBytes (a BMP or a PNG, through ImportPicture) into
 // the stored JAM file JamBytes, in memory. 1 with JamBytes replaced by the new stored file (same
@@ -20,10 +25,10 @@ struct PictureMapping;
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
                       ConvertError &Error, PictureMapping *Mapping = nullptr);
 
-// The artwork of the stored JAM file as a 256-colour BMP file in the game palette. 0 with
-// Reason when the JAM is damaged.
+// The artwork of the stored JAM file as a 256-colour BMP file in the game palette, or with
+// AsPng as a PNG of its colours. 0 with Reason when the JAM is damaged.
 int ConvertJamIntoBmp(std::vector<uint8_t> JamBytes, std::vector<uint8_t> &BmpBytes,
-                      std::string &Reason);
+                      std::string &Reason, int AsPng = 0);
 
 // The whole program: command line, files, messages on standard error. Returns the exit status,
 // 0 when the file was written and 1 otherwise.

@@ -11,19 +11,88 @@
 #include "converter/jam_crypt.h"
 #include "converter/jam_file.h"
 #include "host/bytes.h"
+#include "host/file.h"
 #include "support/car_files.h"
 #include "support/picture_fixture.h"
 
 namespace {
-TEST(Gp2JamCli, ReplacesTheFileALinkNamesAndKeepsTheLink) {
-  CarFiles Files;
-  ASSERT_EQ(symlink("GAMEJAMS/WILLIAMS.JAM", (Files.Dir / "LINK.JAM").c_str()), 0);
-  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JLINK.JAM"});
-  EXPECT_EQ(R.Status, 0) << R.Stderr;
-  struct stat St;
-  ASSERT_EQ(lstat((Files.Dir / "LINK.JAM").c_str(), &St), 0);
-  EXPECT_TRUE(S_ISLNK(St.st_mode));
-  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
+// A link or a FIFO where gp2jam writes is refused, whichever way it writes, and left
+// as it was; so is what a link names.
+TEST(Gp2JamCli, WritesNoLinkFifoOrSocket) {
+  namespace fs = std::filesystem;
+  enum Kind { LinkToFile, LinkToNothing, Fifo };
+  struct Case {
+    const char *Name;
+    bool Jam; // the JAM is written, else a BMP out of it
+    Kind What;
+    const char *Reason;
+  };
+  const Case Cases[] = {
+      {"JAM a link", true, LinkToFile, "a symbolic link"},
+      {"BMP a link to a file", false, LinkToFile, "a symbolic link"},
+      {"BMP a link to nothing", false, LinkToNothing, "a symbolic link"},
+      {"BMP a FIFO", false, Fifo, "a FIFO"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CarFiles Files;
+    const std::string Out = Files.Dir / "OUT";
+    if (C.What == Fifo) {
+      ASSERT_EQ(mkfifo(Out.c_str(), 0666), 0);
+    } else {
+      const std::string Target = C.What == LinkToNothing ? "NOWHERE"
+                                 : C.Jam                 ? "GAMEJAMS/WILLIAMS.JAM"
+                                                         : "WILLIAMS.BMP";
+      ASSERT_EQ(symlink(Target.c_str(), Out.c_str()), 0);
+    }
+    const RunResult R =
+        Files.Run(C.Jam ? std::vector<std::string>{"-BWILLIAMS.BMP", "-JOUT", "-Y"}
+                        : std::vector<std::string>{"-JGAMEJAMS/WILLIAMS.JAM", "-BOUT", "-Y"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Stderr, "gp2jam: OUT: cannot write: it is " + std::string(C.Reason) +
+                            "; gp2jam writes only a regular file\n");
+    struct stat St;
+    ASSERT_EQ(lstat(Out.c_str(), &St), 0);
+    EXPECT_TRUE(C.What == Fifo ? S_ISFIFO(St.st_mode) : S_ISLNK(St.st_mode));
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+    EXPECT_EQ(ReadWholeFile(Files.BmpPath), Files.Bmp);
+    EXPECT_FALSE(fs::exists(Files.Dir / "NOWHERE"));
+  }
+}
+
+// What the host tells of a path without following it; and what gp2jam makes of each kind, a
+// device among them, which no test here makes or goes near.
+TEST(HostOutputKind, TellsEachKindWithoutFollowingALink) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "FILE", {1});
+  std::filesystem::create_directory(Dir / "DIR");
+  ASSERT_EQ(mkfifo((Dir / "FIFO").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("FILE", (Dir / "LINK").c_str()), 0);
+  ASSERT_EQ(symlink("DIR", (Dir / "DIRLINK").c_str()), 0);
+  const std::pair<const char *, HostPathKind> Cases[] = {
+      {"FILE", HostPathKind::Regular}, {"DIR", HostPathKind::Directory},
+      {"FIFO", HostPathKind::Fifo},    {"LINK", HostPathKind::Link},
+      {"DIRLINK", HostPathKind::Link}, {"NONE", HostPathKind::Missing},
+  };
+  for (const auto &[Name, Kind] : Cases) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(HostOutputKind(Dir / Name), Kind);
+  }
+  const std::pair<HostPathKind, const char *> Refusals[] = {
+      {HostPathKind::Device, "a device"},
+      {HostPathKind::Fifo, "a FIFO"},
+      {HostPathKind::Link, "a symbolic link"},
+      {HostPathKind::Directory, "a directory"},
+      {HostPathKind::Other, "something other than a file"},
+  };
+  for (const auto &[Kind, Name] : Refusals) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(OutputRefusal(Kind, 1),
+              "cannot write: it is " + std::string(Name) + "; gp2jam writes only a regular file");
+  }
+  EXPECT_EQ(OutputRefusal(HostPathKind::Regular, 0), "");
+  EXPECT_EQ(OutputRefusal(HostPathKind::Missing, 1), "");
+  EXPECT_NE(OutputRefusal(HostPathKind::Missing, 0), "");
 }
 
 TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
