@@ -18,21 +18,36 @@
 #include "picture/import.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
-                      ConvertError &Error, PictureMapping *Mapping) {
+                      ConvertError &Error, PictureMapping *Mapping, int Dither) {
   // The JAM is worked on in place and the picture file let go once read: at most the JAM and two
-  // copies of the picture are held at a time.
+  // copies of the picture are held at a time (three when dithering, which may need the plain
+  // mapping after all).
   Jam File;
   if (!ParseJamInPlace(JamBytes, File, Error.Reason)) {
     Error.InJam = 1;
     return 0;
   }
+  ImportOptions Options;
+  Options.Dither = Dither;
+  for (const JamTexture &T : File.Textures)
+    if (T.Q > 0) Options.Limits.push_back({T.X, T.Y, T.Width, T.Height});
   std::vector<uint8_t> Pixels;
   PictureMapping Mapped;
   Error.InJam = 0;
-  int Written =
-      ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped, Error.Reason);
-  std::vector<uint8_t>().swap(BmpBytes);
+  int Written = ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped,
+                              Error.Reason, Options);
+  if (!Dither) std::vector<uint8_t>().swap(BmpBytes);
   if (Written) Written = WriteBmpIntoJam(File, Pixels, Error.Reason);
+  if (!Written && Dither && Mapped.Dithered) {
+    // Overlapping textures may need other values for the dithered colours than for the plain
+    // ones: then the plain mapping, and why.
+    const std::string Why = Error.Reason;
+    Options.Dither = 0;
+    Written = ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped,
+                            Error.Reason, Options) &&
+              WriteBmpIntoJam(File, Pixels, Error.Reason);
+    if (Written) Error.Reason = "not dithered: " + Why;
+  }
   // Unchanged on failure, so encrypted back as it was.
   EncodeJamInPlace(File, JamBytes);
   if (Written && Mapping) *Mapping = Mapped;
@@ -118,8 +133,9 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
     if (!ReadPictureFile(BmpPath, Rows, BmpBytes, Reason)) return Fail(BmpPath, Reason);
     ConvertError Error;
     PictureMapping Mapping;
-    if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping))
+    if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping, Args.Dither))
       return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
+    const std::string NotDithered = Error.Reason;
     Working = &JamPath;
     // Read through a link, the JAM is not written through one.
     Reason = NotAnOutput(JamPath, 0);
@@ -127,6 +143,8 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
     if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
     const std::string Report = DescribeMapping(Mapping);
     if (!Report.empty()) std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), Report.c_str());
+    if (!NotDithered.empty())
+      std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), NotDithered.c_str());
     return 0;
   } catch (const std::bad_alloc &) {
     return Fail(*Working, "not enough memory");

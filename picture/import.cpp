@@ -170,8 +170,26 @@ int IsPlainBmp8(const uint8_t *Bytes, size_t Size) {
 }
 
 // An uncompressed 8-bit BMP: its colour table decides, entry by entry, whether the indexes stay.
-int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Keep,
+// The pixels mapped by colour (Fixed -1) dithered and counted, Keep as MapColours takes it.
+void DitherAndCount(const std::vector<uint32_t> &Colours, const std::vector<int16_t> &Fixed,
+                    int Rows, const ImportOptions &Options, std::vector<uint8_t> &Pixels,
+                    PictureMapping &Mapping) {
+  Pixels.resize(Colours.size());
+  DitherToPalette(Colours.data(), Fixed.data(), Rows, Options.Limits, Pixels.data());
+  Tally Counted;
+  for (size_t i = 0; i < Pixels.size(); ++i) {
+    if (Fixed[i] >= 0) continue;
+    const int Kept = Options.Keep && GamePalette[Options.Keep[i]] == GamePalette[Pixels[i]];
+    if (Kept) Pixels[i] = Options.Keep[i];
+    Counted.Add(Colours[i], Pixels[i], Kept);
+  }
+  Mapping = Counted.Result();
+  Mapping.Dithered = 1;
+}
+
+int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, const ImportOptions &Options,
                   std::vector<uint8_t> &Pixels, PictureMapping &Mapping, std::string &Reason) {
+  const uint8_t *Keep = Options.Keep;
   const uint32_t InfoSize = GetU32(Bytes + BmpInfoSizeAt);
   const int64_t Width = GetI32(Bytes + BmpWidthAt);
   const int64_t Height = GetI32(Bytes + BmpHeightAt);
@@ -225,12 +243,30 @@ int ReadPlainBmp8(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Ke
     Remapped[i] = Colour | 1u << 24;
   }
 
-  Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
+  // Rows of 256 bytes need no padding to a multiple of 4.
+  const auto RowAt = [&](int Row) {
+    const int Stored = Height < 0 ? Row : Rows - 1 - Row;
+    return Bytes + OffBits + static_cast<size_t>(Stored) * PictureWidth;
+  };
+  const size_t Count = static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows);
+  if (Options.Dither &&
+      std::any_of(Remapped.begin(), Remapped.end(), [](uint32_t R) { return R != 0; })) {
+    std::vector<uint32_t> Colours(Count);
+    std::vector<int16_t> Fixed(Count);
+    for (int Row = 0; Row < Rows; ++Row)
+      for (size_t Col = 0; Col < PictureWidth; ++Col) {
+        const uint8_t Value = RowAt(Row)[Col];
+        const size_t At = static_cast<size_t>(Row) * PictureWidth + Col;
+        Colours[At] = Remapped[Value] ? Remapped[Value] & 0xFFFFFF : GamePalette[Value];
+        Fixed[At] = Remapped[Value] ? int16_t{-1} : Value;
+      }
+    DitherAndCount(Colours, Fixed, Rows, Options, Pixels, Mapping);
+    return 1;
+  }
+  Pixels.resize(Count);
   Tally Counted;
   for (int Row = 0; Row < Rows; ++Row) {
-    // Rows of 256 bytes need no padding to a multiple of 4.
-    const int Stored = Height < 0 ? Row : Rows - 1 - Row;
-    const uint8_t *From = Bytes + OffBits + static_cast<size_t>(Stored) * PictureWidth;
+    const uint8_t *From = RowAt(Row);
     const size_t First = static_cast<size_t>(Row) * PictureWidth;
     for (size_t Col = 0; Col < PictureWidth; ++Col) {
       const uint8_t Value = From[Col];
@@ -283,7 +319,7 @@ int BmpIsWhole(const uint8_t *Bytes, size_t Size, std::string &Reason) {
 }
 
 // Any other BMP or PNG, decoded to red, green and blue, every pixel mapped by its colour.
-int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Keep,
+int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, const ImportOptions &Options,
                  std::vector<uint8_t> &Pixels, PictureMapping &Mapping, std::string &Reason) {
   if (Size > INT_MAX) {
     Reason = "too large for a picture (" + std::to_string(Size) + " bytes)";
@@ -308,8 +344,19 @@ int ReadByColour(const uint8_t *Bytes, size_t Size, int Rows, const uint8_t *Kee
   }
   if (Width != PictureWidth || Height != Rows) return WrongSize(Width, Height, Rows, Reason);
 
-  Pixels.resize(static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows));
-  MapColours(Rgb.get(), Pixels.size(), Pixels.data(), Mapping, Keep);
+  const size_t Count = static_cast<size_t>(PictureWidth) * static_cast<size_t>(Rows);
+  if (Options.Dither) {
+    std::vector<uint32_t> Colours(Count);
+    for (size_t i = 0; i < Count; ++i) {
+      const stbi_uc *P = Rgb.get() + 3 * i;
+      Colours[i] = static_cast<uint32_t>(P[0]) << 16 | static_cast<uint32_t>(P[1]) << 8 | P[2];
+    }
+    Rgb.reset();
+    DitherAndCount(Colours, std::vector<int16_t>(Count, -1), Rows, Options, Pixels, Mapping);
+    return 1;
+  }
+  Pixels.resize(Count);
+  MapColours(Rgb.get(), Pixels.size(), Pixels.data(), Mapping, Options.Keep);
   return 1;
 }
 } // namespace
@@ -361,6 +408,13 @@ void MapColours(const uint8_t *Rgb, size_t Count, uint8_t *Indexes, PictureMappi
 
 int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
                   PictureMapping &Mapping, std::string &Reason, const uint8_t *Keep) {
+  ImportOptions Options;
+  Options.Keep = Keep;
+  return ImportPicture(Bytes, Size, Rows, Pixels, Mapping, Reason, Options);
+}
+
+int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                  PictureMapping &Mapping, std::string &Reason, const ImportOptions &Options) {
   Pixels.clear();
   Mapping = PictureMapping();
   const int IsBmp = IsBmpFile(Bytes, Size), IsPng = IsPngFile(Bytes, Size);
@@ -376,8 +430,8 @@ int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8
   }
   if (IsBmp && !IsPlainBmp8(Bytes, Size) && !BmpIsWhole(Bytes, Size, Reason)) return 0;
   const int Read = IsPlainBmp8(Bytes, Size)
-                       ? ReadPlainBmp8(Bytes, Size, Rows, Keep, Pixels, Mapping, Reason)
-                       : ReadByColour(Bytes, Size, Rows, Keep, Pixels, Mapping, Reason);
+                       ? ReadPlainBmp8(Bytes, Size, Rows, Options, Pixels, Mapping, Reason)
+                       : ReadByColour(Bytes, Size, Rows, Options, Pixels, Mapping, Reason);
   if (!Read) Pixels.clear();
   return Read;
 }
@@ -386,9 +440,9 @@ std::string DescribeMapping(const PictureMapping &Mapping) {
   if (Mapping.ChangedPixels == 0 && Mapping.DuplicatePixels == 0) return "";
   char Largest[32];
   std::snprintf(Largest, sizeof Largest, "%.1f", Mapping.LargestDistance);
-  std::string Text =
-      "mapped to the game palette by colour: " + std::to_string(Mapping.ChangedPixels) +
-      " pixels changed colour, the largest distance " + Largest;
+  std::string Text = std::string(Mapping.Dithered ? "dithered to" : "mapped to") +
+                     " the game palette by colour: " + std::to_string(Mapping.ChangedPixels) +
+                     " pixels changed colour, the largest distance " + Largest;
   if (Mapping.DuplicatePixels == 0)
     Text += ", none on a colour the palette holds at several indexes";
   else

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/dither.h"
+
 // What the import did to a picture's colours.
 struct PictureMapping {
   // Pixels whose colour is not the colour they got.
@@ -14,6 +16,18 @@ struct PictureMapping {
   double LargestDistance = 0;
   // Pixels that got a colour the palette holds at several indexes (the lowest one).
   uint32_t DuplicatePixels = 0;
+  // 1 when the pixels mapped by colour were dithered.
+  int Dithered = 0;
+};
+
+// How ImportPicture maps the pixels it maps by colour.
+struct ImportOptions {
+  // As ImportPicture's Keep.
+  const uint8_t *Keep = nullptr;
+  // Floyd-Steinberg error diffusion in the redmean distance, rows in turn each way (see
+  // DitherToPalette), within Limits.
+  int Dither = 0;
+  std::vector<ColourLimit> Limits;
 };
 
 // How many of a picture file's first bytes LargestPictureFile looks at, at most.
@@ -36,6 +50,9 @@ uint64_t LargestPictureFile(const uint8_t *Head, size_t HeadSize, int Rows);
 // its pixels need (so the decoder never holds more than the picture needs).
 int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
                   PictureMapping &Mapping, std::string &Reason, const uint8_t *Keep = nullptr);
+// The same with its options: Keep, and dithering.
+int ImportPicture(const uint8_t *Bytes, size_t Size, int Rows, std::vector<uint8_t> &Pixels,
+                  PictureMapping &Mapping, std::string &Reason, const ImportOptions &Options);
 
 // Count pixels of red, green and blue bytes as the nearest palette indexes, as ImportPicture
 // maps a truecolour picture (Keep as there, Count indexes).

@@ -151,6 +151,36 @@ TEST(Gp2JamCli, MapsOtherPicturesToTheNearestColoursWithAReport) {
 
 // In this process: Wine starts no program from such a folder (see EndToEnd). The names are
 // relative to it, so each is made full past MAX_PATH.
+TEST(Gp2JamCli, DithersWithDAndSaysSo) {
+  // The car's colours moved off the palette: within the JAM's textures the dithered picture
+  // keeps to their colours, so the JAM takes it.
+  CarFiles Files;
+  Rgb Colours;
+  for (uint8_t P : Files.Pixels)
+    Colours.push_back(GamePalette[P] ^ 0x060306);
+  WriteWholeFile(Files.Dir / "CAR.PNG", BuildPng(256, 164, Colours, 3));
+  const Bytes Before = Files.Jam;
+  Bytes Plain;
+  for (const char *Dither : {"", "-D", "/d"}) {
+    SCOPED_TRACE(Dither);
+    WriteWholeFile(Files.JamPath, Before);
+    std::vector<std::string> Args = {"-BCAR.PNG", "-JGAMEJAMS/WILLIAMS.JAM"};
+    if (*Dither) Args.push_back(Dither);
+    const RunResult R = Files.Run(Args);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_EQ(R.Stderr.rfind(*Dither ? "gp2jam: CAR.PNG: dithered to the game palette by colour: "
+                                     : "gp2jam: CAR.PNG: mapped to the game palette by colour: ",
+                             0),
+              0u)
+        << R.Stderr;
+    EXPECT_EQ(Lines(R.Stderr), 1u) << R.Stderr;
+    if (!*Dither)
+      Plain = ReadWholeFile(Files.JamPath);
+    else
+      EXPECT_NE(ReadWholeFile(Files.JamPath), Plain);
+  }
+}
+
 TEST(Gp2JamCli, ItsFilesOpenFromAWorkingFolderDeeperThanMaxPath) {
   const CarFiles Files;
   const std::string Deep =
