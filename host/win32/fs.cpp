@@ -64,12 +64,15 @@ int HostIsRegularFile(const std::string &Path) {
 HostPathKind HostOutputKind(const std::string &Path) {
   const std::wstring Name = HostSystemPath(Path);
   const DWORD Attributes = GetFileAttributesW(Name.c_str());
-  if (Attributes == INVALID_FILE_ATTRIBUTES) return HostPathKind::Missing;
-  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostPathKind::Link;
-  if (Attributes & FILE_ATTRIBUTE_DIRECTORY) return HostPathKind::Directory;
-  if (Attributes & FILE_ATTRIBUTE_DEVICE) return HostPathKind::Device;
-  // CON, NUL or a pipe show the attributes of a file: what a handle to them is tells. Opened
-  // for no access at all, which touches nothing.
+  if (Attributes != INVALID_FILE_ATTRIBUTES) {
+    if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostPathKind::Link;
+    if (Attributes & FILE_ATTRIBUTE_DIRECTORY) return HostPathKind::Directory;
+    if (Attributes & FILE_ATTRIBUTE_DEVICE) return HostPathKind::Device;
+  } else if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
+    return HostPathKind::Missing;
+  }
+  // CON, NUL or a pipe may show the attributes of a file, or none: what a handle to them is
+  // tells. Opened for no access at all, which reads and writes nothing.
   const HandlePtr Handle(CreateFileW(
       Name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
