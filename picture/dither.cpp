@@ -61,6 +61,7 @@ void DitherToPalette(const uint32_t *Colours, const int16_t *Fixed, int Rows,
   std::vector<IndexSet> GroupSets;
   std::vector<std::vector<uint8_t>> Groups;
   std::vector<int> GroupOf(Count, -1);
+  size_t Last = 0;
   for (int Row = 0; Row < Rows && !Limits.empty(); ++Row)
     for (int Col = 0; Col < Width; ++Col) {
       IndexSet Set;
@@ -73,9 +74,11 @@ void DitherToPalette(const uint32_t *Colours, const int16_t *Fixed, int Rows,
             Set[w] &= Held[t][w];
         }
       if (!Under) continue;
-      size_t g = 0;
+      // Neighbours mostly lie under the same rectangles.
+      size_t g = Last < GroupSets.size() && GroupSets[Last] == Set ? Last : 0;
       while (g < GroupSets.size() && GroupSets[g] != Set)
         ++g;
+      Last = g;
       if (g == GroupSets.size()) {
         GroupSets.push_back(Set);
         Groups.push_back(Members(Set));
