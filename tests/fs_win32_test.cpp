@@ -93,7 +93,9 @@ TEST(HostOutputKind, TellsFilesFoldersReparsePointsAndPipes) {
   EXPECT_EQ(HostOutputKind(Dir / "NONE"), HostPathKind::Missing);
   std::error_code Error;
   std::filesystem::create_directory_symlink(FsPath(Dir / "DIR"), FsPath(Dir / "LINK"), Error);
-  if (!Error) EXPECT_EQ(HostOutputKind(Dir / "LINK"), HostPathKind::Link);
+  if (!Error) {
+    EXPECT_EQ(HostOutputKind(Dir / "LINK"), HostPathKind::Link);
+  }
   const std::string Pipe =
       "\\\\.\\pipe\\velmora-output-kind-" + std::to_string(GetCurrentProcessId());
   const HandlePtr Server(
