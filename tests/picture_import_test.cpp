@@ -424,7 +424,9 @@ TEST(PictureImportDither, KeepsWithinTheColoursOfEachLimitAndLeavesPaletteIndexe
   ASSERT_EQ(Dithered.Status, 1) << Dithered.Reason;
   EXPECT_NE(Dithered.Pixels, Plain.Pixels);
   for (size_t i = 0; i < Pixels.size(); ++i)
-    if (Pixels[i] >= 64) ASSERT_EQ(Dithered.Pixels[i], Pixels[i]) << i;
+    if (Pixels[i] >= 64) {
+      ASSERT_EQ(Dithered.Pixels[i], Pixels[i]) << i;
+    }
   for (const ColourLimit &L : Options.Limits) {
     SCOPED_TRACE(L.X);
     std::array<bool, 256> Had{};
