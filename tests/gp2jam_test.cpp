@@ -174,10 +174,11 @@ TEST(Gp2JamCli, DithersWithDAndSaysSo) {
               0u)
         << R.Stderr;
     EXPECT_EQ(Lines(R.Stderr), 1u) << R.Stderr;
-    if (!*Dither)
+    if (!*Dither) {
       Plain = ReadWholeFile(Files.JamPath);
-    else
+    } else {
       EXPECT_NE(ReadWholeFile(Files.JamPath), Plain);
+    }
   }
 }
 
