@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "median.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
@@ -55,14 +56,6 @@ double TimeRun(const std::string &Program, const std::vector<std::string> &Args,
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
     throw std::runtime_error(Program + " failed in " + WorkDir.string());
   return std::chrono::duration<double, std::milli>(End - Start).count();
-}
-
-double Median(std::vector<double> Values, double At = 0.5) {
-  std::sort(Values.begin(), Values.end());
-  const double Place = At * static_cast<double>(Values.size() - 1);
-  const size_t Below = static_cast<size_t>(Place);
-  const size_t Above = std::min(Below + 1, Values.size() - 1);
-  return Values[Below] + (Values[Above] - Values[Below]) * (Place - static_cast<double>(Below));
 }
 
 // One side of a comparison: the state its files start from, and what it runs there.

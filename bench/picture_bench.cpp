@@ -89,8 +89,8 @@ BENCHMARK(BM_Noise24BitBmp)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-  // The first picture of a process also fills the palette search's tables for its colours:
-  // timed once each, before anything else has filled them.
+  // The first picture of a process, before any page of the search's table is in memory (see
+  // first_picture_bench for it in fresh processes).
   struct First {
     const char *Name;
     Rgb Colours;

@@ -1,10 +1,13 @@
-// bmp_write.cpp - a JAM canvas as a 256-colour BMP in the game palette
+// bmp_write.cpp - a JAM canvas as a 256-colour BMP in the game palette, or as a PNG
 #include "converter/bmp_write.h"
 
 #include <algorithm>
 #include <cstddef>
 
+#include <stb/stb_image_write.h>
+
 #include "picture/bmp.h"
+#include "picture/palette.h"
 
 static constexpr int Width = 256; // a multiple of 4: rows need no fill bytes
 
@@ -20,4 +23,20 @@ std::vector<uint8_t> EncodeGameBmp(int Height, const std::vector<uint8_t> &Pixel
               Bytes.begin() + BmpPixelsAt + static_cast<ptrdiff_t>(Row) * Width);
   }
   return Bytes;
+}
+
+static void AppendTo(void *Context, void *Data, int Size) {
+  auto *Out = static_cast<std::vector<uint8_t> *>(Context);
+  const auto *Bytes = static_cast<const uint8_t *>(Data);
+  Out->insert(Out->end(), Bytes, Bytes + Size);
+}
+
+std::vector<uint8_t> EncodeGamePng(int Height, const std::vector<uint8_t> &Pixels) {
+  std::vector<uint8_t> Rgb;
+  Rgb.reserve(3 * Pixels.size());
+  for (uint8_t Index : Pixels)
+    Rgb.insert(Rgb.end(), {PaletteRed(Index), PaletteGreen(Index), PaletteBlue(Index)});
+  std::vector<uint8_t> Png;
+  if (!stbi_write_png_to_func(AppendTo, &Png, Width, Height, 3, Rgb.data(), Width * 3)) Png.clear();
+  return Png;
 }

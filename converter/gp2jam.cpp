@@ -7,31 +7,47 @@
 
 #include "converter/bmp_into_jam.h"
 #include "converter/bmp_write.h"
-#include "converter/file_io.h"
 #include "converter/jam_file.h"
 #include "converter/jam_to_bmp.h"
 #include "converter/options.h"
+#include "host/file.h"
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/version.h"
+#include "picture/file_io.h"
 #include "picture/import.h"
 
 int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBytes,
-                      ConvertError &Error, PictureMapping *Mapping) {
+                      ConvertError &Error, PictureMapping *Mapping, int Dither) {
   // The JAM is worked on in place and the picture file let go once read: at most the JAM and two
-  // copies of the picture are held at a time.
+  // copies of the picture are held at a time (three when dithering, which may need the plain
+  // mapping after all).
   Jam File;
   if (!ParseJamInPlace(JamBytes, File, Error.Reason)) {
     Error.InJam = 1;
     return 0;
   }
+  ImportOptions Options;
+  Options.Dither = Dither;
+  for (const JamTexture &T : File.Textures)
+    if (T.Q > 0) Options.Limits.push_back({T.X, T.Y, T.Width, T.Height});
   std::vector<uint8_t> Pixels;
   PictureMapping Mapped;
   Error.InJam = 0;
-  int Written =
-      ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped, Error.Reason);
-  std::vector<uint8_t>().swap(BmpBytes);
+  int Written = ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped,
+                              Error.Reason, Options);
+  if (!Dither) std::vector<uint8_t>().swap(BmpBytes);
   if (Written) Written = WriteBmpIntoJam(File, Pixels, Error.Reason);
+  if (!Written && Dither && Mapped.Dithered) {
+    // Overlapping textures may need other values for the dithered colours than for the plain
+    // ones: then the plain mapping, and why.
+    const std::string Why = Error.Reason;
+    Options.Dither = 0;
+    Written = ImportPicture(BmpBytes.data(), BmpBytes.size(), File.Height, Pixels, Mapped,
+                            Error.Reason, Options) &&
+              WriteBmpIntoJam(File, Pixels, Error.Reason);
+    if (Written) Error.Reason = "not dithered: " + Why;
+  }
   // Unchanged on failure, so encrypted back as it was.
   EncodeJamInPlace(File, JamBytes);
   if (Written && Mapping) *Mapping = Mapped;
@@ -39,29 +55,57 @@ int ConvertBmpIntoJam(std::vector<uint8_t> &JamBytes, std::vector<uint8_t> BmpBy
 }
 
 int ConvertJamIntoBmp(std::vector<uint8_t> JamBytes, std::vector<uint8_t> &BmpBytes,
-                      std::string &Reason) {
+                      std::string &Reason, int AsPng) {
   Jam File;
   if (!ParseJamInPlace(JamBytes, File, Reason)) return 0;
-  BmpBytes = EncodeGameBmp(File.Height, JamPixels(File));
-  return 1;
+  BmpBytes = AsPng ? EncodeGamePng(File.Height, JamPixels(File))
+                   : EncodeGameBmp(File.Height, JamPixels(File));
+  if (!BmpBytes.empty()) return 1;
+  Reason = "the PNG could not be made";
+  return 0;
 }
 
 static const char UsageText[] =
     "gp2jam - writes artwork into GP2 JAM files and reads it out again\n"
     "\n"
-    "  gp2jam -B<file>.BMP -J<file>.JAM [-Y]   write the BMP's artwork into the existing JAM\n"
-    "  gp2jam -J<file>.JAM [-B<file>.BMP]      write the JAM's artwork out as a BMP\n"
-    "                                          (by default <NAME>.BMP in this directory)\n"
-    "  gp2jam -?                               this help\n"
-    "  gp2jam --version                        the version number\n"
+    "  gp2jam -B<file>.BMP -J<file>.JAM [-Y] [-D]  write the picture's artwork into the JAM\n"
+    "  gp2jam -J<file>.JAM [-B<file>.BMP] [-Y]     write the JAM's artwork out as a BMP, or as\n"
+    "                                              a PNG when the name ends in .png (by default\n"
+    "                                              <NAME>.BMP in this directory)\n"
+    "  gp2jam -? | -H | --help                     this help\n"
+    "  gp2jam --version                            the version number\n"
+    "\n"
+    "  -D   dither: spread the error of each pixel mapped to the palette over its neighbours,\n"
+    "       within the colours each texture of the JAM holds\n"
+    "  -Y   yes: replace a picture that exists (written in, -Y changes nothing)\n"
     "\n"
     "Whichever of -B and -J comes first sets the direction. The picture written in is a BMP\n"
     "or a PNG, 256 pixels wide and as high as the JAM's canvas; one that is not an 8-bit BMP\n"
-    "in the game palette is mapped to the nearest palette colours, with a report. Options\n"
-    "take \"-\" or \"/\" and either case; -Y is accepted and changes nothing.\n";
+    "in the game palette is mapped to the nearest palette colours, with a report. Only a\n"
+    "regular file is written, never a link, a device or a FIFO. Options take \"-\" or \"/\"\n"
+    "and either case.\n";
 
 static int Fail(const std::string &File, const std::string &Reason) {
   std::fprintf(stderr, "gp2jam: %s: %s\n", File.c_str(), Reason.c_str());
+  return 1;
+}
+
+std::string OutputRefusal(HostPathKind Kind, int Create) {
+  if (Kind == HostPathKind::Regular || (Create && Kind == HostPathKind::Missing)) return "";
+  return std::string("cannot write: it is ") + HostPathKindName(Kind) +
+         "; gp2jam writes only a regular file";
+}
+
+static std::string NotAnOutput(const std::string &Path, int Create) {
+  return OutputRefusal(HostOutputKind(Path), Create);
+}
+
+// Whether Name ends in ".png", in any case.
+static int NamesAPng(const std::string &Name) {
+  const std::string Png = ".PNG";
+  if (Name.size() < Png.size()) return 0;
+  for (size_t i = 0; i < Png.size(); ++i)
+    if (HostUpperCase(Name[Name.size() - Png.size() + i]) != Png[i]) return 0;
   return 1;
 }
 
@@ -76,22 +120,6 @@ static int ReadJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &He
   return CheckJamLength(Head, In.Length, Height, Reason) && ReadInput(In, In.Length, Bytes, Reason);
 }
 
-// The picture, read whole only when it is no longer than the largest picture file the JAM's
-// canvas can take: 32 bits a pixel, and room for headers, a colour table and a PNG's chunks.
-static int ReadPicture(const std::string &Path, uint64_t Rows, std::vector<uint8_t> &Bytes,
-                       std::string &Reason) {
-  const uint64_t Largest = 4 * JamCanvasWidth * Rows + (1u << 20);
-  InputFile In;
-  if (!OpenInput(Path, In, Reason)) return 0;
-  if (In.Length > Largest) {
-    Reason = "not a picture for this JAM: " + std::to_string(In.Length) +
-             " bytes, more than a picture of " + std::to_string(JamCanvasWidth) + " x " +
-             std::to_string(Rows) + " can take (" + std::to_string(Largest) + ")";
-    return 0;
-  }
-  return ReadInput(In, In.Length, Bytes, Reason);
-}
-
 static int RunBmpIntoJam(const Gp2JamArgs &Args) {
   const std::string BmpPath = HostFindPath(Args.Bmp);
   const std::string JamPath = HostFindPath(Args.Jam);
@@ -102,16 +130,21 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
     int Rows = 0;
     if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
     Working = &BmpPath;
-    if (!ReadPicture(BmpPath, static_cast<uint64_t>(Rows), BmpBytes, Reason))
-      return Fail(BmpPath, Reason);
+    if (!ReadPictureFile(BmpPath, Rows, BmpBytes, Reason)) return Fail(BmpPath, Reason);
     ConvertError Error;
     PictureMapping Mapping;
-    if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping))
+    if (!ConvertBmpIntoJam(JamBytes, std::move(BmpBytes), Error, &Mapping, Args.Dither))
       return Fail(Error.InJam ? JamPath : BmpPath, Error.Reason);
+    const std::string NotDithered = Error.Reason;
     Working = &JamPath;
+    // Read through a link, the JAM is not written through one.
+    Reason = NotAnOutput(JamPath, 0);
+    if (!Reason.empty()) return Fail(JamPath, Reason);
     if (!HostReplaceFile(JamPath, JamBytes, Reason)) return Fail(JamPath, Reason);
     const std::string Report = DescribeMapping(Mapping);
     if (!Report.empty()) std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), Report.c_str());
+    if (!NotDithered.empty())
+      std::fprintf(stderr, "gp2jam: %s: %s\n", BmpPath.c_str(), NotDithered.c_str());
     return 0;
   } catch (const std::bad_alloc &) {
     return Fail(*Working, "not enough memory");
@@ -126,7 +159,14 @@ static int RunJamIntoBmp(const Gp2JamArgs &Args) {
     std::string Reason;
     int Rows = 0;
     if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
-    if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Reason)) return Fail(JamPath, Reason);
+    Working = &Args.Bmp;
+    Reason = NotAnOutput(Args.Bmp, 1);
+    if (!Reason.empty()) return Fail(Args.Bmp, Reason);
+    if (HostOutputKind(Args.Bmp) == HostPathKind::Regular && !Args.Yes)
+      return Fail(Args.Bmp, "exists (-Y replaces it)");
+    Working = &JamPath;
+    if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Reason, NamesAPng(Args.Bmp)))
+      return Fail(JamPath, Reason);
     Working = &Args.Bmp;
     if (!HostReplaceFile(Args.Bmp, BmpBytes, Reason)) return Fail(Args.Bmp, Reason);
     return 0;

@@ -12,6 +12,10 @@ int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::str
       Version = 1;
       continue;
     }
+    if (Arg == "--help") {
+      Help = 1;
+      continue;
+    }
     if (Arg.size() < 2 || (Arg[0] != '-' && Arg[0] != '/')) {
       Reason = "unexpected argument \"" + Arg + "\"";
       return 0;
@@ -21,7 +25,9 @@ int ParseGp2JamArgs(int Argc, const char *const *Argv, Gp2JamArgs &Out, std::str
     if (Letter == '?' || Letter == 'H') {
       Help = 1;
     } else if (Letter == 'Y' && Name.empty()) {
-      // The program never asks, so there is nothing to answer yes to.
+      Args.Yes = 1;
+    } else if (Letter == 'D' && Name.empty()) {
+      Args.Dither = 1;
     } else if (Letter == 'B' || Letter == 'J') {
       int &Have = Letter == 'B' ? HaveBmp : HaveJam;
       if (Name.empty()) {

@@ -76,3 +76,23 @@ int HostReadAll(std::FILE *File, std::vector<uint8_t> &Bytes) {
   Bytes.resize(static_cast<size_t>(Length));
   return Bytes.empty() || std::fread(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
 }
+
+const char *HostPathKindName(HostPathKind Kind) {
+  switch (Kind) {
+  case HostPathKind::Missing:
+    return "nothing";
+  case HostPathKind::Regular:
+    return "a file";
+  case HostPathKind::Directory:
+    return "a directory";
+  case HostPathKind::Link:
+    return "a symbolic link";
+  case HostPathKind::Fifo:
+    return "a FIFO";
+  case HostPathKind::Device:
+    return "a device";
+  case HostPathKind::Other:
+    break;
+  }
+  return "something other than a file";
+}

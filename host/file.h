@@ -57,6 +57,14 @@ void HostMakeWritable(const std::string &Path);
 int HostExists(const std::string &Path);
 // 1 when the path is an existing regular file.
 int HostIsRegularFile(const std::string &Path);
+// What a path names, as an output sees it: a link is not followed (on Windows a reparse point,
+// a symbolic link or a junction, counts as one).
+enum class HostPathKind { Missing, Regular, Directory, Link, Fifo, Device, Other };
+// The kind of what Path names, the link itself where it ends in one; Missing when nothing is
+// there or it cannot be told (the write that follows then fails with the system's reason).
+HostPathKind HostOutputKind(const std::string &Path);
+// The kind in words, for a message: "a directory", "a symbolic link"...
+const char *HostPathKindName(HostPathKind Kind);
 // 1 when both paths name one existing file (through links, or other spellings of a name), 0
 // otherwise, also when either does not exist.
 int HostSameFile(const std::string &A, const std::string &B);

@@ -7,6 +7,7 @@
 #include "host/file.h"
 #include "host/path.h"
 #include "host/replace.h"
+#include "host/win32/handle.h"
 #include "support/run.h"
 
 namespace {
@@ -77,5 +78,29 @@ TEST(HostFiles, EveryFileCallTakesNamesOutsideTheAnsiCodePageAndPastMaxPath) {
     HostRemoveDirectory(c.Folder);
     EXPECT_EQ(HostIsDirectory(c.Folder), 0);
   }
+}
+} // namespace
+
+namespace {
+// What an output would meet: a file, a folder, nothing, a junction (a reparse point) and a
+// named pipe, which shows as a file until its handle's type is asked.
+TEST(HostOutputKind, TellsFilesFoldersReparsePointsAndPipes) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "FILE", {1});
+  std::filesystem::create_directory(FsPath(Dir / "DIR"));
+  EXPECT_EQ(HostOutputKind(Dir / "FILE"), HostPathKind::Regular);
+  EXPECT_EQ(HostOutputKind(Dir / "DIR"), HostPathKind::Directory);
+  EXPECT_EQ(HostOutputKind(Dir / "NONE"), HostPathKind::Missing);
+  std::error_code Error;
+  std::filesystem::create_directory_symlink(FsPath(Dir / "DIR"), FsPath(Dir / "LINK"), Error);
+  if (!Error) {
+    EXPECT_EQ(HostOutputKind(Dir / "LINK"), HostPathKind::Link);
+  }
+  const std::string Pipe =
+      "\\\\.\\pipe\\velmora-output-kind-" + std::to_string(GetCurrentProcessId());
+  const HandlePtr Server(
+      CreateNamedPipeA(Pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr));
+  ASSERT_NE(Server.get(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(HostOutputKind(Pipe), HostPathKind::Fifo);
 }
 } // namespace

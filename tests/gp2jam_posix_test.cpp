@@ -1,6 +1,7 @@
 // gp2jam_posix_test.cpp - gp2jam on a POSIX host: symbolic links, directory rights, inputs that
 // are no files or far too large
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,18 +11,88 @@
 #include "converter/jam_crypt.h"
 #include "converter/jam_file.h"
 #include "host/bytes.h"
+#include "host/file.h"
 #include "support/car_files.h"
+#include "support/picture_fixture.h"
 
 namespace {
-TEST(Gp2JamCli, ReplacesTheFileALinkNamesAndKeepsTheLink) {
-  CarFiles Files;
-  ASSERT_EQ(symlink("GAMEJAMS/WILLIAMS.JAM", (Files.Dir / "LINK.JAM").c_str()), 0);
-  const RunResult R = Files.Run({"-BWILLIAMS.BMP", "-JLINK.JAM"});
-  EXPECT_EQ(R.Status, 0) << R.Stderr;
-  struct stat St;
-  ASSERT_EQ(lstat((Files.Dir / "LINK.JAM").c_str(), &St), 0);
-  EXPECT_TRUE(S_ISLNK(St.st_mode));
-  EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Converted());
+// A link or a FIFO where gp2jam writes is refused, whichever way it writes, and left
+// as it was; so is what a link names.
+TEST(Gp2JamCli, WritesNoLinkFifoOrSocket) {
+  namespace fs = std::filesystem;
+  enum Kind { LinkToFile, LinkToNothing, Fifo };
+  struct Case {
+    const char *Name;
+    bool Jam; // the JAM is written, else a BMP out of it
+    Kind What;
+    const char *Reason;
+  };
+  const Case Cases[] = {
+      {"JAM a link", true, LinkToFile, "a symbolic link"},
+      {"BMP a link to a file", false, LinkToFile, "a symbolic link"},
+      {"BMP a link to nothing", false, LinkToNothing, "a symbolic link"},
+      {"BMP a FIFO", false, Fifo, "a FIFO"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CarFiles Files;
+    const std::string Out = Files.Dir / "OUT";
+    if (C.What == Fifo) {
+      ASSERT_EQ(mkfifo(Out.c_str(), 0666), 0);
+    } else {
+      const std::string Target = C.What == LinkToNothing ? "NOWHERE"
+                                 : C.Jam                 ? "GAMEJAMS/WILLIAMS.JAM"
+                                                         : "WILLIAMS.BMP";
+      ASSERT_EQ(symlink(Target.c_str(), Out.c_str()), 0);
+    }
+    const RunResult R =
+        Files.Run(C.Jam ? std::vector<std::string>{"-BWILLIAMS.BMP", "-JOUT", "-Y"}
+                        : std::vector<std::string>{"-JGAMEJAMS/WILLIAMS.JAM", "-BOUT", "-Y"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Stderr, "gp2jam: OUT: cannot write: it is " + std::string(C.Reason) +
+                            "; gp2jam writes only a regular file\n");
+    struct stat St;
+    ASSERT_EQ(lstat(Out.c_str(), &St), 0);
+    EXPECT_TRUE(C.What == Fifo ? S_ISFIFO(St.st_mode) : S_ISLNK(St.st_mode));
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+    EXPECT_EQ(ReadWholeFile(Files.BmpPath), Files.Bmp);
+    EXPECT_FALSE(fs::exists(Files.Dir / "NOWHERE"));
+  }
+}
+
+// What the host tells of a path without following it; and what gp2jam makes of each kind, a
+// device among them, which no test here makes or goes near.
+TEST(HostOutputKind, TellsEachKindWithoutFollowingALink) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "FILE", {1});
+  std::filesystem::create_directory(Dir / "DIR");
+  ASSERT_EQ(mkfifo((Dir / "FIFO").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("FILE", (Dir / "LINK").c_str()), 0);
+  ASSERT_EQ(symlink("DIR", (Dir / "DIRLINK").c_str()), 0);
+  const std::pair<const char *, HostPathKind> Cases[] = {
+      {"FILE", HostPathKind::Regular}, {"DIR", HostPathKind::Directory},
+      {"FIFO", HostPathKind::Fifo},    {"LINK", HostPathKind::Link},
+      {"DIRLINK", HostPathKind::Link}, {"NONE", HostPathKind::Missing},
+  };
+  for (const auto &[Name, Kind] : Cases) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(HostOutputKind(Dir / Name), Kind);
+  }
+  const std::pair<HostPathKind, const char *> Refusals[] = {
+      {HostPathKind::Device, "a device"},
+      {HostPathKind::Fifo, "a FIFO"},
+      {HostPathKind::Link, "a symbolic link"},
+      {HostPathKind::Directory, "a directory"},
+      {HostPathKind::Other, "something other than a file"},
+  };
+  for (const auto &[Kind, Name] : Refusals) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(OutputRefusal(Kind, 1),
+              "cannot write: it is " + std::string(Name) + "; gp2jam writes only a regular file");
+  }
+  EXPECT_EQ(OutputRefusal(HostPathKind::Regular, 0), "");
+  EXPECT_EQ(OutputRefusal(HostPathKind::Missing, 1), "");
+  EXPECT_NE(OutputRefusal(HostPathKind::Missing, 0), "");
 }
 
 TEST(Gp2JamCli, AJamInADirectoryThatCannotBeWrittenIsLeftAlone) {
@@ -64,8 +135,7 @@ TEST(Gp2JamCli, InputsThatAreNoFilesOrFarTooLarge) {
       {"JAM of 1 TB", true, Sparse,
        "damaged or not a JAM file (1099511627776 bytes where its header and records give "},
       {"BMP of 1 TB", false, Sparse,
-       "not a picture for this JAM: 1099511627776 bytes, more than a picture of 256 x 164 can take "
-       "(1216512)"},
+       "too large: 1099511627776 bytes, more than a picture of 256 x 164 can take (1090560)"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -140,6 +210,47 @@ TEST(Gp2JamCli, NoMemoryForAJamEndsWithAMessageNotAnAbort) {
                                Files.Dir.Path, Stderr);
   EXPECT_EQ(Status, 1);
   EXPECT_EQ(Stderr, "gp2jam: GAMEJAMS/WILLIAMS.JAM: not enough memory\n");
+}
+// Pictures made to cost memory, each refused with a message by a gp2jam held to 12 MiB of
+// address space, the JAM left as it was.
+TEST(Gp2JamCli, HostilePicturesAreRefusedWithinTwelveMebibytes) {
+  constexpr rlim_t Limit = 12u << 20;
+  CarFiles Files;
+  std::string Stderr;
+  if (RunWithin(RLIMIT_AS, Limit, {"--version"}, Files.Dir.Path, Stderr) != 0)
+    GTEST_SKIP() << "gp2jam does not start within 12 MiB here (a sanitizer build reserves more)";
+  const std::vector<uint8_t> Rgb = BuildPngOfStream(256, 164, 8, 2, 0, {});
+  struct Case {
+    const char *Name;
+    std::function<void(const std::string &)> Make;
+    std::string Reason;
+  };
+  const Case Cases[] = {
+      {"a sparse BMP of 1 TB",
+       [&](const std::string &Path) { std::filesystem::resize_file(Path, uint64_t{1} << 40); },
+       "too large: 1099511627776 bytes, more than a picture of 256 x 164 can take (1090560)"},
+      {"a sparse PNG of 3 GB",
+       [&](const std::string &Path) {
+         WriteWholeFile(Path, Rgb);
+         std::filesystem::resize_file(Path, uint64_t{3} << 30);
+       },
+       "too large: 3221225472 bytes, more than a picture of 256 x 164 can take (1174900)"},
+      {"a PNG of 1 MB inflating to 1 GB",
+       [&](const std::string &Path) {
+         WriteWholeFile(Path, BuildPngOfStream(256, 164, 8, 2, 0, ZeroBombStream(1u << 30)));
+       },
+       "damaged PNG file (its image data is not a deflate stream of at most the 126116 bytes "
+       "its pixels need)"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Make(Files.BmpPath);
+    const int Status = RunWithin(RLIMIT_AS, Limit, {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM"},
+                                 Files.Dir.Path, Stderr);
+    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(Stderr, "gp2jam: WILLIAMS.BMP: " + C.Reason + "\n");
+    EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
+  }
 }
 // A file size limit below the JAM's: the new file beside it cannot be written whole, so the
 // JAM stays as it was and nothing is left beside it.

@@ -48,27 +48,47 @@ TEST(Gp2JamCli, TakesEverySpellingOfTheOptions) {
   }
 }
 
-TEST(Gp2JamCli, WritesTheJamOutAsABmp) {
+TEST(Gp2JamCli, WritesTheJamOutAsABmpOrAPng) {
   struct Case {
     std::vector<std::string> Args;
     std::string Written; // relative to the working directory
   };
   const Case Cases[] = {
-      {{"-JGAMEJAMS/WILLIAMS.JAM"}, "WILLIAMS.BMP"},
+      {{"-JGAMEJAMS/WILLIAMS.JAM"}, "OWN NAME"}, // WILLIAMS.BMP, not there before
       {{"/jGAMEJAMS/WILLIAMS.JAM", "-BGAMEJAMS/OUT.BMP"}, "GAMEJAMS/OUT.BMP"},
-      // An existing BMP is replaced; -J first sets the direction.
+      // An existing BMP is replaced with -Y; -J first sets the direction.
       {{"-JGAMEJAMS/WILLIAMS.JAM", "-BWILLIAMS.BMP", "-Y"}, "WILLIAMS.BMP"},
+      {{"-JGAMEJAMS/WILLIAMS.JAM", "-BOUT.png"}, "OUT.png"},
+      {{"-JGAMEJAMS/WILLIAMS.JAM", "-BOUT.PnG"}, "OUT.PnG"},
+      {{"-JGAMEJAMS/WILLIAMS.JAM", "-BOUT.png.bmp"}, "OUT.png.bmp"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Written);
     CarFiles Files;
+    const int OwnName = C.Written == "OWN NAME";
+    if (OwnName) std::filesystem::remove(Files.BmpPath);
     const RunResult R = Files.Run(C.Args);
     EXPECT_EQ(R.Status, 0);
     EXPECT_EQ(R.Stderr, "");
     Bytes Expected;
     std::string Reason;
     ASSERT_EQ(ConvertJamIntoBmp(Files.Jam, Expected, Reason), 1) << Reason;
-    EXPECT_EQ(ReadWholeFile(Files.Dir / C.Written), Expected);
+    const Bytes Written = ReadWholeFile(Files.Dir / (OwnName ? "WILLIAMS.BMP" : C.Written));
+    if (HostUpperCase(C.Written.back()) == 'G') {
+      // A PNG of the same colours: read back, the same indexes but for duplicated colours.
+      ASSERT_GT(Written.size(), 8u);
+      EXPECT_EQ(Written[1], 'P');
+      Bytes FromBmp, FromPng;
+      PictureMapping Mapping;
+      ASSERT_EQ(ImportPicture(Expected.data(), Expected.size(), 164, FromBmp, Mapping, Reason), 1);
+      ASSERT_EQ(ImportPicture(Written.data(), Written.size(), 164, FromPng, Mapping, Reason,
+                              FromBmp.data()),
+                1)
+          << Reason;
+      EXPECT_EQ(FromPng, FromBmp);
+    } else {
+      EXPECT_EQ(Written, Expected);
+    }
     EXPECT_EQ(ReadWholeFile(Files.JamPath), Files.Jam);
   }
 }
@@ -131,6 +151,37 @@ TEST(Gp2JamCli, MapsOtherPicturesToTheNearestColoursWithAReport) {
 
 // In this process: Wine starts no program from such a folder (see EndToEnd). The names are
 // relative to it, so each is made full past MAX_PATH.
+TEST(Gp2JamCli, DithersWithDAndSaysSo) {
+  // The car's colours moved off the palette: within the JAM's textures the dithered picture
+  // keeps to their colours, so the JAM takes it.
+  CarFiles Files;
+  Rgb Colours;
+  for (uint8_t P : Files.Pixels)
+    Colours.push_back(GamePalette[P] ^ 0x060306);
+  WriteWholeFile(Files.Dir / "CAR.PNG", BuildPng(256, 164, Colours, 3));
+  const Bytes Before = Files.Jam;
+  Bytes Plain;
+  for (const char *Dither : {"", "-D", "/d"}) {
+    SCOPED_TRACE(Dither);
+    WriteWholeFile(Files.JamPath, Before);
+    std::vector<std::string> Args = {"-BCAR.PNG", "-JGAMEJAMS/WILLIAMS.JAM"};
+    if (*Dither) Args.push_back(Dither);
+    const RunResult R = Files.Run(Args);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_EQ(R.Stderr.rfind(*Dither ? "gp2jam: CAR.PNG: dithered to the game palette by colour: "
+                                     : "gp2jam: CAR.PNG: mapped to the game palette by colour: ",
+                             0),
+              0u)
+        << R.Stderr;
+    EXPECT_EQ(Lines(R.Stderr), 1u) << R.Stderr;
+    if (!*Dither) {
+      Plain = ReadWholeFile(Files.JamPath);
+    } else {
+      EXPECT_NE(ReadWholeFile(Files.JamPath), Plain);
+    }
+  }
+}
+
 TEST(Gp2JamCli, ItsFilesOpenFromAWorkingFolderDeeperThanMaxPath) {
   const CarFiles Files;
   const std::string Deep =
@@ -167,7 +218,7 @@ TEST(Gp2JamCli, ItsFilesOpenFromAWorkingFolderDeeperThanMaxPath) {
 
 TEST(Gp2JamCli, HelpAndNoArguments) {
   ScratchDir Dir;
-  for (const std::string Option : {"-?", "-H", "/h", "/?"}) {
+  for (const std::string Option : {"-?", "-H", "/h", "/?", "--help"}) {
     SCOPED_TRACE(Option);
     const RunResult R = RunProgram(GP2JAM_BIN, {Option}, Dir.Path);
     EXPECT_EQ(R.Status, 0);
@@ -203,6 +254,7 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
   };
   const std::vector<std::string> Usual = {"-BWILLIAMS.BMP", "-JGAMEJAMS/WILLIAMS.JAM", "-Y"};
   const std::vector<std::string> ReadOut = {"-JGAMEJAMS/WILLIAMS.JAM"};
+  const std::vector<std::string> ReadOutYes = {"-JGAMEJAMS/WILLIAMS.JAM", "-Y"};
   using Preparation = std::function<void(CarFiles &)>;
   const auto Bmp = [](Bytes B) -> Preparation {
     return [B](CarFiles &F) { WriteWholeFile(F.BmpPath, B); };
@@ -245,7 +297,12 @@ TEST(Gp2JamCli, FailuresNameTheFileAndTheReasonAndWriteNothing) {
       {"damaged JAM", JamCut, Usual, {"WILLIAMS.JAM: damaged or not a JAM file"}},
       {"damaged JAM read out", JamZeros, ReadOut, {"WILLIAMS.JAM: damaged or not a JAM file"}},
       {"read-only JAM", JamReadOnly, Usual, {"WILLIAMS.JAM: not writable"}},
-      {"read-only BMP to replace", BmpReadOnly, ReadOut, {"WILLIAMS.BMP: not writable"}},
+      {"read-only BMP to replace", BmpReadOnly, ReadOutYes, {"WILLIAMS.BMP: not writable"}},
+      {"BMP to replace without -Y", Nothing, ReadOut, {"WILLIAMS.BMP: exists (-Y replaces it)"}},
+      {"a directory as the BMP",
+       Nothing,
+       {"-JGAMEJAMS/WILLIAMS.JAM", "-BGAMEJAMS", "-Y"},
+       {"GAMEJAMS: cannot write: it is a directory; gp2jam writes only a regular file"}},
       {"no BMP", NoBmp, Usual, {"WILLIAMS.BMP" + NoSuchFile}},
       {"no JAM", Nothing, NoFerrari, {"FERRARI.JAM" + NoSuchFile}},
       {"unknown option", Nothing, {"-BWILLIAMS.BMP", "-X"}, {"unknown option \"-X\""}},

@@ -1,5 +1,7 @@
 // picture_import_test.cpp - any BMP or PNG into the game palette
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "picture/palette.h"
 #include "support/jam_fixture.h"
 #include "support/picture_fixture.h"
+#include "support/random.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -219,6 +222,36 @@ TEST(PictureImport, PixelsMappedByColourKeepTheIndexTheyReplaceWhenItHasTheColou
   }
 }
 
+TEST(PictureImport, PngDataThatFillsThePixelsExactlyIsTaken) {
+  // Row by row, and in the seven passes of an interlaced picture, whose rows are more.
+  const int Rows = 11;
+  const Bytes Pixels = RandomPicture(Rows, 9);
+  const Rgb Colours = ColoursOf(Pixels);
+  Bytes Samples;
+  for (int Row = 0; Row < Rows; ++Row) {
+    Samples.push_back(0);
+    for (int Col = 0; Col < 256; ++Col) {
+      const uint32_t C = Colours[static_cast<size_t>(Row * 256 + Col)];
+      Samples.insert(Samples.end(), {static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8),
+                                     static_cast<uint8_t>(C)});
+    }
+  }
+  for (const Bytes &File : {BuildPngOfStream(256, Rows, 8, 2, 0, ZlibOf(Samples)),
+                            BuildInterlacedPng(256, Rows, Colours)}) {
+    SCOPED_TRACE(File[28] ? "interlaced" : "row by row");
+    const Imported I = Import(File, Rows);
+    ASSERT_EQ(I.Status, 1) << I.Reason;
+    Bytes Expected;
+    for (uint8_t P : Pixels)
+      Expected.push_back(FirstWithColour(P));
+    EXPECT_EQ(I.Pixels, Expected);
+  }
+  // The bomb's own form, when it holds just what the pixels need: all black.
+  const Imported I = Import(BuildPngOfStream(256, Rows, 8, 2, 0, ZeroBombStream(Rows * 769)), Rows);
+  ASSERT_EQ(I.Status, 1) << I.Reason;
+  EXPECT_EQ(I.Pixels, Bytes(256 * Rows, NearestPaletteIndex(0)));
+}
+
 TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
   struct Case {
     const char *Name;
@@ -268,7 +301,21 @@ TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
       {"run-length coded BMP", Changed(Bmp8, [](Bytes &B) { PutU32(&B[30], 1); }),
        "damaged or unsupported picture"},
       {"PNG cut short", Changed(Png, [](Bytes &B) { B.resize(B.size() / 2); }),
-       "damaged or unsupported picture"},
+       "damaged PNG file (a chunk of"},
+      {"PNG whose chunk says it runs to 2 GB",
+       Changed(Png, [](Bytes &B) { std::fill(B.begin() + 33, B.begin() + 37, 0x7F); }),
+       "damaged PNG file (a chunk of 2139062143 bytes at 33 runs past the end of the file)"},
+      {"PNG whose data inflates to one byte more than its pixels",
+       [] { return BuildPngOfStream(256, 3, 8, 2, 0, ZlibOf(Bytes(3 * 769 + 1))); },
+       "damaged PNG file (its image data is not a deflate stream of at most the 2307 bytes its "
+       "pixels need)"},
+      {"PNG inflating to 64 MB",
+       [] { return BuildPngOfStream(256, 3, 8, 2, 0, ZeroBombStream(64u << 20)); },
+       "damaged PNG file (its image data is not a deflate stream of at most the 2307 bytes"},
+      {"BMP longer than its header allows",
+       Changed(BuildTruecolourBmp(256, 3, Colours, 24),
+               [](Bytes &B) { B.resize(B.size() + (1 << 20)); }),
+       "too large: 1050934 bytes, more than a picture of 256 x 3 can take (1050880)"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -276,6 +323,124 @@ TEST(PictureImport, RefusesWhatItCannotTakeWithTheReason) {
     EXPECT_EQ(I.Status, 0);
     EXPECT_TRUE(I.Pixels.empty());
     EXPECT_NE(I.Reason.find(C.Expected), std::string::npos) << I.Reason;
+  }
+}
+} // namespace
+
+namespace {
+// The mean colour of each 8 x 8 block, per channel, of colours or of palette indexes.
+std::vector<std::array<double, 3>> BlockMeans(const std::function<uint32_t(size_t)> &ColourAt,
+                                              int Rows) {
+  std::vector<std::array<double, 3>> Means;
+  for (int BY = 0; BY < Rows; BY += 8)
+    for (int BX = 0; BX < 256; BX += 8) {
+      std::array<double, 3> Sum{};
+      for (int Y = BY; Y < BY + 8; ++Y)
+        for (int X = BX; X < BX + 8; ++X) {
+          const uint32_t C = ColourAt(static_cast<size_t>(Y) * 256 + static_cast<size_t>(X));
+          Sum[0] += (C >> 16) & 0xFF;
+          Sum[1] += (C >> 8) & 0xFF;
+          Sum[2] += C & 0xFF;
+        }
+      for (double &S : Sum)
+        S /= 64;
+      Means.push_back(Sum);
+    }
+  return Means;
+}
+
+// How far, summed over the blocks, the picture's block means lie from the source's.
+double BlockError(const Rgb &Source, const Bytes &Pixels, int Rows) {
+  const auto Want = BlockMeans([&](size_t i) { return Source[i]; }, Rows);
+  const auto Got = BlockMeans([&](size_t i) { return GamePalette[Pixels[i]]; }, Rows);
+  double Total = 0;
+  for (size_t b = 0; b < Want.size(); ++b)
+    Total += std::hypot(Want[b][0] - Got[b][0], Want[b][1] - Got[b][1], Want[b][2] - Got[b][2]);
+  return Total;
+}
+
+Imported ImportWith(const Bytes &File, int Rows, const ImportOptions &Options) {
+  Imported I;
+  I.Status = ImportPicture(File.data(), File.size(), Rows, I.Pixels, I.Mapping, I.Reason, Options);
+  return I;
+}
+
+TEST(PictureImportDither, AGradientsBlocksComeCloserToTheirColour) {
+  // From one of the palette's reds across to one of its blues, towards one of its greys down:
+  // every colour a mix of palette colours, which a plain mapping gives as flat bands.
+  const int Rows = 64;
+  Rgb Source(256 * Rows);
+  const uint32_t Corners[3] = {GamePalette[43], GamePalette[156], GamePalette[5]};
+  for (int Y = 0; Y < Rows; ++Y)
+    for (int X = 0; X < 256; ++X) {
+      const double Across = X / 255.0, Down = Y / 63.0;
+      uint32_t C = 0;
+      for (int Shift = 16; Shift >= 0; Shift -= 8) {
+        const auto Channel = [&](int k) { return static_cast<double>(Corners[k] >> Shift & 0xFF); };
+        const double Top = Channel(0) * (1 - Across) + Channel(1) * Across;
+        C |= static_cast<uint32_t>(std::lround(Top * (1 - Down) + Channel(2) * Down)) << Shift;
+      }
+      Source[static_cast<size_t>(Y * 256 + X)] = C;
+    }
+  ImportOptions Dither;
+  Dither.Dither = 1;
+  for (const Bytes &File :
+       {BuildPng(256, Rows, Source, 3), BuildTruecolourBmp(256, Rows, Source, 24)}) {
+    SCOPED_TRACE(File[0] == 'B' ? "BMP" : "PNG");
+    const Imported Plain = Import(File, Rows);
+    const Imported Dithered = ImportWith(File, Rows, Dither);
+    ASSERT_EQ(Plain.Status, 1) << Plain.Reason;
+    ASSERT_EQ(Dithered.Status, 1) << Dithered.Reason;
+    const double PlainError = BlockError(Source, Plain.Pixels, Rows);
+    const double DitheredError = BlockError(Source, Dithered.Pixels, Rows);
+    EXPECT_LT(DitheredError, PlainError / 2) << PlainError;
+    EXPECT_EQ(Plain.Mapping.Dithered, 0);
+    EXPECT_EQ(Dithered.Mapping.Dithered, 1);
+    EXPECT_EQ(
+        DescribeMapping(Dithered.Mapping).rfind("dithered to the game palette by colour: ", 0), 0u);
+  }
+}
+
+TEST(PictureImportDither, KeepsWithinTheColoursOfEachLimitAndLeavesPaletteIndexesAlone) {
+  // An 8-bit BMP whose table holds the game palette but for its first 64 entries, which are
+  // other colours: the pixels of the rest keep their index, the others are dithered, inside
+  // the limited rectangles only to colours the plain mapping gives there.
+  const int Rows = 32;
+  FixtureRandom Random(11);
+  Rgb Table(256);
+  for (size_t i = 0; i < 256; ++i)
+    Table[i] = i < 64 ? Random.Next() & 0xFFFFFF : GamePalette[i];
+  Bytes Pixels(256 * Rows);
+  for (size_t i = 0; i < Pixels.size(); ++i)
+    Pixels[i] =
+        static_cast<uint8_t>(i % 256 < 128 ? (i / 256 + i / 3) % 64 : 64 + Random.Next() % 192);
+  const Bytes File = BuildBmpWithTable(256, Rows, Pixels, Table);
+  ImportOptions Options;
+  Options.Dither = 1;
+  Options.Limits = {{0, 0, 40, 16}, {30, 8, 40, 20}, {100, 4, 20, 20}};
+  const Imported Plain = Import(File, Rows);
+  const Imported Dithered = ImportWith(File, Rows, Options);
+  ASSERT_EQ(Plain.Status, 1) << Plain.Reason;
+  ASSERT_EQ(Dithered.Status, 1) << Dithered.Reason;
+  EXPECT_NE(Dithered.Pixels, Plain.Pixels);
+  for (size_t i = 0; i < Pixels.size(); ++i)
+    if (Pixels[i] >= 64) {
+      ASSERT_EQ(Dithered.Pixels[i], Pixels[i]) << i;
+    }
+  for (const ColourLimit &L : Options.Limits) {
+    SCOPED_TRACE(L.X);
+    std::array<bool, 256> Had{};
+    int Changed = 0;
+    for (int Y = L.Y; Y < L.Y + L.Height; ++Y)
+      for (int X = L.X; X < L.X + L.Width; ++X)
+        Had[Plain.Pixels[static_cast<size_t>(Y * 256 + X)]] = true;
+    for (int Y = L.Y; Y < L.Y + L.Height; ++Y)
+      for (int X = L.X; X < L.X + L.Width; ++X) {
+        const size_t At = static_cast<size_t>(Y * 256 + X);
+        EXPECT_TRUE(Had[Dithered.Pixels[At]]) << X << ", " << Y;
+        Changed += Dithered.Pixels[At] != Plain.Pixels[At];
+      }
+    EXPECT_GT(Changed, 0);
   }
 }
 } // namespace

@@ -58,12 +58,22 @@ void HostDelete(const std::string &Path) {
   unlink(Path.c_str());
 }
 
+HostPathKind HostOutputKind(const std::string &Path) {
+  struct stat St;
+  if (lstat(Path.c_str(), &St) != 0) return HostPathKind::Missing;
+  if (S_ISREG(St.st_mode)) return HostPathKind::Regular;
+  if (S_ISDIR(St.st_mode)) return HostPathKind::Directory;
+  if (S_ISLNK(St.st_mode)) return HostPathKind::Link;
+  if (S_ISFIFO(St.st_mode)) return HostPathKind::Fifo;
+  if (S_ISCHR(St.st_mode) || S_ISBLK(St.st_mode)) return HostPathKind::Device;
+  return HostPathKind::Other; // a socket
+}
+
 int HostSameFile(const std::string &A, const std::string &B) {
   struct stat First, Second;
   return stat(A.c_str(), &First) == 0 && stat(B.c_str(), &Second) == 0 &&
          First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
 }
-
 
 // pread and pwrite on the descriptor: the seek and the transfer in one call, the stream's
 // position untouched. Its buffer holds nothing: the stream is unbuffered.

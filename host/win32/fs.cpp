@@ -61,6 +61,34 @@ int HostIsRegularFile(const std::string &Path) {
          !(Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
+HostPathKind HostOutputKind(const std::string &Path) {
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
+  if (Attributes != INVALID_FILE_ATTRIBUTES) {
+    if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostPathKind::Link;
+    if (Attributes & FILE_ATTRIBUTE_DIRECTORY) return HostPathKind::Directory;
+    if (Attributes & FILE_ATTRIBUTE_DEVICE) return HostPathKind::Device;
+  } else if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
+    return HostPathKind::Missing;
+  }
+  // CON, NUL or a pipe may show the attributes of a file, or none: what a handle to them is
+  // tells. Opened for no access at all, which reads and writes nothing.
+  const HandlePtr Handle(CreateFileW(
+      Name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (Handle.get() == INVALID_HANDLE_VALUE) return HostPathKind::Missing;
+  switch (GetFileType(Handle.get())) {
+  case FILE_TYPE_DISK:
+    return HostPathKind::Regular;
+  case FILE_TYPE_CHAR:
+    return HostPathKind::Device;
+  case FILE_TYPE_PIPE:
+    return HostPathKind::Fifo;
+  default:
+    return HostPathKind::Other;
+  }
+}
+
 void HostDelete(const std::string &Path) {
   DeleteFileW(HostSystemPath(Path).c_str());
 }
@@ -82,7 +110,6 @@ int HostSameFile(const std::string &A, const std::string &B) {
          First.nFileIndexHigh == Second.nFileIndexHigh &&
          First.nFileIndexLow == Second.nFileIndexLow;
 }
-
 
 // The runtime's seek, then the transfer: its streams have no positioned calls of their own.
 size_t HostSystemReadAt(std::FILE *File, int64_t Offset, void *Buffer, size_t Count) {

@@ -86,6 +86,132 @@ std::vector<uint8_t> BuildPng(int Width, int Height, const Rgb &Colours, int Cha
 }
 
 namespace {
+uint32_t Crc32(const uint8_t *Bytes, size_t Size) {
+  uint32_t Crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < Size; ++i) {
+    Crc ^= Bytes[i];
+    for (int k = 0; k < 8; ++k)
+      Crc = Crc & 1 ? (Crc >> 1) ^ 0xEDB88320u : Crc >> 1;
+  }
+  return ~Crc;
+}
+void PutU32Big(std::vector<uint8_t> &Out, uint32_t V) {
+  for (int Shift = 24; Shift >= 0; Shift -= 8)
+    Out.push_back(static_cast<uint8_t>(V >> Shift));
+}
+void AppendChunk(std::vector<uint8_t> &Png, const char *Type, const std::vector<uint8_t> &Data) {
+  PutU32Big(Png, static_cast<uint32_t>(Data.size()));
+  const size_t TypeAt = Png.size();
+  Png.insert(Png.end(), Type, Type + 4);
+  Png.insert(Png.end(), Data.begin(), Data.end());
+  PutU32Big(Png, Crc32(Png.data() + TypeAt, Png.size() - TypeAt));
+}
+
+// Deflate's bits, first bit lowest; a Huffman code goes in from its highest bit.
+struct BitWriter {
+  std::vector<uint8_t> Bytes;
+  int Used = 8;
+  void Bit(int B) {
+    if (Used == 8) {
+      Bytes.push_back(0);
+      Used = 0;
+    }
+    Bytes.back() = static_cast<uint8_t>(Bytes.back() | (B & 1) << Used++);
+  }
+  void Value(uint32_t V, int Count) { // lowest bit first
+    for (int i = 0; i < Count; ++i)
+      Bit(static_cast<int>(V >> i));
+  }
+  void Code(uint32_t C, int Length) { // highest bit first
+    for (int i = Length - 1; i >= 0; --i)
+      Bit(static_cast<int>(C >> i));
+  }
+};
+} // namespace
+
+std::vector<uint8_t> BuildPngOfStream(int Width, int Height, int BitDepth, int ColourType,
+                                      int Interlaced, const std::vector<uint8_t> &Stream) {
+  std::vector<uint8_t> Png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> Header;
+  PutU32Big(Header, static_cast<uint32_t>(Width));
+  PutU32Big(Header, static_cast<uint32_t>(Height));
+  Header.insert(Header.end(), {static_cast<uint8_t>(BitDepth), static_cast<uint8_t>(ColourType), 0,
+                               0, static_cast<uint8_t>(Interlaced)});
+  AppendChunk(Png, "IHDR", Header);
+  AppendChunk(Png, "IDAT", Stream);
+  AppendChunk(Png, "IEND", {});
+  return Png;
+}
+
+std::vector<uint8_t> ZlibOf(const std::vector<uint8_t> &Bytes) {
+  int Length = 0;
+  unsigned char *Stream = stbi_zlib_compress(const_cast<unsigned char *>(Bytes.data()),
+                                             static_cast<int>(Bytes.size()), &Length, 8);
+  std::vector<uint8_t> Out(Stream, Stream + Length);
+  STBIW_FREE(Stream);
+  return Out;
+}
+
+std::vector<uint8_t> BuildInterlacedPng(int Width, int Height, const Rgb &Colours) {
+  constexpr int Passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<uint8_t> Rows;
+  for (const auto &P : Passes)
+    for (int Y = P[1]; Y < Height; Y += P[3]) {
+      if (P[0] >= Width) break;
+      Rows.push_back(0); // no filter
+      for (int X = P[0]; X < Width; X += P[2]) {
+        const uint32_t C = Colours[static_cast<size_t>(Y * Width + X)];
+        Rows.insert(Rows.end(), {static_cast<uint8_t>(C >> 16), static_cast<uint8_t>(C >> 8),
+                                 static_cast<uint8_t>(C)});
+      }
+    }
+  return BuildPngOfStream(Width, Height, 8, 2, 1, ZlibOf(Rows));
+}
+
+std::vector<uint8_t> ZeroBombStream(uint64_t Count) {
+  // One block with its own codes: for lengths and literals 285 (a copy of 258) in one bit, the
+  // literal 0 and the block's end in two; one distance code, 1 back, in one bit. Their lengths
+  // are sent in the code-length alphabet, where 18 (a run of zeros) takes one bit, 1 and 2 two.
+  BitWriter W;
+  W.Value(1, 1);         // the last block
+  W.Value(2, 2);         // with codes of its own
+  W.Value(286 - 257, 5); // literal and length codes 0 to 285
+  W.Value(0, 5);         // one distance code
+  W.Value(18 - 4,
+          4); // code-length lengths in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+  const int Order[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+  for (int Symbol : Order)
+    W.Value(Symbol == 18 ? 1 : Symbol == 1 || Symbol == 2 ? 2 : 0, 3);
+  // Canonical: 18 is 0, 1 is 10, 2 is 11.
+  const auto Zeros = [&](uint32_t Run) { // 11 to 138
+    W.Code(0, 1);
+    W.Value(Run - 11, 7);
+  };
+  W.Code(3, 2); // literal 0: length 2
+  Zeros(138);
+  Zeros(117);   // 1 to 255
+  W.Code(3, 2); // 256: length 2
+  Zeros(28);    // 257 to 284
+  W.Code(2, 2); // 285: length 1
+  W.Code(2, 2); // distance 0: length 1
+  // Canonical: 285 is 0, literal 0 is 10, 256 is 11; the distance 0.
+  W.Code(2, 2);
+  uint64_t Left = Count - 1;
+  for (; Left >= 258; Left -= 258) {
+    W.Code(0, 1);
+    W.Code(0, 1);
+  }
+  for (; Left > 0; --Left)
+    W.Code(2, 2);
+  W.Code(3, 2);
+  std::vector<uint8_t> Stream = {0x78, 0x01};
+  Stream.insert(Stream.end(), W.Bytes.begin(), W.Bytes.end());
+  PutU32Big(Stream, static_cast<uint32_t>(Count % 65521) << 16 | 1); // Adler-32 of zeros
+  return Stream;
+}
+
+namespace {
 double Squared(uint32_t A, uint32_t B) {
   const double R1 = (A >> 16) & 0xFF, G1 = (A >> 8) & 0xFF, B1 = A & 0xFF;
   const double R2 = (B >> 16) & 0xFF, G2 = (B >> 8) & 0xFF, B2 = B & 0xFF;

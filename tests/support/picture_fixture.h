@@ -21,6 +21,17 @@ std::vector<uint8_t> BuildBmpWithTable(int Width, int Height, const std::vector<
 std::vector<uint8_t> BuildPng(int Width, int Height, const Rgb &Colours, int Channels,
                               uint32_t Seed = 0);
 
+// A PNG of Width x Height whose IHDR gives BitDepth, ColourType and Interlaced, with Stream (a
+// zlib stream) as its one IDAT chunk, the CRCs right.
+std::vector<uint8_t> BuildPngOfStream(int Width, int Height, int BitDepth, int ColourType,
+                                      int Interlaced, const std::vector<uint8_t> &Stream);
+// An 8-bit RGB PNG in the seven passes of Adam7 interlacing, rows unfiltered.
+std::vector<uint8_t> BuildInterlacedPng(int Width, int Height, const Rgb &Colours);
+// Bytes as a zlib stream, by stb_image_write's compressor.
+std::vector<uint8_t> ZlibOf(const std::vector<uint8_t> &Bytes);
+// A zlib stream that inflates to Count zero bytes, about Count / 1032 bytes long: a bomb.
+std::vector<uint8_t> ZeroBombStream(uint64_t Count);
+
 // The palette index nearest to Colour by the redmean formula as published, in floating point
 // over all 256 entries, the lowest index of equally near ones; and that distance.
 uint8_t ReferenceNearest(uint32_t Colour);

@@ -1,4 +1,5 @@
-// file_io.h - reading an input file: a regular file, its length known before it is read
+// file_io.h - reading an input file: a regular file, its length known before it is read, and a
+// picture file no longer than its own header allows
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,8 @@ struct InputFile {
 int OpenInput(const std::string &Path, InputFile &In, std::string &Reason);
 // The first Count bytes of the file into Bytes, in one read; 0 with Reason on failure.
 int ReadInput(InputFile &In, uint64_t Count, std::vector<uint8_t> &Bytes, std::string &Reason);
+
+// The picture file at Path for a picture of 256 x Rows, read whole only when it is no longer
+// than LargestPictureFile gives from its first bytes; 0 with Reason otherwise.
+int ReadPictureFile(const std::string &Path, int Rows, std::vector<uint8_t> &Bytes,
+                    std::string &Reason);

@@ -1,7 +1,10 @@
 // file_io.cpp - reading an input file: a regular file, its length known before it is read
-#include "converter/file_io.h"
+#include "picture/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+
+#include "picture/import.h"
 
 int OpenInput(const std::string &Path, InputFile &In, std::string &Reason) {
   In.File = HostOpen(Path, "rb");
@@ -30,4 +33,24 @@ int ReadInput(InputFile &In, uint64_t Count, std::vector<uint8_t> &Bytes, std::s
   }
   Bytes.swap(Content);
   return 1;
+}
+
+int ReadPictureFile(const std::string &Path, int Rows, std::vector<uint8_t> &Bytes,
+                    std::string &Reason) {
+  InputFile In;
+  std::vector<uint8_t> Head;
+  if (!OpenInput(Path, In, Reason) ||
+      !ReadInput(In, std::min<uint64_t>(In.Length, PictureHeadSize), Head, Reason))
+    return 0;
+  const uint64_t Largest = LargestPictureFile(Head.data(), Head.size(), Rows);
+  if (Largest == 0) {
+    Reason = "not a BMP or PNG picture";
+    return 0;
+  }
+  if (In.Length > Largest) {
+    Reason = "too large: " + std::to_string(In.Length) + " bytes, more than a picture of 256 x " +
+             std::to_string(Rows) + " can take (" + std::to_string(Largest) + ")";
+    return 0;
+  }
+  return ReadInput(In, In.Length, Bytes, Reason);
 }
