@@ -1,6 +1,7 @@
 // picture_fixture.cpp - test support: pictures in the forms paint programs save
 #include "support/picture_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 // The PNG writer, private to this file so that no other copy of it can clash.
 #define STB_IMAGE_WRITE_STATIC
@@ -205,8 +206,11 @@ std::vector<uint8_t> ZeroBombStream(uint64_t Count) {
   for (; Left > 0; --Left)
     W.Code(2, 2);
   W.Code(3, 2);
-  std::vector<uint8_t> Stream = {0x78, 0x01};
-  Stream.insert(Stream.end(), W.Bytes.begin(), W.Bytes.end());
+  // The zlib head, then the deflate bytes (built in this order, GCC 12 sees no overflow).
+  std::vector<uint8_t> Stream(2 + W.Bytes.size());
+  Stream[0] = 0x78;
+  Stream[1] = 0x01;
+  std::copy(W.Bytes.begin(), W.Bytes.end(), Stream.begin() + 2);
   PutU32Big(Stream, static_cast<uint32_t>(Count % 65521) << 16 | 1); // Adler-32 of zeros
   return Stream;
 }
