@@ -67,11 +67,6 @@ int CheckJamLength(const std::vector<uint8_t> &StoredHead, uint64_t Length, int 
   return 1;
 }
 
-int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
-  std::vector<uint8_t> Copy = Stored;
-  return ParseJamInPlace(Copy, Out, Reason);
-}
-
 int ParseJamInPlace(std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
   // The stream is its own inverse: a file that does not parse is encrypted back as it was.
   CryptJam(Stored.data(), Stored.size());
@@ -89,10 +84,4 @@ void EncodeJamInPlace(Jam &File, std::vector<uint8_t> &Stored) {
   CryptJam(File.Plain.data(), File.Plain.size());
   Stored.swap(File.Plain);
   File.Plain.clear();
-}
-
-std::vector<uint8_t> EncodeJam(const Jam &File) {
-  std::vector<uint8_t> Stored = File.Plain;
-  CryptJam(Stored.data(), Stored.size());
-  return Stored;
 }

@@ -27,10 +27,8 @@ struct Jam {
 };
 
 // Decrypts Stored and checks its structure: 1 to 256 textures, the length exactly what the
-// header and records give, every texture inside the canvas. 0 with Reason on failure.
-int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason);
-// ParseJam without a copy: Stored's bytes become Out.Plain, Stored is left empty. On failure
-// Stored is as it was.
+// header and records give, every texture inside the canvas. Stored's bytes become Out.Plain,
+// Stored is left empty; 0 with Reason on failure, Stored then as it was.
 int ParseJamInPlace(std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason);
 
 // As many of a stored JAM's first bytes as CheckJamLength needs at most: its header and the
@@ -38,11 +36,9 @@ int ParseJamInPlace(std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason)
 inline constexpr size_t JamLargestHead = JamHeaderSize + JamRecordSize * 256;
 // Whether a stored JAM file of Length bytes, whose first bytes are StoredHead (all of them, or at
 // least JamLargestHead), has the length its header and records give, with its canvas's Height:
-// so a file is checked before it is read whole. 0 with ParseJam's Reason otherwise.
+// so a file is checked before it is read whole. 0 with ParseJamInPlace's Reason otherwise.
 int CheckJamLength(const std::vector<uint8_t> &StoredHead, uint64_t Length, int &Height,
                    std::string &Reason);
 
-// The file as it is stored: Plain encrypted.
-std::vector<uint8_t> EncodeJam(const Jam &File);
-// EncodeJam without a copy: File.Plain, encrypted, becomes Stored and File is left empty.
+// The file as it is stored: File.Plain, encrypted, becomes Stored and File is left empty.
 void EncodeJamInPlace(Jam &File, std::vector<uint8_t> &Stored);

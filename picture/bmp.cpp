@@ -2,8 +2,6 @@
 #include "picture/bmp.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
 #include "host/bytes.h"
 #include "picture/palette.h"
@@ -39,17 +37,4 @@ void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Heig
   PutU32(bmfh + BmpFileSizeAt, static_cast<uint32_t>(FileSize));
   // bfReserved1 and bfReserved2 stay 0.
   PutU32(bmfh + BmpOffBitsAt, BmpPixelsAt);
-}
-
-int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
-  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[BmpColourTableSize]);
-  if (!p) return 0;
-  FillColourTable(p.get());
-  uint8_t bmfh[BmpFileHeaderSize];
-  uint8_t bmih[BmpInfoHeaderSize];
-  FillBitmapHeaders(bmfh, bmih, Width, Height);
-  if (std::fwrite(bmfh, 1, sizeof bmfh, File) != sizeof bmfh) return 0;
-  if (std::fwrite(bmih, 1, sizeof bmih, File) != sizeof bmih) return 0;
-  if (std::fwrite(p.get(), 1, BmpColourTableSize, File) != BmpColourTableSize) return 0;
-  return 1;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Sizes of the three parts that WriteBitmapInfo writes.
+// Sizes of the three parts of a BMP's head: file header, info header, colour table.
 inline constexpr int32_t BmpFileHeaderSize = 14;
 inline constexpr int32_t BmpInfoHeaderSize = 40;
 inline constexpr int32_t BmpColourTableSize = 1024;
@@ -29,8 +29,3 @@ static_assert(BmiClrImportantAt + 4 == BmpInfoHeaderSize && BmpOffBitsAt + 4 == 
 void FillBitmapHeaders(uint8_t *bmfh, uint8_t *bmih, int32_t Width, int32_t Height);
 // GamePalette as a BMP colour table: 256 entries of blue, green, red, 0.
 void FillColourTable(uint8_t *p);
-
-// Writes the file header, the info header and GamePalette as colour table (1078 bytes) at the
-// stream's position, for Height rows of Width 8-bit pixels; the caller appends the rows. 1 when
-// all three were written in full, 0 otherwise. Neither closes nor repositions the stream.
-int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height);

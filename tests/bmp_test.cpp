@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "host/file.h"
 #include "picture/bmp.h"
+#include "support/picture_fixture.h"
 
 namespace {
 // Writes the head into a fresh temporary file and reads it back.

@@ -157,3 +157,8 @@ std::vector<uint8_t> RandomPicture(int Height, uint32_t Seed) {
     Pixel = static_cast<uint8_t>(Random.Next());
   return Pixels;
 }
+
+int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason) {
+  std::vector<uint8_t> Copy = Stored;
+  return ParseJamInPlace(Copy, Out, Reason);
+}

@@ -1,6 +1,8 @@
 // jam_fixture.h - test support: JAM files built from the format, for installations and tests
 #pragma once
 
+#include "converter/jam_file.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -47,3 +49,6 @@ std::vector<uint8_t> BuildBmp(int Width, int Height, const std::vector<uint8_t> 
 
 // A 256-pixel-wide picture of Height rows, top row first, every index drawn from Seed.
 std::vector<uint8_t> RandomPicture(int Height, uint32_t Seed);
+
+// ParseJamInPlace on a copy of Stored, for the tests that keep their bytes.
+int ParseJam(const std::vector<uint8_t> &Stored, Jam &Out, std::string &Reason);

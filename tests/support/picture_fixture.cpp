@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 // The PNG writer, private to this file so that no other copy of it can clash.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -10,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "host/bytes.h"
+#include "picture/bmp.h"
 #include "picture/palette.h"
 #include "support/jam_fixture.h"
 #include "support/random.h"
@@ -237,4 +240,17 @@ uint8_t ReferenceNearest(uint32_t Colour) {
         Squared(Colour, GamePalette[static_cast<size_t>(Best)]))
       Best = i;
   return static_cast<uint8_t>(Best);
+}
+
+int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height) {
+  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[BmpColourTableSize]);
+  if (!p) return 0;
+  FillColourTable(p.get());
+  uint8_t bmfh[BmpFileHeaderSize];
+  uint8_t bmih[BmpInfoHeaderSize];
+  FillBitmapHeaders(bmfh, bmih, Width, Height);
+  if (std::fwrite(bmfh, 1, sizeof bmfh, File) != sizeof bmfh) return 0;
+  if (std::fwrite(bmih, 1, sizeof bmih, File) != sizeof bmih) return 0;
+  if (std::fwrite(p.get(), 1, BmpColourTableSize, File) != BmpColourTableSize) return 0;
+  return 1;
 }

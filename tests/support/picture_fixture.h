@@ -2,6 +2,8 @@
 // independent nearest-colour search to check the import against
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <vector>
 
@@ -36,3 +38,8 @@ std::vector<uint8_t> ZeroBombStream(uint64_t Count);
 // over all 256 entries, the lowest index of equally near ones; and that distance.
 uint8_t ReferenceNearest(uint32_t Colour);
 double ReferenceDistance(uint32_t A, uint32_t B);
+
+// Writes the file header, the info header and the game palette as colour table (1078 bytes) at
+// the stream's position, for Height rows of Width 8-bit pixels; 1 when all three were written
+// in full, 0 otherwise. Neither closes nor repositions the stream.
+int WriteBitmapInfo(std::FILE *File, int32_t Width, int32_t Height);
