@@ -62,8 +62,10 @@ int WriteBmpIntoJam(Jam &File, const std::vector<uint8_t> &Pixels, std::string &
     return 0;
   }
   const size_t Count = File.Textures.size();
+  // Each texture's slots and colours, found in one scan of its rectangle.
   std::vector<std::array<uint8_t, 256>> Slots(Count);
-  std::array<bool, 256> Used{};
+  std::vector<std::array<bool, 256>> Used(Count);
+  std::vector<int> Colours(Count);
   // The first texture with more colours than its tables, and the first that would give a pixel
   // another value than an earlier texture over it (at its first such pixel, row by row): the
   // earlier of the two is refused, the colours of a texture before its pixels. Everything is
@@ -72,7 +74,8 @@ int WriteBmpIntoJam(Jam &File, const std::vector<uint8_t> &Pixels, std::string &
   int ClashRow = 0, ClashCol = 0;
   for (size_t t = 0; t < Count; ++t) {
     const JamTexture &T = File.Textures[t];
-    if (SlotsOf(T, Pixels, Slots[t], Used) > T.Q && T.Q > 0 && TooMany == Count) TooMany = t;
+    Colours[t] = SlotsOf(T, Pixels, Slots[t], Used[t]);
+    if (Colours[t] > T.Q && T.Q > 0 && TooMany == Count) TooMany = t;
   }
   OverTextures(File, Pixels, Slots, [&](int Row, int Col, size_t t, uint8_t Value, int Earlier) {
     if (Earlier >= 0 && Earlier != Value && t < Clash) {
@@ -83,8 +86,8 @@ int WriteBmpIntoJam(Jam &File, const std::vector<uint8_t> &Pixels, std::string &
   });
   if (TooMany < Count && TooMany <= Clash) {
     Reason = "too many colours in texture " + std::to_string(TooMany + 1) + ": " +
-             std::to_string(SlotsOf(File.Textures[TooMany], Pixels, Slots[TooMany], Used)) +
-             ", the limit is " + std::to_string(File.Textures[TooMany].Q);
+             std::to_string(Colours[TooMany]) + ", the limit is " +
+             std::to_string(File.Textures[TooMany].Q);
     return 0;
   }
   if (Clash < Count) {
@@ -106,13 +109,12 @@ int WriteBmpIntoJam(Jam &File, const std::vector<uint8_t> &Pixels, std::string &
   for (size_t t = 0; t < Count; ++t) {
     const JamTexture &T = File.Textures[t];
     if (T.Q == 0) continue;
-    SlotsOf(T, Pixels, Slots[t], Used);
     uint8_t *Table0 = File.Plain.data() + T.TableOffset;
     const size_t Q = static_cast<size_t>(T.Q);
     std::fill(Table0, Table0 + Q, 0);
     size_t Next = 0;
     for (int Index = 0; Index < 256; ++Index)
-      if (Used[static_cast<size_t>(Index)]) Table0[Next++] = static_cast<uint8_t>(Index);
+      if (Used[t][static_cast<size_t>(Index)]) Table0[Next++] = static_cast<uint8_t>(Index);
     for (int Step = 1; Step <= 3; ++Step)
       for (size_t j = 0; j < Q; ++j)
         Table0[Q * static_cast<size_t>(Step) + j] = DarkerShade(Table0[j], Step);
