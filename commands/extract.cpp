@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "artwork/convert.h"
-#include "commands/carset_toml.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "carset/names.h"
-#include "commands/carset_toml.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "game/values.h"
 #include "artwork/convert.h"

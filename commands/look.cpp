@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "carset/toml.h"
+
 int LookArguments::Has(const std::string &Flag) const {
   return std::find(Flags.begin(), Flags.end(), Flag) != Flags.end();
 }
@@ -80,6 +82,7 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
   const uint8_t *Data = CarSetBytesAt(*Set, LocateDataSections(Set->Directory));
   if (!Zero || !Data) return Outside(Path, "data area");
   Set->DriverZero = *Zero;
+  Set->HasGameSettings = Set->Directory.HasGameSettings;
   std::copy_n(Data, Set->Sections.size(), Set->Sections.begin());
   if (Set->Directory.HasGameSettings) {
     const uint8_t *Block = CarSetBytesAt(*Set, LocateGameSettings(Set->Directory));
@@ -101,4 +104,13 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
     }
   }
   return 1;
+}
+
+std::string CarSetToml(const LookCarSet &Set) {
+  return CarSetToml(Set, static_cast<const CarSetValues &>(Set));
+}
+
+int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
+                   int TyrePictures, CarSetValues *Values, std::vector<std::string> *Errors) {
+  return ReadCarSetToml(Path, Text, Source, Source, TyrePictures, Values, Errors);
 }

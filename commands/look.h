@@ -31,11 +31,7 @@ int SplitLookArguments(int argc, char **argv, const std::string &Command,
                        LookArguments *Arguments);
 
 // A car set read for looking at: the value read once, with its data and settings picked out.
-struct LookCarSet : CarSet {
-  uint8_t DriverZero = 0;
-  std::array<uint8_t, DataSectionsLength> Sections{};
-  std::array<uint8_t, GameSettingsLength> Settings{}; // when Directory.HasGameSettings
-};
+struct LookCarSet : CarSet, CarSetValues {};
 
 // How a damaged trailer is met: shown under a warning, or refused unless forced.
 enum TrailerRule { WarnOnDamage, RefuseDamage, ForceDamage };
@@ -44,3 +40,8 @@ enum TrailerRule { WarnOnDamage, RefuseDamage, ForceDamage };
 // byte, data sections and settings block. Every section it reads, and with WithBitmaps every
 // bitmap, must lie inside the file before the trailer. 0 after printing why not.
 int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, LookCarSet *Set);
+
+// CARSET.TOML of a car set read for looking at, and read back over one.
+std::string CarSetToml(const LookCarSet &Set);
+int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
+                   int TyrePictures, CarSetValues *Values, std::vector<std::string> *Errors);

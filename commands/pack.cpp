@@ -10,7 +10,7 @@
 #include "artwork/convert.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
-#include "commands/carset_toml.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "host/bytes.h"
 #include "host/dir.h"
@@ -54,70 +54,6 @@ int FindPicture(const Folder &In, int Index, std::string *Path) {
   return 1;
 }
 
-// A fresh version 160 car set's directory: the sections in the order of the format's
-// description, each straight after the one before, with the bytes it skips before its first
-// pixel; 0 for the offset of an absent section.
-CarSetDirectory FreshDirectory(int HasTyres, int HasGameSettings) {
-  CarSetDirectory D;
-  D.Form = 160;
-  D.HasTyres = static_cast<uint8_t>(HasTyres);
-  D.HasGameSettings = static_cast<uint8_t>(HasGameSettings);
-  int32_t At = V160HeadLength;
-  D.CarBitmapsOffset = At;
-  At += V160CarSkip + CarCount * CarBitmapBytes;
-  D.HelmetBitmapOffset = At;
-  At += V160HelmetSkip + BitmapBytes(HelmetIndex);
-  if (HasTyres) {
-    D.TyreBitmapsOffset = At;
-    At += TyreBitmapsBytes();
-  }
-  D.DataAreaOffset = At;
-  At += 1 + DataSectionsLength;
-  if (HasGameSettings) {
-    D.GameSettingsOffset = At;
-    At += GameSettingsLength;
-  }
-  D.CoveredLength = At;
-  return D;
-}
-
-std::vector<uint8_t> FreshHead(const CarSetDirectory &D) {
-  std::vector<uint8_t> Bytes(static_cast<size_t>(D.CoveredLength) + 4, 0);
-  std::copy_n("QUILLON", 7, Bytes.begin());
-  PutU16(&Bytes[7], 160);
-  PutU32(&Bytes[V160CarBitmapsAt], static_cast<uint32_t>(D.CarBitmapsOffset));
-  PutU32(&Bytes[V160HelmetBitmapAt], static_cast<uint32_t>(D.HelmetBitmapOffset));
-  Bytes[V160HasTyresAt] = D.HasTyres;
-  PutU32(&Bytes[V160TyreBitmapsAt], static_cast<uint32_t>(D.TyreBitmapsOffset));
-  PutU32(&Bytes[V160DataAreaAt], static_cast<uint32_t>(D.DataAreaOffset));
-  Bytes[V160HasGameSettingsAt] = D.HasGameSettings;
-  PutU32(&Bytes[V160GameSettingsAt], static_cast<uint32_t>(D.GameSettingsOffset));
-  return Bytes;
-}
-
-// The data and the pictures given written at their places, then the trailer renewed.
-void Fill(std::vector<uint8_t> &Bytes, const CarSetDirectory &D, const CarSetValues &Values,
-          const std::array<std::optional<std::vector<uint8_t>>, BitmapCount> &Pictures) {
-  Bytes[static_cast<size_t>(LocateDriverZero(D).First)] = Values.DriverZero;
-  std::copy(Values.Sections.begin(), Values.Sections.end(),
-            Bytes.begin() + LocateDataSections(D).First);
-  if (D.HasGameSettings)
-    std::copy(Values.Settings.begin(), Values.Settings.end(),
-              Bytes.begin() + LocateGameSettings(D).First);
-  for (int Index = 0; Index < BitmapCount; ++Index) {
-    const std::optional<std::vector<uint8_t>> &Pixels = Pictures[static_cast<size_t>(Index)];
-    if (!Pixels) continue;
-    // The picture comes top row first, the car set keeps the bottom row first.
-    const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
-    const int64_t First = LocateBitmap(D, Index).First;
-    for (int32_t Row = 0; Row < Rows; ++Row)
-      std::copy_n(Pixels->begin() + static_cast<ptrdiff_t>(Row) * BitmapWidth, BitmapWidth,
-                  Bytes.begin() + First + static_cast<int64_t>(Rows - 1 - Row) * BitmapWidth);
-  }
-  CheckSumState State;
-  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
-  PutCheckSum(&Bytes[Bytes.size() - 4], State);
-}
 } // namespace
 
 int CommandPack(int argc, char **argv) {
@@ -164,17 +100,17 @@ int CommandPack(int argc, char **argv) {
   if (!ReadWhole(TomlPath, &TomlBytes)) return 1;
   Inputs.push_back(TomlPath);
   CarSetValues Values;
-  std::string Error;
+  std::vector<std::string> Errors;
   if (!ReadCarSetToml(TomlPath, std::string(TomlBytes.begin(), TomlBytes.end()),
-                      Source ? &*Source : nullptr, TyrePictures == TyreCount, &Values, &Error)) {
-    std::fprintf(stderr, "%s; nothing was written.\n", Error.c_str());
+                      Source ? &*Source : nullptr, TyrePictures == TyreCount, &Values, &Errors)) {
+    std::fprintf(stderr, "%s; nothing was written.\n", Errors[0].c_str());
     return 1;
   }
 
   const CarSetDirectory Directory =
       Source ? Source->Directory
-             : FreshDirectory(TyrePictures == TyreCount, Values.HasGameSettings);
-  std::array<std::optional<std::vector<uint8_t>>, BitmapCount> Pictures;
+             : FreshCarSetDirectory(TyrePictures == TyreCount, Values.HasGameSettings);
+  CarSetPictures Pictures;
   std::vector<std::string> Reports;
   for (int Index = 0; Index < BitmapCount; ++Index) {
     const std::string &Path = PicturePaths[static_cast<size_t>(Index)];
@@ -206,8 +142,8 @@ int CommandPack(int argc, char **argv) {
     if (HostSameFile(Output, Input)) return !Refuse(Output, "It is one of the inputs");
   if (HostExists(Output) && !Arguments.Has("--force"))
     return !Refuse(Output, "Exists (--force replaces it)");
-  if (!Source) Bytes = FreshHead(Directory);
-  Fill(Bytes, Directory, Values, Pictures);
+  if (!Source) Bytes = FreshCarSetBytes(Directory);
+  PutCarSetContent(Bytes, Directory, Values, Pictures);
   std::string Reason;
   if (!HostReplaceFile(Output, Bytes, Reason)) return !Refuse(Output, Reason);
   for (const std::string &Report : Reports)
