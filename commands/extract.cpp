@@ -64,10 +64,7 @@ int PrepareFolder(const std::string &Folder, int *Made) {
 }
 } // namespace
 
-int CommandExtract(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--extract", {"--fix-greens", "--force"}, {}, 2, &Arguments))
-    return 1;
+int CommandExtract(const CommandArguments &Arguments) {
   const std::string &Folder = Arguments.Operands[1];
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,

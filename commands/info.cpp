@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "artwork/convert.h"
 #include "carset/names.h"
 #include "carset/toml.h"
 #include "commands/look.h"
 #include "game/values.h"
-#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "picture/palette.h"
 
@@ -247,9 +247,7 @@ void PrintText(const Json &Info) {
 }
 } // namespace
 
-int CommandInfo(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--info", {"--json"}, {}, 1, &Arguments)) return 1;
+int CommandInfo(const CommandArguments &Arguments) {
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], WarnOnDamage, 0, &Set)) return 1;
   const Json Info = CarSetInfo(Set);

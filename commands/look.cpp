@@ -6,50 +6,6 @@
 
 #include "carset/toml.h"
 
-int LookArguments::Has(const std::string &Flag) const {
-  return std::find(Flags.begin(), Flags.end(), Flag) != Flags.end();
-}
-
-std::string LookArguments::Value(const std::string &Option, const std::string &Default) const {
-  for (const auto &[Name, Given] : Values)
-    if (Name == Option) return Given;
-  return Default;
-}
-
-int SplitLookArguments(int argc, char **argv, const std::string &Command,
-                       const std::vector<std::string> &Known,
-                       const std::vector<std::string> &WithValue, size_t Operands,
-                       LookArguments *Arguments) {
-  *Arguments = LookArguments{};
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Arg == Command) continue;
-    if (Arg.rfind("--", 0) != 0) {
-      Arguments->Operands.push_back(Arg);
-      continue;
-    }
-    if (std::find(WithValue.begin(), WithValue.end(), Arg) != WithValue.end()) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "velmora %s: %s needs a value.\n", Command.c_str(), Arg.c_str());
-        return 0;
-      }
-      Arguments->Values.emplace_back(Arg, argv[++i]);
-    } else if (std::find(Known.begin(), Known.end(), Arg) != Known.end()) {
-      Arguments->Flags.push_back(Arg);
-    } else {
-      std::fprintf(stderr, "velmora %s: unknown option %s.\n", Command.c_str(), Arg.c_str());
-      return 0;
-    }
-  }
-  if (Arguments->Operands.size() != Operands) {
-    std::fprintf(stderr, "velmora %s: %s.\n", Command.c_str(),
-                 Arguments->Operands.size() < Operands ? "argument(s) missing"
-                                                       : "too many arguments");
-    return 0;
-  }
-  return 1;
-}
-
 namespace {
 int Outside(const std::string &Path, const char *Section) {
   std::fprintf(stderr, "%s - Its section %s lies outside the file!\n", Path.c_str(), Section);

@@ -10,26 +10,6 @@
 #include "carset/carset.h"
 #include "carset/layout.h"
 
-// A command's arguments after the command itself: the operands (those not beginning with
-// "--") in order, and the options it knows. An option listed in WithValue takes the next
-// argument as its value.
-struct LookArguments {
-  std::vector<std::string> Operands;
-  std::vector<std::string> Flags;
-  std::vector<std::pair<std::string, std::string>> Values;
-  int Has(const std::string &Flag) const;
-  // The value given with Option, or Default.
-  std::string Value(const std::string &Option, const std::string &Default) const;
-};
-
-// Splits argv (argv[0] the program; the option Command, "--info" and so on, anywhere). 0 after
-// printing a message naming the command when an option is unknown, lacks its value, or the
-// operands are not Operands many.
-int SplitLookArguments(int argc, char **argv, const std::string &Command,
-                       const std::vector<std::string> &Known,
-                       const std::vector<std::string> &WithValue, size_t Operands,
-                       LookArguments *Arguments);
-
 // A car set read for looking at: the value read once, with its data and settings picked out.
 struct LookCarSet : CarSet, CarSetValues {};
 

@@ -56,9 +56,7 @@ int FindPicture(const Folder &In, int Index, std::string *Path) {
 
 } // namespace
 
-int CommandPack(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--pack", {"--force"}, {}, 2, &Arguments)) return 1;
+int CommandPack(const CommandArguments &Arguments) {
   Folder In{Arguments.Operands[0], {}};
   const std::string &Output = Arguments.Operands[1];
   if (!HostIsDirectory(In.Path)) return !Refuse(In.Path, "Not a folder");

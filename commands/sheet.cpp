@@ -176,11 +176,7 @@ SheetLayout LayOutSheet(int WithTyres) {
   return Layout;
 }
 
-int CommandSheet(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--sheet", {"--fix-greens", "--force"}, {"--scale"}, 2,
-                          &Arguments))
-    return 1;
+int CommandSheet(const CommandArguments &Arguments) {
   const std::string ScaleText = Arguments.Value("--scale", "1");
   const int Scale = ScaleText.size() == 1 ? ScaleText[0] - '0' : 0;
   if (Scale < 1 || Scale > MaxScale) {

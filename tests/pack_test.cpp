@@ -302,6 +302,7 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
     return [=](const Extracted &E) { WriteWholeFile(E.Dir / (std::string("x/") + Name), File); };
   };
   const std::string Nothing = "; nothing was written.\n";
+  const std::string Usage = "Usage: velmora --pack <folder> <Car Set> [--force]\n";
   const Case Cases[] = {
       {"existing output",
        Picture("../OUT.GP2", {1, 2, 3}),
@@ -358,8 +359,11 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
       {"not a folder",
        [](const Extracted &) {},
        {"SET.GP2", "OUT.GP2"},
-       "SET.GP2 - Not a folder" + Nothing},
-      {"one operand", [](const Extracted &) {}, {"x"}, "velmora --pack: argument(s) missing.\n"},
+       "SET.GP2 is a file, not a folder: velmora --pack takes a folder there, <folder>.\n" + Usage},
+      {"one operand",
+       [](const Extracted &) {},
+       {"x"},
+       "velmora --pack: argument(s) missing.\n" + Usage},
   };
   CarSetRecipe Recipe = NamedRecipe(500, 160);
   ShortNames(Recipe, 2, 4);

@@ -35,7 +35,11 @@ TEST(Sheet, BadInputLeavesNoPicture) {
        Good,
        {"SET.GP2", "sheet.png", "--scale"},
        "velmora --sheet: --scale needs a value.\n"},
-      {"no picture named", Good, {"SET.GP2"}, "velmora --sheet: argument(s) missing.\n"},
+      {"no picture named",
+       Good,
+       {"SET.GP2"},
+       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set> <picture.png> "
+       "[--fix-greens] [--scale N] [--force]\n"},
       {"a folder that does not exist",
        Good,
        {"SET.GP2", NativePath("none/sheet.png")},
