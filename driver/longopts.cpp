@@ -154,14 +154,15 @@ std::string QuoteNote(const std::string &Game) {
          "the quote in the name; leave that backslash out (\"C:\\GAMES\\GP2\").\n";
 }
 
-// An operand that names a folder where the command takes a file, or the other way round; "" when
-// each is as the command takes it or does not exist yet.
+// An operand that names a folder where the command takes a car set, or a file where it takes a
+// folder; "" when each is as the command takes it or does not exist yet.
 std::string KindMismatch(const CommandLine &Line) {
   const CommandArguments &Arguments = Line.Arguments;
   for (size_t i = 0; i < Arguments.Operands.size(); ++i) {
     const std::string &Operand = Arguments.Operands[i];
     const std::string Name = OperandName(*Line.Command, i);
-    if (Name == "<GP2 directory>" || !HostExists(Operand)) continue;
+    // The other operands are outputs, whose kind each command checks as it writes.
+    if ((Name != "<Car Set>" && Name != "<folder>") || !HostExists(Operand)) continue;
     const int Folder = HostIsDirectory(Operand);
     const int WantsFolder = Name == "<folder>";
     if (Folder == WantsFolder) continue;

@@ -206,9 +206,6 @@ TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
        {"--info", "DIR"},
        "DIR is a folder: velmora --info takes a file there, <Car Set>.\n"
        "Usage: velmora --info <Car Set> [--json]\n"},
-      {"sheet into a folder",
-       {"--sheet", "SET.GP2", "DIR"},
-       "DIR is a folder: velmora --sheet takes a file there, <picture.png>.\n"},
       {"extract of a folder",
        {"--extract", "DIR", "out"},
        "DIR is a folder: velmora --extract takes a file there, <Car Set>.\n"},
