@@ -69,6 +69,9 @@ inline constexpr TomlField DriverFields[] = {
 // Every section is in exactly one of the two lists.
 static_assert(std::size(TeamFields) + std::size(DriverFields) == SectionCount);
 
+// An extracted CARSET.TOML is about 20 KB; a larger file than this is refused unread.
+inline constexpr int64_t CarSetTomlMaxBytes = int64_t{1} << 20;
+
 // The whole of CARSET.TOML for the car set Set with its data Values.
 std::string CarSetToml(const CarSet &Set, const CarSetValues &Values);
 

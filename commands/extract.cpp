@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "artwork/convert.h"
+#include "carset/text.h"
 #include "carset/toml.h"
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/output.h"
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/signals.h"
@@ -34,29 +36,35 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
   return 1;
 }
 
-// The folder ready to be filled: made now (Made set), or an existing empty one.
+// The folder ready to be filled: made now (Made set), or an existing empty one that is a folder
+// itself, not a link to one.
 int PrepareFolder(const std::string &Folder, int *Made) {
   *Made = 0;
-  if (HostIsDirectory(Folder)) {
+  const std::string Shown = TerminalText(Folder);
+  std::string What;
+  const HostOutputState State = HostOutputAt(Folder, &What);
+  if (State == HostOutputRefused && What == "a folder") {
     std::vector<std::string> Names;
     if (!HostListDirectory(Folder, &Names)) {
       std::fprintf(stderr, "%s\n",
-                   HostErrnoReason((Folder + " - Cannot read the folder").c_str(), errno).c_str());
+                   HostErrnoReason((Shown + " - Cannot read the folder").c_str(), errno).c_str());
       return 0;
     }
     if (!Names.empty()) {
-      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Folder.c_str());
+      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Shown.c_str());
       return 0;
     }
     return 1;
   }
-  if (HostExists(Folder)) {
-    std::fprintf(stderr, "%s - Exists and is not a folder; nothing was written.\n", Folder.c_str());
+  if (State != HostOutputMissing) {
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", Shown.c_str(),
+                 State == HostOutputFile ? "Exists and is not a folder"
+                                         : ("It is " + What + ", not a folder").c_str());
     return 0;
   }
   if (!HostMakeDirectory(Folder)) {
     std::fprintf(stderr, "%s\n",
-                 HostErrnoReason((Folder + " - Cannot make the folder").c_str(), errno).c_str());
+                 HostErrnoReason((Shown + " - Cannot make the folder").c_str(), errno).c_str());
     return 0;
   }
   *Made = 1;
@@ -93,9 +101,12 @@ int CommandExtract(const CommandArguments &Arguments) {
       HostEndIfInterrupted();
     }
     const std::string Path = HostJoinPath(Folder, File.Name);
-    std::string Reason;
-    if (!HostReplaceFile(Path, File.Bytes, Reason)) {
-      std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
+    // Only a name that is free or a regular file: nothing put in the folder meanwhile is
+    // written through or over.
+    std::string Reason = OutputRefusal(Path, 1, {});
+    if (!Reason.empty() || !HostReplaceFile(Path, File.Bytes, Reason)) {
+      std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                   Reason.c_str());
       Undo();
       return 1;
     }

@@ -25,3 +25,14 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
 std::string CarSetToml(const LookCarSet &Set);
 int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
                    int TyrePictures, CarSetValues *Values, std::vector<std::string> *Errors);
+
+// Why Path cannot take a command's output, "" when it can: nothing there yet, or a regular file
+// that is not one of Inputs, replaced only with Replace (--force). A folder, a link, a device or
+// a pipe is never written.
+std::string OutputRefusal(const std::string &Path, int Replace,
+                          const std::vector<std::string> &Inputs);
+
+// Reads a whole input file of at most Most bytes, its size checked before anything is
+// allocated; 0 with "<Path> - <why>" added to Faults.
+int ReadBoundedInput(const std::string &Path, int64_t Most, std::vector<uint8_t> *Bytes,
+                     std::vector<std::string> *Faults);

@@ -9,6 +9,7 @@
 
 #include "artwork/convert.h"
 #include "carset/names.h"
+#include "carset/text.h"
 #include "commands/look.h"
 #include "host/replace.h"
 #include "picture/bmp.h"
@@ -188,6 +189,14 @@ int CommandSheet(const CommandArguments &Arguments) {
   if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
                       1, &Set))
     return 1;
+  // Never one of its inputs, nor anything but a regular file, replaced only with --force.
+  const std::string &Path = Arguments.Operands[1];
+  std::string Reason = OutputRefusal(Path, Arguments.Has("--force"), {Set.Path});
+  if (!Reason.empty()) {
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                 Reason.c_str());
+    return 1;
+  }
   Canvas C;
   if (!DrawSheet(Set, Arguments.Has("--fix-greens"), C)) {
     std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
@@ -203,8 +212,6 @@ int CommandSheet(const CommandArguments &Arguments) {
     std::fprintf(stderr, "velmora --sheet: the PNG could not be made.\n");
     return 1;
   }
-  const std::string &Path = Arguments.Operands[1];
-  std::string Reason;
   if (!HostReplaceFile(Path, Png, Reason)) {
     std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
     return 1;

@@ -163,9 +163,10 @@ std::string KindMismatch(const CommandLine &Line) {
     const std::string Name = OperandName(*Line.Command, i);
     // The other operands are outputs, whose kind each command checks as it writes.
     if ((Name != "<Car Set>" && Name != "<folder>") || !HostExists(Operand)) continue;
-    const int Folder = HostIsDirectory(Operand);
+    // Other kinds (a pipe, a device) are the command's to name.
     const int WantsFolder = Name == "<folder>";
-    if (Folder == WantsFolder) continue;
+    const int Folder = HostIsDirectory(Operand);
+    if (WantsFolder ? Folder || !HostIsRegularFile(Operand) : !Folder) continue;
     return TerminalText(Operand) +
            (Folder ? " is a folder: velmora " + Arguments.Command + " takes a file there, " + Name
                    : " is a file, not a folder: velmora " + Arguments.Command +

@@ -303,6 +303,7 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
   };
   const std::string Nothing = "; nothing was written.\n";
   const std::string Usage = "Usage: velmora --pack <folder> <Car Set> [--force]\n";
+  const std::string TooLong = "13 characters, at most 12 (the record is 13 bytes with its NUL)";
   const Case Cases[] = {
       {"existing output",
        Picture("../OUT.GP2", {1, 2, 3}),
@@ -336,16 +337,21 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
          fs::remove(E.Dir / "x/SAUBER.BMP");
        },
        {"x", "OUT.GP2"},
-       NativePath("x/SAUBER.BMP") + " - Missing, and there is no SOURCE.GP2 to take it from" +
-           Nothing},
+       // Every fault at once: the name that fills its record is taken only over SOURCE.GP2.
+       NativePath("x/SAUBER.BMP") + " - Missing, and there is no SOURCE.GP2 to take it from\n" +
+           NativePath("x/CARSET.TOML") + ":35:12: Teams[1].TeamName: " + TooLong +
+           "\nOUT.GP2 - 2 faults" + Nothing},
       {"three tyre pictures and no SOURCE.GP2",
        [](const Extracted &E) {
          fs::remove(E.Dir / "x/SOURCE.GP2");
          fs::remove(E.Dir / "x/B2RTR.BMP");
        },
        {"x", "OUT.GP2"},
-       NativePath("x/B2RTR.BMP") + " - Missing: the tyres take all four pictures or none" +
-           Nothing},
+       NativePath("x/B2RTR.BMP") + " - Missing: the tyres take all four pictures or none\n" +
+           NativePath("x/CARSET.TOML") +
+           ":8:12: CarSet.HasTyres: 101, but the folder does not hold the four tyre pictures\n" +
+           NativePath("x/CARSET.TOML") + ":35:12: Teams[1].TeamName: " + TooLong +
+           "\nOUT.GP2 - 3 faults" + Nothing},
       {"damaged SOURCE.GP2",
        [](const Extracted &E) {
          Bytes Source = E.CarSet;

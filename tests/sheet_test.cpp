@@ -96,7 +96,8 @@ TEST(Sheet, NamesOutsideAsciiAreDrawnSpelledInAscii) {
   ScratchDir Dir;
   const auto Sheet = [&](const CarSetRecipe &Recipe) {
     WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
-    const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png"}, Dir.Path);
+    const RunResult R =
+        RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png", "--force"}, Dir.Path);
     EXPECT_EQ(R.Status, 0) << R.Stderr;
     return ReadWholeFile(Dir / "sheet.png");
   };
