@@ -251,6 +251,14 @@ TEST(Pack, TomlErrorsNameFileLineColumnAndFieldAndWriteNothing) {
        "2 bytes, the record has 24"},
       {"unknown key", "Slot = 0\n", "Slot = 0\nColour = 3\n", true, "Colour = 3", 0,
        "Teams[0].Colour", "unknown key"},
+      {"unknown key near a known one", RPower, "Rp" + RPower.substr(2), true, "Rpower", 0,
+       "Teams[0].Rpower", "unknown key; did you mean RPower?"},
+      {"a string not closed", "TeamName = 'Williams'", "TeamName = 'Williams", true,
+       "TeamName = 'Williams", 20, "syntax",
+       "the string is not closed: its closing quote is missing before the end of the line"},
+      {"a file in another encoding", "TeamName = 'Williams'", "TeamName = 'Willi\xE9ms'", true,
+       "TeamName = 'Willi", 17, "text",
+       "byte 0xE9 is not UTF-8 (the file is in another encoding): save CARSET.TOML as UTF-8"},
       {"unknown table", "[CarSet]\n", "[Extra]\nA = 1\n[CarSet]\n", true, "[Extra]", 1, "Extra",
        "unknown key"},
       {"another form than SOURCE.GP2's", "Form = 160", "Form = 120", true, "Form = 120", 7,
@@ -423,5 +431,44 @@ TEST(Pack, ForceReplacesAnOutputAndPicturesOffThePaletteAreReported) {
       EXPECT_LT(static_cast<int64_t>(i), P.FirstPixel[8] + 256 * 164);
     }
   EXPECT_GT(Differ, 0u);
+}
+
+// A typo in a picture's name left the old picture in place without a word: every file the folder
+// holds is one --pack takes, and every fault is told in the one run, nothing written.
+TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
+  CarSetRecipe Recipe = NamedRecipe(700, 160);
+  ShortNames(Recipe, 2, 4);
+  const Extracted E(Recipe);
+  const std::vector<uint8_t> Png = BuildPng(256, 164, Rgb(256 * 164), 3);
+  WriteWholeFile(E.Dir / "x/MCLARAN.PNG", Png);
+  WriteWholeFile(E.Dir / "x/FERRARI.jpg", Png);
+  WriteWholeFile(E.Dir / "x/notes.txt", {'h', 'i'});
+  WriteWholeFile(E.Dir / "x/HELMETS1.BMP", BuildBmp(256, 164, Bytes(256 * 164)));
+  const std::string RPower = "RPower = " + std::to_string(Recipe.Data.RPower[0]) + "\n";
+  const std::string Toml = Replaced(E.Toml(), RPower, "RPower = 70000\n");
+  E.SetToml(Toml);
+  const std::vector<std::string> Before = ListDir(E.Dir / "x");
+
+  const RunResult R = E.Pack();
+  EXPECT_EQ(R.Status, 1);
+  const std::string Lines[] = {
+      NativePath("x/MCLARAN.PNG") + " - Not a name --pack takes (did you mean MCLAREN.PNG?)\n",
+      NativePath("x/FERRARI.jpg") + " - Not a name --pack takes (did you mean FERRARI.PNG?)\n",
+      NativePath("x/notes.txt") + " - Not a name --pack takes\n",
+      "The folder takes CARSET.TOML, SOURCE.GP2 and the pictures WILLIAMS, TYRRELL, BENETTON, "
+      "MCLAREN, FOOTWORK, LOTUS, JORDAN, LARROUS, MINARDI, LIGIER, FERRARI, SAUBER, SIMTEK, "
+      "PACIFIC, HELMETS1, B1FTR, B2FTR, B1RTR, B2RTR, each as .BMP or .PNG (any case), and "
+      "nothing else\n",
+      NativePath("x/CARSET.TOML") + ":" + Place(Toml, "RPower = 70000", 9) +
+          ": Teams[0].RPower: 70000 is out of range 0 to 65535\n",
+      NativePath("x/HELMETS1.BMP") +
+          " - wrong size: the picture is 256 x 164, 256 x 180 expected\n",
+  };
+  for (const std::string &Line : Lines)
+    EXPECT_NE(R.Stderr.find(Line), std::string::npos) << Line << R.Stderr;
+  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 6 faults; nothing was written.\n")) << R.Stderr;
+  EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 7);
+  EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
+  EXPECT_EQ(ListDir(E.Dir / "x"), Before);
 }
 } // namespace
