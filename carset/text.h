@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/utf8.h"
+
 // The Unicode code point of each byte 128-255 of code page 437, the DOS character set the
 // editor and the game write their names in; 0-127 are ASCII.
 extern const std::array<uint16_t, 128> Cp437High;
@@ -22,11 +24,6 @@ int Cp437FromUnicode(uint32_t Code);
 // Bytes of code page 437 as UTF-8.
 std::string Cp437ToUtf8(const uint8_t *Bytes, size_t Length);
 
-// Code as UTF-8 at the end of Text.
-void AppendUtf8(std::string &Text, uint32_t Code);
-// The code point of the UTF-8 sequence at Text[At]: its length, 0 when the bytes there are not
-// a valid, shortest sequence of a code point that is not a surrogate.
-size_t DecodeUtf8(std::string_view Text, size_t At, uint32_t *Code);
 // 1 when the whole of Text is valid UTF-8.
 int IsUtf8(std::string_view Text);
 
