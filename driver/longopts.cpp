@@ -96,7 +96,7 @@ int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Mess
     Given G{Option, Name, "", Equals != std::string::npos};
     if (G.HasValue) {
       G.Value = Arg.substr(Equals + 1);
-    } else if (!Option->Operands.empty() && i + 1 < argc) {
+    } else if (!Option->Operands.empty() && i + 1 < argc && !IsLongOption(argv[i + 1])) {
       G.Value = argv[++i];
       G.HasValue = 1;
     }
