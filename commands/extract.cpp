@@ -80,7 +80,7 @@ int CommandExtract(const CommandArguments &Arguments) {
     return 1;
   std::vector<Output> Outputs;
   if (!BuildOutputs(Set, Arguments.Has("--fix-greens"), &Outputs)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
+    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
     return 1;
   }
 
@@ -112,6 +112,6 @@ int CommandExtract(const CommandArguments &Arguments) {
     }
     Written.push_back(Path);
   }
-  std::fprintf(stderr, "%s - %zu files written.\n", Folder.c_str(), Outputs.size());
+  std::fprintf(stderr, "%s - %zu files written.\n", TerminalText(Folder).c_str(), Outputs.size());
   return 0;
 }

@@ -182,7 +182,7 @@ int CommandSheet(const CommandArguments &Arguments) {
   const int Scale = ScaleText.size() == 1 ? ScaleText[0] - '0' : 0;
   if (Scale < 1 || Scale > MaxScale) {
     std::fprintf(stderr, "velmora --sheet: --scale takes a whole number from 1 to %d, not %s.\n",
-                 MaxScale, ScaleText.c_str());
+                 MaxScale, TerminalText(ScaleText).c_str());
     return 1;
   }
   LookCarSet Set;
@@ -199,7 +199,7 @@ int CommandSheet(const CommandArguments &Arguments) {
   }
   Canvas C;
   if (!DrawSheet(Set, Arguments.Has("--fix-greens"), C)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
+    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
     return 1;
   }
   const Canvas Out = Enlarged(C, Scale);
@@ -213,7 +213,8 @@ int CommandSheet(const CommandArguments &Arguments) {
     return 1;
   }
   if (!HostReplaceFile(Path, Png, Reason)) {
-    std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                 Reason.c_str());
     return 1;
   }
   return 0;
