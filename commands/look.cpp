@@ -1,4 +1,4 @@
-// look.cpp - the arguments and the car set of the read-only commands
+// look.cpp - the car set of the car set commands, their bounded inputs and their outputs
 #include "commands/look.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// look.h - what the read-only commands (--info, --sheet, --extract) share: their arguments and
-// the car set, checked and read
+// look.h - what the car set commands share: the car set, checked and read; CARSET.TOML over it;
+// their inputs read within bounds and their outputs written only where they may be
 #pragma once
 
 #include <array>

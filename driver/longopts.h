@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "commands/arguments.h"
-
 #include "commands/extract.h"
 #include "commands/info.h"
 #include "commands/pack.h"
 #include "commands/palette.h"
 #include "commands/restore.h"
 #include "commands/sheet.h"
-#include "studio/command.h"
-
 #include "report/report.h"
+#include "studio/command.h"
 
 int CommandHelp(const CommandArguments &Arguments);
 int CommandVersion(const CommandArguments &Arguments);
