@@ -11,7 +11,6 @@
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
-#include "host/output.h"
 #include "host/path.h"
 #include "host/replace.h"
 #include "host/signals.h"
@@ -41,9 +40,8 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
 int PrepareFolder(const std::string &Folder, int *Made) {
   *Made = 0;
   const std::string Shown = TerminalText(Folder);
-  std::string What;
-  const HostOutputState State = HostOutputAt(Folder, &What);
-  if (State == HostOutputRefused && What == "a folder") {
+  const HostPathKind Kind = HostOutputKind(Folder);
+  if (Kind == HostPathKind::Directory) {
     std::vector<std::string> Names;
     if (!HostListDirectory(Folder, &Names)) {
       std::fprintf(stderr, "%s\n",
@@ -56,10 +54,11 @@ int PrepareFolder(const std::string &Folder, int *Made) {
     }
     return 1;
   }
-  if (State != HostOutputMissing) {
+  if (Kind != HostPathKind::Missing) {
     std::fprintf(stderr, "%s - %s; nothing was written.\n", Shown.c_str(),
-                 State == HostOutputFile ? "Exists and is not a folder"
-                                         : ("It is " + What + ", not a folder").c_str());
+                 Kind == HostPathKind::Regular
+                     ? "Exists and is not a folder"
+                     : (std::string("It is ") + HostPathKindName(Kind) + ", not a folder").c_str());
     return 0;
   }
   if (!HostMakeDirectory(Folder)) {

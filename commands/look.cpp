@@ -7,7 +7,6 @@
 #include "carset/text.h"
 #include "carset/toml.h"
 #include "host/file.h"
-#include "host/output.h"
 
 namespace {
 int Outside(const std::string &Path, const char *Section) {
@@ -80,15 +79,11 @@ int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookC
 
 std::string OutputRefusal(const std::string &Path, int Replace,
                           const std::vector<std::string> &Inputs) {
-  std::string What;
-  switch (HostOutputAt(Path, &What)) {
-  case HostOutputMissing:
-    return "";
-  case HostOutputRefused:
-    return "It is " + What + ", and only a regular file is ever replaced";
-  case HostOutputFile:
-    break;
-  }
+  const HostPathKind Kind = HostOutputKind(Path);
+  if (Kind == HostPathKind::Missing) return "";
+  if (Kind != HostPathKind::Regular)
+    return std::string("It is ") + HostPathKindName(Kind) +
+           ", and only a regular file is ever replaced";
   for (const std::string &Input : Inputs)
     if (HostSameFile(Path, Input)) return "It is one of the inputs";
   return Replace ? "" : "Exists (--force replaces it)";
