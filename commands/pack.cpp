@@ -172,8 +172,12 @@ int CommandPack(const CommandArguments &Arguments) {
     std::vector<uint8_t> Pixels;
     PictureMapping Mapping;
     std::string Reason;
-    if (!ImportPicture(File.data(), File.size(), Rows, Pixels, Mapping, Reason,
-                       Source ? Old.data() : nullptr)) {
+    // No JAM is at hand here, so no texture's colour limits: dithering spreads over the whole
+    // picture.
+    ImportOptions Options;
+    Options.Keep = Source ? Old.data() : nullptr;
+    Options.Dither = Arguments.Has("--dither");
+    if (!ImportPicture(File.data(), File.size(), Rows, Pixels, Mapping, Reason, Options)) {
       Found.Add(Path, Reason);
       continue;
     }

@@ -1,4 +1,4 @@
-// pack.h - velmora --pack <folder> <Car Set> [--force]
+// pack.h - velmora --pack <folder> <Car Set> [--force] [--dither]
 #pragma once
 
 #include "commands/arguments.h"

@@ -49,6 +49,7 @@ inline constexpr LongOption LongOptions[] = {
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
     {"--force", "", "Take a damaged set; replace a file", nullptr,
      "--sheet --extract --pack --palette "},
+    {"--dither", "", "With --pack: dither mapped pictures", nullptr, "--pack "},
     {"--studio", "[<folder>...]", "Look, edit and install in a browser", CommandStudio, ""},
     {"--port", "N", "With --studio: listen on port N", nullptr, "--studio "},
     {"--no-browser", "", "With --studio: only print the address", nullptr, "--studio "},

@@ -310,7 +310,7 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
     return [=](const Extracted &E) { WriteWholeFile(E.Dir / (std::string("x/") + Name), File); };
   };
   const std::string Nothing = "; nothing was written.\n";
-  const std::string Usage = "Usage: velmora --pack <folder> <Car Set> [--force]\n";
+  const std::string Usage = "Usage: velmora --pack <folder> <Car Set> [--force] [--dither]\n";
   const std::string TooLong = "13 characters, at most 12 (the record is 13 bytes with its NUL)";
   const Case Cases[] = {
       {"existing output",
@@ -470,5 +470,31 @@ TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
   EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 7);
   EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
   EXPECT_EQ(ListDir(E.Dir / "x"), Before);
+}
+
+// --dither spreads the mapping's error over a picture mapped by colour, and the report says
+// which pictures were dithered.
+TEST(Pack, DitherIsAskedForAndReportedPerPicture) {
+  const Extracted E(NamedRecipe(800, 160));
+  Rgb Gradient(256 * 164);
+  for (int y = 0; y < 164; ++y)
+    for (int x = 0; x < 256; ++x)
+      Gradient[static_cast<size_t>(y * 256 + x)] = static_cast<uint32_t>(255 - x) << 16 | x;
+  WriteWholeFile(E.Dir / "x/MINARDI.BMP", BuildTruecolourBmp(256, 164, Gradient, 24));
+  std::map<bool, Bytes> Packed;
+  for (const bool Dither : {false, true}) {
+    SCOPED_TRACE(Dither ? "dithered" : "plain");
+    std::vector<std::string> Args = {"x", "OUT.GP2", "--force"};
+    if (Dither) Args.push_back("--dither");
+    const RunResult R = E.Pack(Args);
+    ASSERT_EQ(R.Status, 0) << R.Stderr;
+    const std::string Report = NativePath("x/MINARDI.BMP") + " - " +
+                               (Dither ? "dithered" : "mapped") + " to the game palette by colour";
+    EXPECT_EQ(R.Stderr.rfind(Report, 0), 0u) << R.Stderr;
+    EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 2) << R.Stderr;
+    Packed[Dither] = ReadWholeFile(E.Dir / "OUT.GP2");
+  }
+  EXPECT_EQ(Packed[false].size(), Packed[true].size());
+  EXPECT_FALSE(Packed[false] == Packed[true]);
 }
 } // namespace
