@@ -116,3 +116,63 @@ const uint8_t *CarSetBytesAt(const CarSet &Set, CarSetSpan Span) {
   if (!Set.DirectoryRead || !SpanInside(Set.Directory, Span)) return nullptr;
   return Set.Bytes.data() + Span.First;
 }
+
+CarSetDirectory FreshCarSetDirectory(int HasTyres, int HasGameSettings) {
+  CarSetDirectory D;
+  D.Form = CarSetForm160;
+  D.HasTyres = static_cast<uint8_t>(HasTyres);
+  D.HasGameSettings = static_cast<uint8_t>(HasGameSettings);
+  int32_t At = V160HeadLength;
+  D.CarBitmapsOffset = At;
+  At += V160CarSkip + CarCount * CarBitmapBytes;
+  D.HelmetBitmapOffset = At;
+  At += V160HelmetSkip + BitmapBytes(HelmetIndex);
+  if (HasTyres) {
+    D.TyreBitmapsOffset = At;
+    At += TyreBitmapsBytes();
+  }
+  D.DataAreaOffset = At;
+  At += 1 + DataSectionsLength;
+  if (HasGameSettings) {
+    D.GameSettingsOffset = At;
+    At += GameSettingsLength;
+  }
+  D.CoveredLength = At;
+  return D;
+}
+
+std::vector<uint8_t> FreshCarSetBytes(const CarSetDirectory &D) {
+  std::vector<uint8_t> Bytes(static_cast<size_t>(D.CoveredLength) + 4, 0);
+  std::copy_n(CarSetMagic, CarSetMagicLength, Bytes.begin());
+  PutU16(&Bytes[CarSetFormAt], CarSetForm160);
+  PutU32(&Bytes[V160CarBitmapsAt], static_cast<uint32_t>(D.CarBitmapsOffset));
+  PutU32(&Bytes[V160HelmetBitmapAt], static_cast<uint32_t>(D.HelmetBitmapOffset));
+  Bytes[V160HasTyresAt] = D.HasTyres;
+  PutU32(&Bytes[V160TyreBitmapsAt], static_cast<uint32_t>(D.TyreBitmapsOffset));
+  PutU32(&Bytes[V160DataAreaAt], static_cast<uint32_t>(D.DataAreaOffset));
+  Bytes[V160HasGameSettingsAt] = D.HasGameSettings;
+  PutU32(&Bytes[V160GameSettingsAt], static_cast<uint32_t>(D.GameSettingsOffset));
+  return Bytes;
+}
+
+void PutCarSetContent(std::vector<uint8_t> &Bytes, const CarSetDirectory &D,
+                      const CarSetValues &Values, const CarSetPictures &Pictures) {
+  Bytes[static_cast<size_t>(LocateDriverZero(D).First)] = Values.DriverZero;
+  std::copy(Values.Sections.begin(), Values.Sections.end(),
+            Bytes.begin() + LocateDataSections(D).First);
+  if (D.HasGameSettings)
+    std::copy(Values.Settings.begin(), Values.Settings.end(),
+              Bytes.begin() + LocateGameSettings(D).First);
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    const std::optional<std::vector<uint8_t>> &Pixels = Pictures[static_cast<size_t>(Index)];
+    if (!Pixels) continue;
+    const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
+    const int64_t First = LocateBitmap(D, Index).First;
+    for (int32_t Row = 0; Row < Rows; ++Row)
+      std::copy_n(Pixels->begin() + static_cast<ptrdiff_t>(Row) * BitmapWidth, BitmapWidth,
+                  Bytes.begin() + First + static_cast<int64_t>(Rows - 1 - Row) * BitmapWidth);
+  }
+  CheckSumState State;
+  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
+  PutCheckSum(&Bytes[Bytes.size() - 4], State);
+}

@@ -1,7 +1,9 @@
 // carset.h - a car set read once: its bytes, its form, its trailer and its directory
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,3 +61,27 @@ int CarSetDirectoryOf(const std::vector<uint8_t> &Bytes, uint16_t Form, CarSetDi
 
 // Span's bytes inside the covered data, null when it does not lie there.
 const uint8_t *CarSetBytesAt(const CarSet &Set, CarSetSpan Span);
+
+// A car set's data picked out of its data area and settings block: what --info shows, --extract
+// writes as text and --pack builds a car set from.
+struct CarSetValues {
+  uint8_t DriverZero = 0;
+  std::array<uint8_t, DataSectionsLength> Sections{};
+  uint8_t HasGameSettings = 0;
+  std::array<uint8_t, GameSettingsLength> Settings{}; // when HasGameSettings
+};
+
+// The pixels of each bitmap to write, top row first (the car set keeps the bottom row first);
+// none where the bitmap keeps what it holds.
+using CarSetPictures = std::array<std::optional<std::vector<uint8_t>>, BitmapCount>;
+
+// A fresh version 160 car set's directory: the sections in the format's order, each straight
+// after the one before, with the bytes it skips before its first pixel; 0 for the offset of an
+// absent section.
+CarSetDirectory FreshCarSetDirectory(int HasTyres, int HasGameSettings);
+// The whole file of a fresh car set with that directory: its head, then zeros.
+std::vector<uint8_t> FreshCarSetBytes(const CarSetDirectory &D);
+// Writes Values and Pictures at their places in Bytes, a car set laid out as D, then renews its
+// trailer.
+void PutCarSetContent(std::vector<uint8_t> &Bytes, const CarSetDirectory &D,
+                      const CarSetValues &Values, const CarSetPictures &Pictures);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "artwork/convert.h"
-#include "commands/carset_toml.h"
+#include "carset/text.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
@@ -34,29 +35,35 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
   return 1;
 }
 
-// The folder ready to be filled: made now (Made set), or an existing empty one.
+// The folder ready to be filled: made now (Made set), or an existing empty one that is a folder
+// itself, not a link to one.
 int PrepareFolder(const std::string &Folder, int *Made) {
   *Made = 0;
-  if (HostIsDirectory(Folder)) {
+  const std::string Shown = TerminalText(Folder);
+  const HostPathKind Kind = HostOutputKind(Folder);
+  if (Kind == HostPathKind::Directory) {
     std::vector<std::string> Names;
     if (!HostListDirectory(Folder, &Names)) {
       std::fprintf(stderr, "%s\n",
-                   HostErrnoReason((Folder + " - Cannot read the folder").c_str(), errno).c_str());
+                   HostErrnoReason((Shown + " - Cannot read the folder").c_str(), errno).c_str());
       return 0;
     }
     if (!Names.empty()) {
-      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Folder.c_str());
+      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Shown.c_str());
       return 0;
     }
     return 1;
   }
-  if (HostExists(Folder)) {
-    std::fprintf(stderr, "%s - Exists and is not a folder; nothing was written.\n", Folder.c_str());
+  if (Kind != HostPathKind::Missing) {
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", Shown.c_str(),
+                 Kind == HostPathKind::Regular
+                     ? "Exists and is not a folder"
+                     : (std::string("It is ") + HostPathKindName(Kind) + ", not a folder").c_str());
     return 0;
   }
   if (!HostMakeDirectory(Folder)) {
     std::fprintf(stderr, "%s\n",
-                 HostErrnoReason((Folder + " - Cannot make the folder").c_str(), errno).c_str());
+                 HostErrnoReason((Shown + " - Cannot make the folder").c_str(), errno).c_str());
     return 0;
   }
   *Made = 1;
@@ -64,10 +71,7 @@ int PrepareFolder(const std::string &Folder, int *Made) {
 }
 } // namespace
 
-int CommandExtract(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--extract", {"--fix-greens", "--force"}, {}, 2, &Arguments))
-    return 1;
+int CommandExtract(const CommandArguments &Arguments) {
   const std::string &Folder = Arguments.Operands[1];
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
@@ -75,7 +79,7 @@ int CommandExtract(int argc, char **argv) {
     return 1;
   std::vector<Output> Outputs;
   if (!BuildOutputs(Set, Arguments.Has("--fix-greens"), &Outputs)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
+    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
     return 1;
   }
 
@@ -96,14 +100,17 @@ int CommandExtract(int argc, char **argv) {
       HostEndIfInterrupted();
     }
     const std::string Path = HostJoinPath(Folder, File.Name);
-    std::string Reason;
-    if (!HostReplaceFile(Path, File.Bytes, Reason)) {
-      std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
+    // Only a name that is free or a regular file: nothing put in the folder meanwhile is
+    // written through or over.
+    std::string Reason = OutputRefusal(Path, 1, {});
+    if (!Reason.empty() || !HostReplaceFile(Path, File.Bytes, Reason)) {
+      std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                   Reason.c_str());
       Undo();
       return 1;
     }
     Written.push_back(Path);
   }
-  std::fprintf(stderr, "%s - %zu files written.\n", Folder.c_str(), Outputs.size());
+  std::fprintf(stderr, "%s - %zu files written.\n", TerminalText(Folder).c_str(), Outputs.size());
   return 0;
 }

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "artwork/convert.h"
 #include "carset/names.h"
-#include "commands/carset_toml.h"
+#include "carset/text.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "game/values.h"
-#include "artwork/convert.h"
 #include "host/bytes.h"
 #include "picture/palette.h"
 
@@ -89,7 +90,10 @@ Json SettingsEntries(const LookCarSet &Set) {
 
 Json CarSetInfo(const LookCarSet &Set) {
   Json Info;
-  Info["car_set"] = Set.Path;
+  // JSON holds UTF-8 only; an old archive's Latin-1 name keeps its bytes as \xHH.
+  int Escaped = 0;
+  Info["car_set"] = EscapedText(Set.Path, EscapeInvalidUtf8, &Escaped);
+  Info["car_set_escaped"] = Escaped != 0;
   Info["form"] = Set.Form;
   Info["trailer_valid"] = Set.TrailerValid != 0;
   Info["tyres"] = Set.Directory.HasTyres != 0;
@@ -162,7 +166,7 @@ struct TextTable {
 // A name's text, "" for an empty one so that its cell shows, or its hex digits.
 std::string Text(const Json &Name) {
   if (Name["text"].is_null()) return Name["hex"].get<std::string>();
-  const std::string Text = Name["text"].get<std::string>();
+  const std::string Text = TerminalText(Name["text"].get<std::string>());
   return Text.empty() ? "\"\"" : Text;
 }
 std::string Num(const Json &Value) {
@@ -182,7 +186,7 @@ std::string CarText(const Json &Car) {
 
 void PrintText(const Json &Info) {
   std::printf("%s: a version %d car set; its trailer %s; %s tyres, %s game settings.\n",
-              Info["car_set"].get<std::string>().c_str(), Info["form"].get<int>(),
+              TerminalText(Info["car_set"].get<std::string>()).c_str(), Info["form"].get<int>(),
               Info["trailer_valid"].get<bool>() ? "is valid" : "does NOT match",
               Info["tyres"].get<bool>() ? "with" : "without",
               Info["game_settings"].get<bool>() ? "with" : "without");
@@ -247,9 +251,7 @@ void PrintText(const Json &Info) {
 }
 } // namespace
 
-int CommandInfo(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--info", {"--json"}, {}, 1, &Arguments)) return 1;
+int CommandInfo(const CommandArguments &Arguments) {
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], WarnOnDamage, 0, &Set)) return 1;
   const Json Info = CarSetInfo(Set);

@@ -1,6 +1,8 @@
 // info.h - velmora --info <Car Set> [--json]
 #pragma once
 
+#include "commands/arguments.h"
+
 #include <nlohmann/json.hpp>
 
 struct LookCarSet;
@@ -10,4 +12,4 @@ struct LookCarSet;
 nlohmann::ordered_json CarSetInfo(const LookCarSet &Set);
 
 // Prints that to standard output as tables, or with --json as JSON; the exit status.
-int CommandInfo(int argc, char **argv);
+int CommandInfo(const CommandArguments &Arguments);

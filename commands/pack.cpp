@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -10,7 +11,8 @@
 #include "artwork/convert.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
-#include "commands/carset_toml.h"
+#include "carset/text.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "host/bytes.h"
 #include "host/dir.h"
@@ -20,16 +22,27 @@
 #include "picture/import.h"
 
 namespace {
-int Refuse(const std::string &Path, const std::string &Why) {
-  std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Why.c_str());
-  return 0;
-}
+// No picture file of a car set is near this size (the largest, 256 x 180 in 32-bit colour with
+// its headers, is under 200 KB); a larger one is refused before it is read.
+constexpr int64_t PictureFileMost = int64_t{16} << 20;
 
-int ReadWhole(const std::string &Path, std::vector<uint8_t> *Bytes) {
-  const FilePtr File = HostOpen(Path, "rb");
-  if (!File || !HostReadAll(File.get(), *Bytes)) return Refuse(Path, "Cannot be read");
-  return 1;
-}
+// Every fault found, each a line of its own, before anything is written.
+struct Faults {
+  std::vector<std::string> Lines;
+  void Add(const std::string &Path, const std::string &Why) {
+    Lines.push_back(TerminalText(Path) + " - " + Why);
+  }
+  // Prints them; the exit status.
+  int Report(const std::string &Output) const {
+    for (size_t i = 0; i < Lines.size(); ++i)
+      std::fprintf(stderr, "%s%s\n", Lines[i].c_str(),
+                   Lines.size() == 1 ? "; nothing was written." : "");
+    if (Lines.size() > 1)
+      std::fprintf(stderr, "%s - %zu faults; nothing was written.\n", TerminalText(Output).c_str(),
+                   Lines.size());
+    return 1;
+  }
+};
 
 // What the folder holds, each name found ignoring case.
 struct Folder {
@@ -43,93 +56,60 @@ struct Folder {
   }
 };
 
-// The picture of bitmap Index as <NAME>.BMP or <NAME>.PNG: 1 with Path empty when there is
-// none, 0 when there are both.
-int FindPicture(const Folder &In, int Index, std::string *Path) {
+// Every name a folder to pack may hold, as --extract writes them.
+std::vector<std::string> TakenNames() {
+  std::vector<std::string> Names = {"CARSET.TOML", "SOURCE.GP2"};
+  for (const char *Jam : szJams)
+    for (const char *Extension : {".BMP", ".PNG"})
+      Names.push_back(std::string(Jam) + Extension);
+  return Names;
+}
+
+// Each entry of the folder that is none of the names taken, any case, named with the name it
+// was probably meant to be.
+void UnknownEntries(const Folder &In, Faults &Found) {
+  const std::vector<std::string> Taken = TakenNames();
+  int Any = 0;
+  for (const std::string &Entry : In.Names) {
+    std::string Upper = Entry;
+    for (char &C : Upper)
+      C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    if (std::find(Taken.begin(), Taken.end(), Upper) != Taken.end()) continue;
+    const std::string Near = NearestKey(Upper, Taken);
+    Found.Add(HostJoinPath(In.Path, Entry),
+              "Not a name --pack takes" + (Near.empty() ? "" : " (did you mean " + Near + "?)"));
+    Any = 1;
+  }
+  if (!Any) return;
+  std::string Pictures;
+  for (const char *Jam : szJams)
+    Pictures += std::string(Pictures.empty() ? "" : ", ") + Jam;
+  Found.Lines.push_back("The folder takes CARSET.TOML, SOURCE.GP2 and the pictures " + Pictures +
+                        ", each as .BMP or .PNG (any case), and nothing else");
+}
+
+// The picture of bitmap Index as <NAME>.BMP or <NAME>.PNG: Path empty when there is none.
+void FindPicture(const Folder &In, int Index, std::string *Path, Faults &Found) {
   const std::string Name = szJams[static_cast<size_t>(Index)];
   const std::string Bmp = In.Find(Name + ".BMP"), Png = In.Find(Name + ".PNG");
   if (!Bmp.empty() && !Png.empty())
-    return Refuse(Bmp, "Both it and " + Png + " are there: one picture of " + Name + " at most");
+    Found.Add(Bmp, "Both it and " + TerminalText(Png) + " are there: one picture of " + Name +
+                       " at most");
   *Path = Bmp.empty() ? Png : Bmp;
-  return 1;
-}
-
-// A fresh version 160 car set's directory: the sections in the order of the format's
-// description, each straight after the one before, with the bytes it skips before its first
-// pixel; 0 for the offset of an absent section.
-CarSetDirectory FreshDirectory(int HasTyres, int HasGameSettings) {
-  CarSetDirectory D;
-  D.Form = 160;
-  D.HasTyres = static_cast<uint8_t>(HasTyres);
-  D.HasGameSettings = static_cast<uint8_t>(HasGameSettings);
-  int32_t At = V160HeadLength;
-  D.CarBitmapsOffset = At;
-  At += V160CarSkip + CarCount * CarBitmapBytes;
-  D.HelmetBitmapOffset = At;
-  At += V160HelmetSkip + BitmapBytes(HelmetIndex);
-  if (HasTyres) {
-    D.TyreBitmapsOffset = At;
-    At += TyreBitmapsBytes();
-  }
-  D.DataAreaOffset = At;
-  At += 1 + DataSectionsLength;
-  if (HasGameSettings) {
-    D.GameSettingsOffset = At;
-    At += GameSettingsLength;
-  }
-  D.CoveredLength = At;
-  return D;
-}
-
-std::vector<uint8_t> FreshHead(const CarSetDirectory &D) {
-  std::vector<uint8_t> Bytes(static_cast<size_t>(D.CoveredLength) + 4, 0);
-  std::copy_n("QUILLON", 7, Bytes.begin());
-  PutU16(&Bytes[7], 160);
-  PutU32(&Bytes[V160CarBitmapsAt], static_cast<uint32_t>(D.CarBitmapsOffset));
-  PutU32(&Bytes[V160HelmetBitmapAt], static_cast<uint32_t>(D.HelmetBitmapOffset));
-  Bytes[V160HasTyresAt] = D.HasTyres;
-  PutU32(&Bytes[V160TyreBitmapsAt], static_cast<uint32_t>(D.TyreBitmapsOffset));
-  PutU32(&Bytes[V160DataAreaAt], static_cast<uint32_t>(D.DataAreaOffset));
-  Bytes[V160HasGameSettingsAt] = D.HasGameSettings;
-  PutU32(&Bytes[V160GameSettingsAt], static_cast<uint32_t>(D.GameSettingsOffset));
-  return Bytes;
-}
-
-// The data and the pictures given written at their places, then the trailer renewed.
-void Fill(std::vector<uint8_t> &Bytes, const CarSetDirectory &D, const CarSetValues &Values,
-          const std::array<std::optional<std::vector<uint8_t>>, BitmapCount> &Pictures) {
-  Bytes[static_cast<size_t>(LocateDriverZero(D).First)] = Values.DriverZero;
-  std::copy(Values.Sections.begin(), Values.Sections.end(),
-            Bytes.begin() + LocateDataSections(D).First);
-  if (D.HasGameSettings)
-    std::copy(Values.Settings.begin(), Values.Settings.end(),
-              Bytes.begin() + LocateGameSettings(D).First);
-  for (int Index = 0; Index < BitmapCount; ++Index) {
-    const std::optional<std::vector<uint8_t>> &Pixels = Pictures[static_cast<size_t>(Index)];
-    if (!Pixels) continue;
-    // The picture comes top row first, the car set keeps the bottom row first.
-    const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
-    const int64_t First = LocateBitmap(D, Index).First;
-    for (int32_t Row = 0; Row < Rows; ++Row)
-      std::copy_n(Pixels->begin() + static_cast<ptrdiff_t>(Row) * BitmapWidth, BitmapWidth,
-                  Bytes.begin() + First + static_cast<int64_t>(Rows - 1 - Row) * BitmapWidth);
-  }
-  CheckSumState State;
-  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
-  PutCheckSum(&Bytes[Bytes.size() - 4], State);
 }
 } // namespace
 
-int CommandPack(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--pack", {"--force"}, {}, 2, &Arguments)) return 1;
+int CommandPack(const CommandArguments &Arguments) {
   Folder In{Arguments.Operands[0], {}};
   const std::string &Output = Arguments.Operands[1];
-  if (!HostIsDirectory(In.Path)) return !Refuse(In.Path, "Not a folder");
-  if (!HostListDirectory(In.Path, &In.Names)) return !Refuse(In.Path, "Cannot read the folder");
+  Faults Found;
+  if (!HostIsDirectory(In.Path)) Found.Add(In.Path, "Not a folder");
+  if (Found.Lines.empty() && !HostListDirectory(In.Path, &In.Names))
+    Found.Add(In.Path, "Cannot read the folder");
+  if (!Found.Lines.empty()) return Found.Report(Output);
+  UnknownEntries(In, Found);
 
-  // Every file read, so that the output is never one of them.
-  std::vector<std::string> Inputs;
+  // A SOURCE.GP2 that cannot be used leaves nothing to check the rest against.
   std::optional<LookCarSet> Source;
   std::vector<uint8_t> Bytes;
   const std::string SourcePath = In.Find("SOURCE.GP2");
@@ -137,13 +117,12 @@ int CommandPack(int argc, char **argv) {
     Source.emplace();
     if (!ReadLookCarSet(SourcePath, RefuseDamage, 1, &*Source)) return 1;
     Bytes = Source->Bytes;
-    Inputs.push_back(SourcePath);
   }
 
   std::array<std::string, BitmapCount> PicturePaths;
   int TyrePictures = 0;
   for (int Index = 0; Index < BitmapCount; ++Index) {
-    if (!FindPicture(In, Index, &PicturePaths[static_cast<size_t>(Index)])) return 1;
+    FindPicture(In, Index, &PicturePaths[static_cast<size_t>(Index)], Found);
     TyrePictures += Index >= FirstTyreIndex && !PicturePaths[static_cast<size_t>(Index)].empty();
   }
   for (int Index = 0; Index < BitmapCount; ++Index) {
@@ -151,37 +130,36 @@ int CommandPack(int argc, char **argv) {
     const int Tyre = Index >= FirstTyreIndex;
     const std::string &Path = PicturePaths[static_cast<size_t>(Index)];
     if (Source && Tyre && !Source->Directory.HasTyres && !Path.empty())
-      return !Refuse(Path, "SOURCE.GP2 has no tyres, and the car set keeps its form");
+      Found.Add(Path, "SOURCE.GP2 has no tyres, and the car set keeps its form");
     if (!Source && Path.empty() && (!Tyre || TyrePictures > 0))
-      return !Refuse(HostJoinPath(In.Path, Name + ".BMP"),
-                     Tyre ? "Missing: the tyres take all four pictures or none"
-                          : "Missing, and there is no SOURCE.GP2 to take it from");
+      Found.Add(HostJoinPath(In.Path, Name + ".BMP"),
+                Tyre ? "Missing: the tyres take all four pictures or none"
+                     : "Missing, and there is no SOURCE.GP2 to take it from");
   }
 
-  const std::string TomlPath = In.Find("CARSET.TOML");
-  if (TomlPath.empty()) return !Refuse(HostJoinPath(In.Path, "CARSET.TOML"), "File Not Found");
-  std::vector<uint8_t> TomlBytes;
-  if (!ReadWhole(TomlPath, &TomlBytes)) return 1;
-  Inputs.push_back(TomlPath);
   CarSetValues Values;
-  std::string Error;
-  if (!ReadCarSetToml(TomlPath, std::string(TomlBytes.begin(), TomlBytes.end()),
-                      Source ? &*Source : nullptr, TyrePictures == TyreCount, &Values, &Error)) {
-    std::fprintf(stderr, "%s; nothing was written.\n", Error.c_str());
-    return 1;
+  const std::string TomlPath = In.Find("CARSET.TOML");
+  std::vector<uint8_t> TomlBytes;
+  if (TomlPath.empty()) {
+    Found.Add(HostJoinPath(In.Path, "CARSET.TOML"), "File Not Found");
+  } else if (ReadBoundedInput(TomlPath, CarSetTomlMaxBytes, &TomlBytes, &Found.Lines)) {
+    std::vector<std::string> Errors;
+    ReadCarSetToml(TomlPath, std::string(TomlBytes.begin(), TomlBytes.end()),
+                   Source ? &*Source : nullptr, TyrePictures == TyreCount, &Values, &Errors);
+    for (const std::string &Error : Errors)
+      Found.Lines.push_back(TerminalText(Error));
   }
 
   const CarSetDirectory Directory =
       Source ? Source->Directory
-             : FreshDirectory(TyrePictures == TyreCount, Values.HasGameSettings);
-  std::array<std::optional<std::vector<uint8_t>>, BitmapCount> Pictures;
+             : FreshCarSetDirectory(TyrePictures == TyreCount, Values.HasGameSettings);
+  CarSetPictures Pictures;
   std::vector<std::string> Reports;
   for (int Index = 0; Index < BitmapCount; ++Index) {
     const std::string &Path = PicturePaths[static_cast<size_t>(Index)];
     if (Path.empty() || (Index >= FirstTyreIndex && !Directory.HasTyres)) continue;
     std::vector<uint8_t> File;
-    if (!ReadWhole(Path, &File)) return 1;
-    Inputs.push_back(Path);
+    if (!ReadBoundedInput(Path, PictureFileMost, &File, &Found.Lines)) continue;
     // Over SOURCE.GP2 a pixel mapped by colour keeps the index it had, when that has the colour.
     const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
     std::vector<uint8_t> Old;
@@ -194,26 +172,39 @@ int CommandPack(int argc, char **argv) {
     std::vector<uint8_t> Pixels;
     PictureMapping Mapping;
     std::string Reason;
-    if (!ImportPicture(File.data(), File.size(), Rows, Pixels, Mapping, Reason,
-                       Source ? Old.data() : nullptr))
-      return !Refuse(Path, Reason);
+    // No JAM is at hand here, so no texture's colour limits: dithering spreads over the whole
+    // picture.
+    ImportOptions Options;
+    Options.Keep = Source ? Old.data() : nullptr;
+    Options.Dither = Arguments.Has("--dither");
+    if (!ImportPicture(File.data(), File.size(), Rows, Pixels, Mapping, Reason, Options)) {
+      Found.Add(Path, Reason);
+      continue;
+    }
     const std::string Report = DescribeMapping(Mapping);
-    if (!Report.empty()) Reports.push_back(Path + " - " + Report + ".");
+    if (!Report.empty()) Reports.push_back(TerminalText(Path) + " - " + Report + ".");
     Pictures[static_cast<size_t>(Index)] = std::move(Pixels);
   }
 
-  for (const std::string &Input : Inputs)
-    if (HostSameFile(Output, Input)) return !Refuse(Output, "It is one of the inputs");
-  if (HostExists(Output) && !Arguments.Has("--force"))
-    return !Refuse(Output, "Exists (--force replaces it)");
-  if (!Source) Bytes = FreshHead(Directory);
-  Fill(Bytes, Directory, Values, Pictures);
+  // Whatever the folder holds is an input, read or not: the output is never one of them.
+  std::vector<std::string> Inputs;
+  for (const std::string &Entry : In.Names)
+    Inputs.push_back(HostJoinPath(In.Path, Entry));
+  const std::string Refusal = OutputRefusal(Output, Arguments.Has("--force"), Inputs);
+  if (!Refusal.empty()) Found.Add(Output, Refusal);
+  if (!Found.Lines.empty()) return Found.Report(Output);
+
+  if (!Source) Bytes = FreshCarSetBytes(Directory);
+  PutCarSetContent(Bytes, Directory, Values, Pictures);
   std::string Reason;
-  if (!HostReplaceFile(Output, Bytes, Reason)) return !Refuse(Output, Reason);
+  if (!HostReplaceFile(Output, Bytes, Reason)) {
+    Found.Add(Output, Reason);
+    return Found.Report(Output);
+  }
   for (const std::string &Report : Reports)
     std::fprintf(stderr, "%s\n", Report.c_str());
-  std::fprintf(stderr, "%s - Car set written: version %u%s%s%s.\n", Output.c_str(), Directory.Form,
-               Directory.HasTyres ? ", with tyres" : ", no tyres",
+  std::fprintf(stderr, "%s - Car set written: version %u%s%s%s.\n", TerminalText(Output).c_str(),
+               Directory.Form, Directory.HasTyres ? ", with tyres" : ", no tyres",
                Directory.Form == 160
                    ? (Directory.HasGameSettings ? ", with game settings" : ", no game settings")
                    : "",

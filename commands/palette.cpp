@@ -31,9 +31,7 @@ constexpr const char *FormatNames[] = {"a GIMP palette", "a Photoshop colour tab
                                        "a Paint Shop Pro palette", "a swatch of 16 x 16 cells"};
 } // namespace
 
-int CommandPalette(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--palette", {"--force"}, {}, 1, &Arguments)) return 1;
+int CommandPalette(const CommandArguments &Arguments) {
   const std::string &Path = Arguments.Operands[0];
   PaletteFormat Format{};
   if (!PaletteFormatOf(Path, &Format))

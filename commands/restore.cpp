@@ -9,20 +9,8 @@
 #include "host/path.h"
 #include "host/signals.h"
 
-static int Restore(int argc, char **argv, const char *Command, const char *Snapshot) {
-  std::string szGame;
-  int Operands = 0;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-' || argv[i][1] != '-') {
-      if (Operands++ == 0) szGame = argv[i];
-    }
-  if (Operands != 1) {
-    std::fprintf(stderr,
-                 "velmora: %s takes the GP2 directory, and only that: velmora %s <GP2 "
-                 "directory>\n",
-                 Command, Command);
-    return 1;
-  }
+static int Restore(const CommandArguments &Arguments, const char *Snapshot) {
+  const std::string &szGame = Arguments.Operands[0];
   const std::string Folder = SnapshotFolder(szGame, Snapshot);
   Manifest Kept;
   if (!ReadManifest(Folder, Kept) || Kept.Entries.empty()) {
@@ -53,10 +41,10 @@ static int Restore(int argc, char **argv, const char *Command, const char *Snaps
   return 0;
 }
 
-int CommandRestore(int argc, char **argv) {
-  return Restore(argc, argv, "--restore", "LAST");
+int CommandRestore(const CommandArguments &Arguments) {
+  return Restore(Arguments, "LAST");
 }
 
-int CommandRestoreOriginal(int argc, char **argv) {
-  return Restore(argc, argv, "--restore-original", "ORIGINAL");
+int CommandRestoreOriginal(const CommandArguments &Arguments) {
+  return Restore(Arguments, "ORIGINAL");
 }

@@ -9,6 +9,7 @@
 
 #include "artwork/convert.h"
 #include "carset/names.h"
+#include "carset/text.h"
 #include "commands/look.h"
 #include "host/replace.h"
 #include "picture/bmp.h"
@@ -176,25 +177,29 @@ SheetLayout LayOutSheet(int WithTyres) {
   return Layout;
 }
 
-int CommandSheet(int argc, char **argv) {
-  LookArguments Arguments;
-  if (!SplitLookArguments(argc, argv, "--sheet", {"--fix-greens", "--force"}, {"--scale"}, 2,
-                          &Arguments))
-    return 1;
+int CommandSheet(const CommandArguments &Arguments) {
   const std::string ScaleText = Arguments.Value("--scale", "1");
   const int Scale = ScaleText.size() == 1 ? ScaleText[0] - '0' : 0;
   if (Scale < 1 || Scale > MaxScale) {
     std::fprintf(stderr, "velmora --sheet: --scale takes a whole number from 1 to %d, not %s.\n",
-                 MaxScale, ScaleText.c_str());
+                 MaxScale, TerminalText(ScaleText).c_str());
     return 1;
   }
   LookCarSet Set;
   if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
                       1, &Set))
     return 1;
+  // Never one of its inputs, nor anything but a regular file, replaced only with --force.
+  const std::string &Path = Arguments.Operands[1];
+  std::string Reason = OutputRefusal(Path, Arguments.Has("--force"), {Set.Path});
+  if (!Reason.empty()) {
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                 Reason.c_str());
+    return 1;
+  }
   Canvas C;
   if (!DrawSheet(Set, Arguments.Has("--fix-greens"), C)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", Set.Path.c_str());
+    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
     return 1;
   }
   const Canvas Out = Enlarged(C, Scale);
@@ -207,10 +212,9 @@ int CommandSheet(int argc, char **argv) {
     std::fprintf(stderr, "velmora --sheet: the PNG could not be made.\n");
     return 1;
   }
-  const std::string &Path = Arguments.Operands[1];
-  std::string Reason;
   if (!HostReplaceFile(Path, Png, Reason)) {
-    std::fprintf(stderr, "%s - %s; nothing was written.\n", Path.c_str(), Reason.c_str());
+    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
+                 Reason.c_str());
     return 1;
   }
   return 0;

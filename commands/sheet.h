@@ -1,6 +1,8 @@
 // sheet.h - velmora --sheet <Car Set> <picture.png> [--fix-greens] [--scale N] [--force]
 #pragma once
 
+#include "commands/arguments.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,4 +27,4 @@ inline constexpr uint32_t SheetBackground = 0x202020;
 inline constexpr uint32_t SheetInk = 0xFFFFFF;
 
 // Draws the sheet as a PNG of every picture in the palette's colours; the exit status.
-int CommandSheet(int argc, char **argv);
+int CommandSheet(const CommandArguments &Arguments);

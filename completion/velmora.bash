@@ -6,7 +6,7 @@
 _velmora_commands=(--help --version --restore --restore-original --info --sheet --extract --pack
   --palette --studio)
 _velmora_modifiers=(--dry-run:install --no-backup:install --json:--info
-  --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack,--palette
+  --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette
   --port:--studio --no-browser:--studio)
 
 # Adds to COMPREPLY the folders that begin with $1, and with more arguments the files whose

@@ -6,7 +6,7 @@
 set -g __velmora_commands --help --version --restore --restore-original --info --sheet --extract --pack \
     --palette --studio
 set -g __velmora_modifiers --dry-run:install --no-backup:install --json:--info \
-    --fix-greens:--sheet,--extract --scale:--sheet --force:--sheet,--extract,--pack,--palette \
+    --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette \
     --port:--studio --no-browser:--studio
 
 # The folders that begin with $argv[1], and the files whose names end in one of the other

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "carset/text.h"
 #include "driver/run.h"
+#include "host/dir.h"
+#include "host/file.h"
 #include "host/version.h"
 #include "report/services.h"
 
@@ -15,55 +18,194 @@ const LongOption *FindLongOption(std::string_view Name) {
   return nullptr;
 }
 
-static int IsLongOption(const char *Arg) {
+namespace {
+int IsLongOption(const char *Arg) {
   return Arg[0] == '-' && Arg[1] == '-';
 }
 
-static int Refuse(const std::string &Line) {
-  std::fprintf(stderr, "velmora: %s (velmora --help lists the options)\n", Line.c_str());
+std::string Refusal(const std::string &Line) {
+  return "velmora: " + Line + " (velmora --help lists the options)\n";
+}
+
+std::string Quoted(std::string_view Name) {
+  return "'" + TerminalText(Name) + "'";
+}
+
+int Fits(const LongOption &Modifier, const LongOption *Command) {
+  if (!Command) return Modifier.Of.empty();
+  return Modifier.Of.find(std::string(Command->Name) + " ") != std::string_view::npos;
+}
+} // namespace
+
+std::string OperandName(const LongOption &Command, size_t Index) {
+  std::vector<std::string> Names;
+  const std::string_view Text = Command.Operands;
+  for (size_t At = Text.find('<'); At != std::string_view::npos; At = Text.find('<', At + 1))
+    Names.emplace_back(Text.substr(At, Text.find('>', At) - At + 1));
+  if (Names.empty()) return "";
+  return Index < Names.size() ? Names[Index] : Names.back();
+}
+
+std::string UsageLine(const LongOption &Command) {
+  std::string Line = "velmora " + std::string(Command.Name);
+  if (!Command.Operands.empty()) Line += " " + std::string(Command.Operands);
+  for (const LongOption &Option : LongOptions)
+    if (!Option.Command && Fits(Option, &Command)) {
+      Line += " [" + std::string(Option.Name);
+      if (!Option.Operands.empty()) Line += " " + std::string(Option.Operands);
+      Line += "]";
+    }
+  return Line;
+}
+
+int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Message) {
+  *Line = CommandLine{};
+  struct Given {
+    const LongOption *Option;
+    std::string Name, Value;
+    int HasValue;
+  };
+  std::vector<Given> Modifiers;
+  std::vector<std::string> Operands;
+  for (int i = 1; i < argc; ++i) {
+    if (!IsLongOption(argv[i])) {
+      Operands.emplace_back(argv[i]);
+      continue;
+    }
+    const std::string Arg = argv[i];
+    const size_t Equals = Arg.find('=');
+    const std::string Name = Arg.substr(0, Equals);
+    const LongOption *Option = FindLongOption(Name);
+    if (!Option) {
+      *Message = Refusal("unknown option " + Quoted(Name));
+      return 0;
+    }
+    if (Equals != std::string::npos && (Option->Command || Option->Operands.empty())) {
+      *Message = Refusal(Quoted(Name) + " takes no value");
+      return 0;
+    }
+    if (Option->Command) {
+      if (Line->Command && Line->Command != Option) {
+        *Message = Refusal(Quoted(Line->Command->Name) + " and " + Quoted(Option->Name) +
+                           " do not go together");
+        return 0;
+      }
+      Line->Command = Option;
+      continue;
+    }
+    Given G{Option, Name, "", Equals != std::string::npos};
+    if (G.HasValue) {
+      G.Value = Arg.substr(Equals + 1);
+    } else if (!Option->Operands.empty() && i + 1 < argc && !IsLongOption(argv[i + 1])) {
+      G.Value = argv[++i];
+      G.HasValue = 1;
+    }
+    Modifiers.push_back(G);
+  }
+  for (const Given &G : Modifiers)
+    if (!Fits(*G.Option, Line->Command)) {
+      *Message = Refusal(Quoted(G.Name) + " does not go with " +
+                         (Line->Command ? Quoted(Line->Command->Name) : "the install run"));
+      return 0;
+    }
+
+  if (!Line->Command) {
+    for (const Given &G : Modifiers) {
+      if (G.Name == "--dry-run") Line->Install.DryRun = 1;
+      if (G.Name == "--no-backup") Line->Install.NoBackup = 1;
+    }
+    // Long options are never positional: the run sees the other arguments in their order.
+    Line->Rest.emplace_back(argv[0]);
+    Line->Rest.insert(Line->Rest.end(), Operands.begin(), Operands.end());
+    return 1;
+  }
+  const LongOption &Command = *Line->Command;
+  CommandArguments &Arguments = Line->Arguments;
+  Arguments.Command = std::string(Command.Name);
+  Arguments.Usage = UsageLine(Command);
+  const std::string Head = "velmora " + Arguments.Command + ": ";
+  for (const Given &G : Modifiers) {
+    if (!G.Option->Operands.empty() && !G.HasValue) {
+      *Message = Head + G.Name + " needs a value.\n";
+      return 0;
+    }
+    Arguments.Modifiers.emplace_back(G.Name, G.Value);
+  }
+  const OperandCount Count = CountOperands(Command.Operands);
+  const int Given = static_cast<int>(Operands.size());
+  // --help and --version answer whatever else the line holds.
+  const int Answers = Command.Command == CommandHelp || Command.Command == CommandVersion;
+  if (!Answers && (Given < Count.Least || (Count.Most >= 0 && Given > Count.Most))) {
+    *Message = Head + (Given < Count.Least ? "argument(s) missing" : "too many arguments") +
+               ".\nUsage: " + Arguments.Usage + "\n";
+    return 0;
+  }
+  Arguments.Operands = Operands;
   return 1;
 }
 
-int RunCommandLine(int argc, char **argv) {
-  const LongOption *Command = nullptr;
-  std::vector<const LongOption *> Modifiers;
-  for (int i = 1; i < argc; ++i) {
-    if (!IsLongOption(argv[i])) continue;
-    const LongOption *Option = FindLongOption(argv[i]);
-    if (!Option) return Refuse("unknown option '" + std::string(argv[i]) + "'");
-    if (!Option->Command) {
-      Modifiers.push_back(Option);
-      continue;
-    }
-    if (Command && Command != Option)
-      return Refuse("'" + std::string(Command->Name) + "' and '" + std::string(Option->Name) +
-                    "' do not go together");
-    Command = Option;
-  }
-  const std::string Of = Command ? std::string(Command->Name) + " " : "";
-  for (const LongOption *Modifier : Modifiers) {
-    const bool Fits =
-        Of.empty() ? Modifier->Of.empty() : Modifier->Of.find(Of) != std::string::npos;
-    if (!Fits)
-      return Refuse("'" + std::string(Modifier->Name) + "' does not go with " +
-                    (Command ? "'" + std::string(Command->Name) + "'" : "the install run"));
-  }
-  if (Command) return Command->Command(argc, argv);
-
-  InstallOptions Options;
-  for (const LongOption *Modifier : Modifiers) {
-    if (Modifier->Name == "--dry-run") Options.DryRun = 1;
-    if (Modifier->Name == "--no-backup") Options.NoBackup = 1;
-  }
-  // Long options are never positional: the run sees the other arguments in their order.
-  std::vector<char *> Rest;
-  for (int i = 0; i < argc; ++i)
-    if (i == 0 || !IsLongOption(argv[i])) Rest.push_back(argv[i]);
-  Rest.push_back(nullptr);
-  return RunVelmora(static_cast<int>(Rest.size()) - 1, Rest.data(), Options);
+namespace {
+// A game directory with a quote in it: on Windows, a backslash before a closing quote keeps
+// the quote in the argument, as "C:\GAMES\GP2\" gives C:\GAMES\GP2".
+std::string QuoteNote(const std::string &Game) {
+  if (Game.find('"') == std::string::npos) return "";
+  return "velmora: the game directory " + TerminalText(Game) +
+         " holds a quote: a backslash just before a closing quote (\"C:\\GAMES\\GP2\\\") keeps "
+         "the quote in the name; leave that backslash out (\"C:\\GAMES\\GP2\").\n";
 }
 
-int CommandHelp(int, char **) {
+// An operand that names a folder where the command takes a car set, or a file where it takes a
+// folder; "" when each is as the command takes it or does not exist yet.
+std::string KindMismatch(const CommandLine &Line) {
+  const CommandArguments &Arguments = Line.Arguments;
+  for (size_t i = 0; i < Arguments.Operands.size(); ++i) {
+    const std::string &Operand = Arguments.Operands[i];
+    const std::string Name = OperandName(*Line.Command, i);
+    // The other operands are outputs, whose kind each command checks as it writes.
+    if ((Name != "<Car Set>" && Name != "<folder>") || !HostExists(Operand)) continue;
+    // Other kinds (a pipe, a device) are the command's to name.
+    const int WantsFolder = Name == "<folder>";
+    const int Folder = HostIsDirectory(Operand);
+    if (WantsFolder ? Folder || !HostIsRegularFile(Operand) : !Folder) continue;
+    return TerminalText(Operand) +
+           (Folder ? " is a folder: velmora " + Arguments.Command + " takes a file there, " + Name
+                   : " is a file, not a folder: velmora " + Arguments.Command +
+                         " takes a folder there, " + Name) +
+           ".\nUsage: " + Arguments.Usage + "\n";
+  }
+  return "";
+}
+} // namespace
+
+int RunCommandLine(int argc, char **argv) {
+  CommandLine Line;
+  std::string Message;
+  if (!SplitCommandLine(argc, argv, &Line, &Message)) {
+    std::fputs(Message.c_str(), stderr);
+    return 1;
+  }
+  if (Line.Command) {
+    for (size_t i = 0; i < Line.Arguments.Operands.size(); ++i)
+      if (OperandName(*Line.Command, i) == "<GP2 directory>")
+        std::fputs(QuoteNote(Line.Arguments.Operands[i]).c_str(), stderr);
+    Message = KindMismatch(Line);
+    if (!Message.empty()) {
+      std::fputs(Message.c_str(), stderr);
+      return 1;
+    }
+    return Line.Command->Command(Line.Arguments);
+  }
+  std::vector<char *> Rest;
+  for (std::string &Arg : Line.Rest)
+    Rest.push_back(Arg.data());
+  Rest.push_back(nullptr);
+  const int Status = RunVelmora(static_cast<int>(Rest.size()) - 1, Rest.data(), Line.Install);
+  // After the run's own lines, which begin by clearing the screen.
+  if (Line.Rest.size() > 2) std::fputs(QuoteNote(Line.Rest[2]).c_str(), stderr);
+  return Status;
+}
+
+int CommandHelp(const CommandArguments &) {
   PrintUsage(stdout);
   std::printf("Long options, anywhere on the command line:\n\n");
   for (const LongOption &Option : LongOptions) {
@@ -71,11 +213,11 @@ int CommandHelp(int, char **) {
     if (!Option.Operands.empty()) Left += " " + std::string(Option.Operands);
     std::printf("  %-34s  %s\n", Left.c_str(), std::string(Option.Help).c_str());
   }
-  std::printf("\n");
+  std::printf("\n  A long option's value may also follow an equals sign: --scale=2.\n\n");
   return 0;
 }
 
-int CommandVersion(int, char **) {
+int CommandVersion(const CommandArguments &) {
   std::printf("velmora %s\n", VelmoraVersion);
   return 0;
 }

@@ -1,23 +1,27 @@
 // longopts.h - velmora's long options: the commands, and the modifiers of each
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands/arguments.h"
 #include "commands/extract.h"
 #include "commands/info.h"
 #include "commands/pack.h"
 #include "commands/palette.h"
 #include "commands/restore.h"
 #include "commands/sheet.h"
+#include "report/report.h"
 #include "studio/command.h"
 
-// A command: receives the whole argument vector, takes as operands the arguments that do not
-// begin with "--", and returns the exit status.
-using CommandFunction = int (*)(int argc, char **argv);
+int CommandHelp(const CommandArguments &Arguments);
+int CommandVersion(const CommandArguments &Arguments);
 
-int CommandHelp(int argc, char **argv);
-int CommandVersion(int argc, char **argv);
-
+// A row of the table, the one place that says what each command takes. A command takes as its
+// operands the arguments that do not begin with "--", as Operands names them: each <...> one,
+// one in [...] optional, "..." any number more. A modifier with Operands takes a value, as
+// "--scale N" or "--scale=N".
 struct LongOption {
   std::string_view Name;     // "--restore"
   std::string_view Operands; // shown after the name by --help
@@ -45,6 +49,7 @@ inline constexpr LongOption LongOptions[] = {
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
     {"--force", "", "Take a damaged set; replace a file", nullptr,
      "--sheet --extract --pack --palette "},
+    {"--dither", "", "With --pack: dither mapped pictures", nullptr, "--pack "},
     {"--studio", "[<folder>...]", "Look, edit and install in a browser", CommandStudio, ""},
     {"--port", "N", "With --studio: listen on port N", nullptr, "--studio "},
     {"--no-browser", "", "With --studio: only print the address", nullptr, "--studio "},
@@ -52,6 +57,48 @@ inline constexpr LongOption LongOptions[] = {
 
 // The row of a long option, null for an unknown one.
 const LongOption *FindLongOption(std::string_view Name);
+
+// How many operands a command takes; Most is -1 when there is no end to them.
+struct OperandCount {
+  int Least = 0, Most = 0;
+};
+constexpr OperandCount CountOperands(std::string_view Operands) {
+  OperandCount Count;
+  int Optional = 0;
+  for (size_t i = 0; i < Operands.size(); ++i) {
+    if (Operands[i] == '[') ++Optional;
+    if (Operands[i] == ']') --Optional;
+    if (Operands[i] == '<') {
+      Count.Least += Optional == 0;
+      ++Count.Most;
+    }
+  }
+  if (Operands.find("...") != std::string_view::npos) Count.Most = -1;
+  return Count;
+}
+static_assert(CountOperands("<Car Set> <picture.png>").Least == 2 &&
+              CountOperands("<Car Set> <picture.png>").Most == 2);
+static_assert(CountOperands("[<folder>...]").Least == 0 &&
+              CountOperands("[<folder>...]").Most == -1);
+
+// Each operand's name as Operands gives it ("<Car Set>"), the last repeated for "...".
+std::string OperandName(const LongOption &Command, size_t Index);
+// "velmora --sheet <Car Set> <picture.png> [--fix-greens] [--scale N] [--force]"
+std::string UsageLine(const LongOption &Command);
+
+// A command line split by the table: a command with its arguments, or the install run with its
+// modifiers and the other arguments in their order (the program's name first).
+struct CommandLine {
+  const LongOption *Command = nullptr; // null for the install run
+  CommandArguments Arguments;
+  InstallOptions Install;
+  std::vector<std::string> Rest;
+};
+
+// 1 with Line filled; 0 with Message, what velmora says before it ends with status 1: a long
+// option that is not known, not of the command given or given a value it does not take, a
+// value missing, or the operands too few or too many.
+int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Message);
 
 // velmora's command line: a command when a command option is given, otherwise the install run
 // with its modifiers set; a long option that is not known, or not of the command given, ends it

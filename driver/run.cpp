@@ -68,7 +68,8 @@ void ScanOptions(int argc, char **argv, InstallOptions *Options) {
 int RunVelmora(int argc, char **argv, InstallOptions Options) {
   ConsoleReporter Report;
   Report.Banner();
-  if (argc > 1 && std::strcmp(argv[1], "-?") == 0) return EndWithUsage(Report, "");
+  if (argc > 1 && (!std::strcmp(argv[1], "-?") || !std::strcmp(argv[1], "/?")))
+    return EndWithUsage(Report, "");
   ScanOptions(argc, argv, &Options);
   if (!Options.PatchData && !Options.PatchCars && !Options.PatchHelmets && !Options.PatchTyres &&
       !Options.PatchGameSettings)

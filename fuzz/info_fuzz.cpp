@@ -23,7 +23,7 @@ int Info(std::string Set, const char *Output, bool Json) {
   Check(std::freopen(Output, "w", stdout) != nullptr);
   char Program[] = "velmora", Command[] = "--info", AsJson[] = "--json";
   char *Argv[] = {Program, Command, Set.data(), AsJson, nullptr};
-  const int Status = CommandInfo(Json ? 4 : 3, Argv);
+  const int Status = RunCommandLine(Json ? 4 : 3, Argv);
   Check(std::fflush(stdout) == 0);
   return Status;
 }

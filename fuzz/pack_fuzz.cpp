@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "carset/layout.h"
-#include "commands/extract.h"
 #include "commands/look.h"
-#include "commands/pack.h"
+#include "driver/longopts.h"
 #include "support/carset_fixture.h"
 #include "support/run.h"
 
@@ -26,12 +25,12 @@ void Check(bool Condition) {
   if (!Condition) std::abort();
 }
 
-int Run(int (*Command)(int, char **), std::vector<std::string> Args) {
+int Run(std::vector<std::string> Args) {
   std::vector<char *> Argv;
   for (std::string &Arg : Args)
     Argv.push_back(Arg.data());
   Argv.push_back(nullptr);
-  return Command(static_cast<int>(Args.size()), Argv.data());
+  return RunCommandLine(static_cast<int>(Args.size()), Argv.data());
 }
 
 // The extracted folder of one car set, kept in memory.
@@ -41,7 +40,7 @@ struct Extracted {
   std::vector<std::string> Pictures; // their names without the extension, in bitmap order
   Extracted() {
     WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(7, 160, true, true)));
-    Check(Run(CommandExtract, {"velmora", "--extract", Dir / "SET.GP2", Dir / "base"}) == 0);
+    Check(Run({"velmora", "--extract", Dir / "SET.GP2", Dir / "base"}) == 0);
     for (const std::string &Name : ListDir(Dir / "base")) {
       Files[Name] = ReadWholeFile(Dir / ("base/" + Name));
       if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".BMP") == 0)
@@ -80,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   }
   const std::vector<std::string> Before = ListDir(In);
 
-  const int Status = Run(CommandPack, {"velmora", "--pack", In, Out});
+  const int Status = Run({"velmora", "--pack", In, Out});
   Check(Status == 0 || Status == 1);
   Check(ListDir(In) == Before);
   if (Status == 0) {

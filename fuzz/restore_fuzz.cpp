@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
 
   std::string Program = "velmora", Command = "--restore", Game = S.Game.string();
   char *Argv[] = {Program.data(), Command.data(), Game.data(), nullptr};
-  const int Status = CommandRestore(3, Argv);
+  const int Status = RunCommandLine(3, Argv);
   Check(Status == 0 || Status == 1);
   Check(S.OutsideNow() == S.Outside);
   if (Status == 1) {

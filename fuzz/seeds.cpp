@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/extract.h"
 #include "converter/gp2jam.h"
+#include "driver/longopts.h"
 #include "host/hash.h"
 #include "support/carset_fixture.h"
 #include "support/jam_fixture.h"
@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
   std::string Program = "velmora", Command = "--extract", Set = Work / "SET.GP2",
               Folder = Work / "base";
   char *Argv[] = {Program.data(), Command.data(), Set.data(), Folder.data(), nullptr};
-  if (CommandExtract(4, Argv) != 0) return 1;
+  if (RunCommandLine(4, Argv) != 0) return 1;
   const std::vector<uint8_t> Toml = ReadWholeFile(Work / "base/CARSET.TOML");
   for (uint8_t Keep : {3, 2, 1}) {
     std::vector<uint8_t> Input = {Keep};

@@ -7,6 +7,8 @@
 
 #include <stb/stb_easy_font.h>
 
+#include "host/utf8.h"
+
 namespace {
 struct Spelling {
   uint32_t Code;
@@ -62,39 +64,17 @@ const char *SpellingOf(uint32_t Code) {
     if (S.Code == Code) return S.Ascii;
   return DrawingSpelling(Code);
 }
-
-constexpr uint32_t Malformed = 0xFFFFFFFF;
-
-// The code point at Text[At], and how many bytes it takes; Malformed for a byte that does not
-// start a well-formed sequence.
-uint32_t Decode(std::string_view Text, size_t At, size_t *Length) {
-  const auto Byte = [&](size_t k) { return static_cast<uint8_t>(Text[At + k]); };
-  const uint8_t Lead = Byte(0);
-  *Length = 1;
-  if (Lead < 0x80) return Lead;
-  const size_t Count = Lead >= 0xF0 && Lead <= 0xF4   ? 4
-                       : Lead >= 0xE0                 ? 3
-                       : Lead >= 0xC2 && Lead <= 0xDF ? 2
-                                                      : 0;
-  if (Count == 0 || At + Count > Text.size()) return Malformed;
-  uint32_t Code = Lead & (0x7F >> Count);
-  for (size_t k = 1; k < Count; ++k) {
-    if ((Byte(k) & 0xC0) != 0x80) return Malformed;
-    Code = (Code << 6) | (Byte(k) & 0x3F);
-  }
-  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Code < Least[Count] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-    return Malformed;
-  *Length = Count;
-  return Code;
-}
 } // namespace
 
 std::string LabelAscii(std::string_view Utf8) {
   std::string Ascii;
   for (size_t At = 0; At < Utf8.size();) {
-    size_t Length = 1;
-    const uint32_t Code = Decode(Utf8, At, &Length);
+    uint32_t Code = 0;
+    size_t Length = DecodeUtf8(Utf8, At, &Code);
+    if (Length == 0) { // a byte that starts no well-formed sequence: shown as one unknown
+      Length = 1;
+      Code = 0xFFFFFFFF;
+    }
     if (Code >= 32 && Code < 127) {
       Ascii += static_cast<char>(Code);
     } else if (Code < 32 || Code == 127) {

@@ -1,7 +1,7 @@
 // carset.cpp - one car set for the page: its data, its pictures, and a picture dropped on it
 #include "artwork/convert.h"
 #include "carset/names.h"
-#include "commands/carset_toml.h"
+#include "carset/toml.h"
 #include "commands/info.h"
 #include "commands/look.h"
 #include "host/bytes.h"

@@ -24,26 +24,17 @@ constexpr const char *ProgramName = "velmora";
 #endif
 } // namespace
 
-int CommandStudio(int argc, char **argv) {
+int CommandStudio(const CommandArguments &Arguments) {
   StudioConfig Config;
-  int Browser = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Arg == "--studio") continue;
-    if (Arg == "--no-browser") {
-      Browser = 0;
-    } else if (Arg == "--port") {
-      const std::string Value = i + 1 < argc ? argv[++i] : "";
-      if (Value.empty() || Value.size() > 5 ||
-          Value.find_first_not_of("0123456789") != std::string::npos || std::stoi(Value) > 65535)
-        return Usage("--port takes a port number from 0 to 65535");
-      Config.Port = std::stoi(Value);
-    } else if (Arg.rfind("--", 0) == 0) {
-      return Usage("unknown option " + Arg);
-    } else {
-      Config.Folders.push_back(Arg);
-    }
+  const int Browser = !Arguments.Has("--no-browser");
+  if (Arguments.Has("--port")) {
+    const std::string Value = Arguments.Value("--port", "");
+    if (Value.empty() || Value.size() > 5 ||
+        Value.find_first_not_of("0123456789") != std::string::npos || std::stoi(Value) > 65535)
+      return Usage("--port takes a port number from 0 to 65535");
+    Config.Port = std::stoi(Value);
   }
+  Config.Folders = Arguments.Operands;
   if (Config.Folders.empty()) Config.Folders.push_back(".");
   const std::string Directory = HostProgramDirectory();
   if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);

@@ -4,7 +4,7 @@
 #include <toml++/toml.h>
 
 #include "artwork/convert.h"
-#include "commands/carset_toml.h"
+#include "carset/toml.h"
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
@@ -120,9 +120,10 @@ void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors, 
       continue;
     }
     CarSetValues Values;
-    std::string Message;
-    if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Message))
+    std::vector<std::string> Messages;
+    if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
       return;
+    const std::string &Message = Messages.front();
     std::string Field;
     SplitMessage(Message, Field, Why);
     const std::string Key = EditOf(Edits, Field);

@@ -166,7 +166,7 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
        "velmora: nothing restored: MANIFEST.TXT names /F1GSTATE.SAV, which is not a file inside "
        "the game directory\n"},
       {"no operand", true, [](const BackupScene &) {},
-       "velmora: --restore takes the GP2 directory, and only that"},
+       "velmora --restore: argument(s) missing.\nUsage: velmora --restore <GP2 directory>\n"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);

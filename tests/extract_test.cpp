@@ -213,6 +213,8 @@ TEST(Extract, BadInputWritesNothing) {
   const std::string NotSupported =
       "OTHER.GP2 - Not a supported Quillon Car Set!\nVELMORA v1.60 "
       "supports car sets created with Quillon v1.2x, v1.5x or v1.60.\n";
+  const std::string Usage =
+      "Usage: velmora --extract <Car Set> <folder> [--fix-greens] [--force]\n";
   const LookCase Cases[] = {
       {"no car set", Good, {"NONE.GP2", "out"}, "NONE.GP2 - File Not Found!\n"},
       {"not a car set", Good, {"OTHER.GP2", "out"}, NotSupported},
@@ -240,7 +242,8 @@ TEST(Extract, BadInputWritesNothing) {
       {"folder is a file",
        Good,
        {"SET.GP2", "OTHER.GP2"},
-       "OTHER.GP2 - Exists and is not a folder; nothing was written.\n"},
+       "OTHER.GP2 is a file, not a folder: velmora --extract takes a folder there, <folder>.\n" +
+           Usage},
       {"parent missing",
        Good,
        {"SET.GP2", NativePath("none/out")},
@@ -249,11 +252,11 @@ TEST(Extract, BadInputWritesNothing) {
        Good,
        {"SET.GP2", "out", "--json"},
        "velmora: '--json' does not go with '--extract' (velmora --help lists the options)\n"},
-      {"no folder", Good, {"SET.GP2"}, "velmora --extract: argument(s) missing.\n"},
+      {"no folder", Good, {"SET.GP2"}, "velmora --extract: argument(s) missing.\n" + Usage},
       {"three operands",
        Good,
        {"SET.GP2", "out", "more"},
-       "velmora --extract: too many arguments.\n"},
+       "velmora --extract: too many arguments.\n" + Usage},
   };
   for (const LookCase &c : Cases) {
     SCOPED_TRACE(c.Name);

@@ -1,11 +1,15 @@
 // longopts_test.cpp - velmora's long options through the built program
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "driver/longopts.h"
+#include "support/carset_fixture.h"
 #include "support/run.h"
 #include "support/texts.h"
 
 namespace {
+namespace fs = std::filesystem;
 const std::string Refusal = " (velmora --help lists the options)\n";
 
 TEST(LongOptions, HelpVersionAndRefusals) {
@@ -85,5 +89,151 @@ TEST(LongOptions, NeverPositional) {
   EXPECT_EQ(R.Status, 1);
   EXPECT_EQ(R.Stderr,
             BannerText + "NONE.GP2 - File Not Found!\nError Reading Car Set File!\n\n" + UsageText);
+}
+// The table alone says what each command takes: its modifiers with their values, as the next
+// argument or after "=", and how many operands.
+TEST(LongOptions, TheTableSplitsEveryCommandLine) {
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Args;
+    std::string Command; // "" for the install run
+    std::vector<std::string> Operands;
+    std::vector<std::pair<std::string, std::string>> Modifiers;
+    std::string Message; // when the line is refused
+  };
+  const std::string SheetUsage =
+      "Usage: velmora --sheet <Car Set> <picture.png> [--fix-greens] [--scale N] [--force]\n";
+  const Case Cases[] = {
+      {"a value after the option",
+       {"--sheet", "S.GP2", "--scale", "2", "s.png"},
+       "--sheet",
+       {"S.GP2", "s.png"},
+       {{"--scale", "2"}},
+       ""},
+      {"a value after an equals sign",
+       {"S.GP2", "--scale=3", "s.png", "--sheet", "--force"},
+       "--sheet",
+       {"S.GP2", "s.png"},
+       {{"--scale", "3"}, {"--force", ""}},
+       ""},
+      {"an empty value after an equals sign",
+       {"--sheet", "S.GP2", "s.png", "--scale="},
+       "--sheet",
+       {"S.GP2", "s.png"},
+       {{"--scale", ""}},
+       ""},
+      {"a value missing",
+       {"--sheet", "S.GP2", "s.png", "--scale"},
+       "",
+       {},
+       {},
+       "velmora --sheet: --scale needs a value.\n"},
+      {"another option where the value should be",
+       {"--scale", "--sheet", "S.GP2", "s.png"},
+       "",
+       {},
+       {},
+       "velmora --sheet: --scale needs a value.\n"},
+      {"a value to an option that takes none",
+       {"--info", "S.GP2", "--json=yes"},
+       "",
+       {},
+       {},
+       "velmora: '--json' takes no value (velmora --help lists the options)\n"},
+      {"a value to a command",
+       {"--info=S.GP2"},
+       "",
+       {},
+       {},
+       "velmora: '--info' takes no value (velmora --help lists the options)\n"},
+      {"restore without its directory",
+       {"--restore"},
+       "",
+       {},
+       {},
+       "velmora --restore: argument(s) missing.\nUsage: velmora --restore <GP2 directory>\n"},
+      {"restore with two",
+       {"--restore", "A", "B"},
+       "",
+       {},
+       {},
+       "velmora --restore: too many arguments.\nUsage: velmora --restore <GP2 directory>\n"},
+      {"sheet with three",
+       {"--sheet", "A", "B", "C"},
+       "",
+       {},
+       {},
+       "velmora --sheet: too many arguments.\n" + SheetUsage},
+      {"the install run", {"S.GP2", "--dry-run", "GP2", "-D"}, "", {"S.GP2", "GP2", "-D"}, {}, ""},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> Args = c.Args;
+    Args.insert(Args.begin(), "velmora");
+    std::vector<char *> Argv;
+    for (std::string &Arg : Args)
+      Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    CommandLine Line;
+    std::string Message;
+    const int Split = SplitCommandLine(static_cast<int>(Args.size()), Argv.data(), &Line, &Message);
+    EXPECT_EQ(Message, c.Message);
+    ASSERT_EQ(Split, c.Message.empty());
+    if (!Split) continue;
+    if (c.Command.empty()) {
+      ASSERT_EQ(Line.Command, nullptr);
+      EXPECT_EQ(std::vector<std::string>(Line.Rest.begin() + 1, Line.Rest.end()), c.Operands);
+      continue;
+    }
+    ASSERT_NE(Line.Command, nullptr);
+    EXPECT_EQ(Line.Arguments.Command, c.Command);
+    EXPECT_EQ(Line.Arguments.Operands, c.Operands);
+    EXPECT_EQ(Line.Arguments.Modifiers, c.Modifiers);
+  }
+}
+
+// A folder given where a command takes a file, or a file where it takes a folder, is named with
+// the command's usage; a game directory with a quote in it gets a word on the trailing backslash.
+TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
+  ScratchDir Dir;
+  fs::create_directories(Dir / "DIR");
+  WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(5, 160)));
+  const std::string Quote =
+      "velmora: the game directory GP2\" holds a quote: a backslash just before a closing quote "
+      "(\"C:\\GAMES\\GP2\\\") keeps the quote in the name; leave that backslash out "
+      "(\"C:\\GAMES\\GP2\").\n";
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Args;
+    std::string Stderr; // its start
+  };
+  const Case Cases[] = {
+      {"info of a folder",
+       {"--info", "DIR"},
+       "DIR is a folder: velmora --info takes a file there, <Car Set>.\n"
+       "Usage: velmora --info <Car Set> [--json]\n"},
+      {"extract of a folder",
+       {"--extract", "DIR", "out"},
+       "DIR is a folder: velmora --extract takes a file there, <Car Set>.\n"},
+      {"pack of a car set",
+       {"--pack", "SET.GP2", "OUT.GP2"},
+       "SET.GP2 is a file, not a folder: velmora --pack takes a folder there, <folder>.\n"},
+      {"pack into a folder",
+       {"--pack", "DIR", "DIR"},
+       "DIR is a folder: velmora --pack takes a file there, <Car Set>.\n"},
+      {"restore", {"--restore", "GP2\""}, Quote + "velmora: no backup to put back in GP2\""},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult R = RunProgram(VELMORA_BIN, c.Args, Dir.Path);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Stderr.substr(0, c.Stderr.size()), c.Stderr);
+  }
+  // The install run says it last, after its own lines.
+  const RunResult R = RunProgram(VELMORA_BIN, {"SET.GP2", "GP2\""}, Dir.Path);
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr.rfind(BannerText, 0), 0u) << R.Stderr;
+  EXPECT_TRUE(R.Stderr.ends_with("\n" + Quote)) << R.Stderr;
+  EXPECT_EQ(ListDir(Dir.Path), (std::vector<std::string>{"DIR", "SET.GP2"}));
 }
 } // namespace

@@ -242,12 +242,23 @@ TEST(Pack, TomlErrorsNameFileLineColumnAndFieldAndWriteNothing) {
       {"name outside code page 437", "TeamName = 'Williams'", "TeamName = '\xE2\x82\xAC'", true,
        "TeamName = '\xE2\x82", 11, "Teams[0].TeamName",
        "character U+20AC is not a letter of code page 437"},
+      {"a character of the reader's stand-ins, as an escape", "TeamName = 'Williams'",
+       "TeamName = \"Caf\\U000F00E9\"", true, "TeamName = \"", 11, "Teams[0].TeamName",
+       "character U+F00E9 is not a letter of code page 437"},
       {"hex of too few bytes",
        "Hex = '55 6B 79 6F 20 4B 61 74 61 79 61 6D 61 01 00 00 00 00 00 00 00 00 00 00'",
        "Hex = '55 6B'", true, "Hex = '55 6B' }", 6, "Drivers[2].Name.Hex",
        "2 bytes, the record has 24"},
       {"unknown key", "Slot = 0\n", "Slot = 0\nColour = 3\n", true, "Colour = 3", 0,
        "Teams[0].Colour", "unknown key"},
+      {"unknown key near a known one", RPower, "Rp" + RPower.substr(2), true, "Rpower", 0,
+       "Teams[0].Rpower", "unknown key; did you mean RPower?"},
+      {"a string not closed", "TeamName = 'Williams'", "TeamName = 'Williams", true,
+       "TeamName = 'Williams", 20, "syntax",
+       "the string is not closed: its closing quote is missing before the end of the line"},
+      {"a file in another encoding", "TeamName = 'Williams'", "TeamName = 'Willi\xE9ms'", true,
+       "TeamName = 'Willi", 17, "text",
+       "byte 0xE9 is not UTF-8 (the file is in another encoding): save CARSET.TOML as UTF-8"},
       {"unknown table", "[CarSet]\n", "[Extra]\nA = 1\n[CarSet]\n", true, "[Extra]", 1, "Extra",
        "unknown key"},
       {"another form than SOURCE.GP2's", "Form = 160", "Form = 120", true, "Form = 120", 7,
@@ -299,6 +310,8 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
     return [=](const Extracted &E) { WriteWholeFile(E.Dir / (std::string("x/") + Name), File); };
   };
   const std::string Nothing = "; nothing was written.\n";
+  const std::string Usage = "Usage: velmora --pack <folder> <Car Set> [--force] [--dither]\n";
+  const std::string TooLong = "13 characters, at most 12 (the record is 13 bytes with its NUL)";
   const Case Cases[] = {
       {"existing output",
        Picture("../OUT.GP2", {1, 2, 3}),
@@ -332,16 +345,21 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
          fs::remove(E.Dir / "x/SAUBER.BMP");
        },
        {"x", "OUT.GP2"},
-       NativePath("x/SAUBER.BMP") + " - Missing, and there is no SOURCE.GP2 to take it from" +
-           Nothing},
+       // Every fault at once: the name that fills its record is taken only over SOURCE.GP2.
+       NativePath("x/SAUBER.BMP") + " - Missing, and there is no SOURCE.GP2 to take it from\n" +
+           NativePath("x/CARSET.TOML") + ":35:12: Teams[1].TeamName: " + TooLong +
+           "\nOUT.GP2 - 2 faults" + Nothing},
       {"three tyre pictures and no SOURCE.GP2",
        [](const Extracted &E) {
          fs::remove(E.Dir / "x/SOURCE.GP2");
          fs::remove(E.Dir / "x/B2RTR.BMP");
        },
        {"x", "OUT.GP2"},
-       NativePath("x/B2RTR.BMP") + " - Missing: the tyres take all four pictures or none" +
-           Nothing},
+       NativePath("x/B2RTR.BMP") + " - Missing: the tyres take all four pictures or none\n" +
+           NativePath("x/CARSET.TOML") +
+           ":8:12: CarSet.HasTyres: 101, but the folder does not hold the four tyre pictures\n" +
+           NativePath("x/CARSET.TOML") + ":35:12: Teams[1].TeamName: " + TooLong +
+           "\nOUT.GP2 - 3 faults" + Nothing},
       {"damaged SOURCE.GP2",
        [](const Extracted &E) {
          Bytes Source = E.CarSet;
@@ -355,8 +373,11 @@ TEST(Pack, RefusesWhatItCannotBuildAndWritesNothing) {
       {"not a folder",
        [](const Extracted &) {},
        {"SET.GP2", "OUT.GP2"},
-       "SET.GP2 - Not a folder" + Nothing},
-      {"one operand", [](const Extracted &) {}, {"x"}, "velmora --pack: argument(s) missing.\n"},
+       "SET.GP2 is a file, not a folder: velmora --pack takes a folder there, <folder>.\n" + Usage},
+      {"one operand",
+       [](const Extracted &) {},
+       {"x"},
+       "velmora --pack: argument(s) missing.\n" + Usage},
   };
   CarSetRecipe Recipe = NamedRecipe(500, 160);
   ShortNames(Recipe, 2, 4);
@@ -410,5 +431,70 @@ TEST(Pack, ForceReplacesAnOutputAndPicturesOffThePaletteAreReported) {
       EXPECT_LT(static_cast<int64_t>(i), P.FirstPixel[8] + 256 * 164);
     }
   EXPECT_GT(Differ, 0u);
+}
+
+// A typo in a picture's name left the old picture in place without a word: every file the folder
+// holds is one --pack takes, and every fault is told in the one run, nothing written.
+TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
+  CarSetRecipe Recipe = NamedRecipe(700, 160);
+  ShortNames(Recipe, 2, 4);
+  const Extracted E(Recipe);
+  const std::vector<uint8_t> Png = BuildPng(256, 164, Rgb(256 * 164), 3);
+  WriteWholeFile(E.Dir / "x/MCLARAN.PNG", Png);
+  WriteWholeFile(E.Dir / "x/FERRARI.jpg", Png);
+  WriteWholeFile(E.Dir / "x/notes.txt", {'h', 'i'});
+  WriteWholeFile(E.Dir / "x/HELMETS1.BMP", BuildBmp(256, 164, Bytes(256 * 164)));
+  const std::string RPower = "RPower = " + std::to_string(Recipe.Data.RPower[0]) + "\n";
+  const std::string Toml = Replaced(E.Toml(), RPower, "RPower = 70000\n");
+  E.SetToml(Toml);
+  const std::vector<std::string> Before = ListDir(E.Dir / "x");
+
+  const RunResult R = E.Pack();
+  EXPECT_EQ(R.Status, 1);
+  const std::string Lines[] = {
+      NativePath("x/MCLARAN.PNG") + " - Not a name --pack takes (did you mean MCLAREN.PNG?)\n",
+      NativePath("x/FERRARI.jpg") + " - Not a name --pack takes (did you mean FERRARI.PNG?)\n",
+      NativePath("x/notes.txt") + " - Not a name --pack takes\n",
+      "The folder takes CARSET.TOML, SOURCE.GP2 and the pictures WILLIAMS, TYRRELL, BENETTON, "
+      "MCLAREN, FOOTWORK, LOTUS, JORDAN, LARROUS, MINARDI, LIGIER, FERRARI, SAUBER, SIMTEK, "
+      "PACIFIC, HELMETS1, B1FTR, B2FTR, B1RTR, B2RTR, each as .BMP or .PNG (any case), and "
+      "nothing else\n",
+      NativePath("x/CARSET.TOML") + ":" + Place(Toml, "RPower = 70000", 9) +
+          ": Teams[0].RPower: 70000 is out of range 0 to 65535\n",
+      NativePath("x/HELMETS1.BMP") +
+          " - wrong size: the picture is 256 x 164, 256 x 180 expected\n",
+  };
+  for (const std::string &Line : Lines)
+    EXPECT_NE(R.Stderr.find(Line), std::string::npos) << Line << R.Stderr;
+  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 6 faults; nothing was written.\n")) << R.Stderr;
+  EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 7);
+  EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
+  EXPECT_EQ(ListDir(E.Dir / "x"), Before);
+}
+
+// --dither spreads the mapping's error over a picture mapped by colour, and the report says
+// which pictures were dithered.
+TEST(Pack, DitherIsAskedForAndReportedPerPicture) {
+  const Extracted E(NamedRecipe(800, 160));
+  Rgb Gradient(256 * 164);
+  for (int y = 0; y < 164; ++y)
+    for (int x = 0; x < 256; ++x)
+      Gradient[static_cast<size_t>(y * 256 + x)] = static_cast<uint32_t>(255 - x) << 16 | x;
+  WriteWholeFile(E.Dir / "x/MINARDI.BMP", BuildTruecolourBmp(256, 164, Gradient, 24));
+  std::map<bool, Bytes> Packed;
+  for (const bool Dither : {false, true}) {
+    SCOPED_TRACE(Dither ? "dithered" : "plain");
+    std::vector<std::string> Args = {"x", "OUT.GP2", "--force"};
+    if (Dither) Args.push_back("--dither");
+    const RunResult R = E.Pack(Args);
+    ASSERT_EQ(R.Status, 0) << R.Stderr;
+    const std::string Report = NativePath("x/MINARDI.BMP") + " - " +
+                               (Dither ? "dithered" : "mapped") + " to the game palette by colour";
+    EXPECT_EQ(R.Stderr.rfind(Report, 0), 0u) << R.Stderr;
+    EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 2) << R.Stderr;
+    Packed[Dither] = ReadWholeFile(E.Dir / "OUT.GP2");
+  }
+  EXPECT_EQ(Packed[false].size(), Packed[true].size());
+  EXPECT_FALSE(Packed[false] == Packed[true]);
 }
 } // namespace

@@ -26,7 +26,9 @@ TEST(Palette, RefusesAnUnknownFormatAnExistingFileAndAFolder) {
       {"a folder, even with --force",
        {"DIR.PAL", "--force"},
        "DIR.PAL - Not a file (a folder, a link, a device or a pipe is never written)" + Nothing},
-      {"no file named", {}, "velmora --palette: argument(s) missing.\n"},
+      {"no file named",
+       {},
+       "velmora --palette: argument(s) missing.\nUsage: velmora --palette <file> [--force]\n"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);

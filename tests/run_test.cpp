@@ -34,6 +34,8 @@ TEST(Cli, CommandLinesThatEndBeforeTheCarSetIsRead) {
       {"no arguments", {}, Missing},
       {"help alone", {"-?"}, Help},
       {"help first of several", {"-?", "SET.GP2", "gp2"}, Help},
+      {"help as DOS asks for it", {"/?"}, Help},
+      {"help as DOS asks for it, first of several", {"/?", "SET.GP2", "gp2"}, Help},
       {"help with more after it is not help", {"-?x"}, Missing},
       {"one argument", {"SET.GP2"}, Missing},
       {"five switches alone", {"-d", "-c", "-h", "-t", "-g"}, Nothing},

@@ -35,7 +35,11 @@ TEST(Sheet, BadInputLeavesNoPicture) {
        Good,
        {"SET.GP2", "sheet.png", "--scale"},
        "velmora --sheet: --scale needs a value.\n"},
-      {"no picture named", Good, {"SET.GP2"}, "velmora --sheet: argument(s) missing.\n"},
+      {"no picture named",
+       Good,
+       {"SET.GP2"},
+       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set> <picture.png> "
+       "[--fix-greens] [--scale N] [--force]\n"},
       {"a folder that does not exist",
        Good,
        {"SET.GP2", NativePath("none/sheet.png")},
@@ -92,7 +96,8 @@ TEST(Sheet, NamesOutsideAsciiAreDrawnSpelledInAscii) {
   ScratchDir Dir;
   const auto Sheet = [&](const CarSetRecipe &Recipe) {
     WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
-    const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png"}, Dir.Path);
+    const RunResult R =
+        RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", "sheet.png", "--force"}, Dir.Path);
     EXPECT_EQ(R.Status, 0) << R.Stderr;
     return ReadWholeFile(Dir / "sheet.png");
   };

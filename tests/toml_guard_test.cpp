@@ -3,20 +3,28 @@
 #include <string>
 #include <toml++/toml.h>
 
-#include "commands/toml_guard.h"
+#include "carset/text.h"
+#include "carset/toml_guard.h"
 
 namespace {
-// The code points of a UTF-8 text, each moved back from its stand-in.
-std::u32string Unshielded(const std::string &Utf8) {
+std::u32string CodePoints(const std::string &Utf8) {
   std::u32string Out;
   for (size_t i = 0; i < Utf8.size();) {
-    const uint8_t Lead = static_cast<uint8_t>(Utf8[i]);
-    const size_t Length = Lead < 0x80 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
-    uint32_t Code = Length == 1 ? Lead : Lead & (0x3Fu >> (Length - 1));
-    for (size_t k = 1; k < Length; ++k)
-      Code = Code << 6 | (static_cast<uint8_t>(Utf8[i + k]) & 0x3Fu);
-    Out += static_cast<char32_t>(TomlUnshielded(Code));
-    i += Length;
+    uint32_t Code = 0;
+    i += DecodeUtf8(Utf8, i, &Code);
+    Out += static_cast<char32_t>(Code);
+  }
+  return Out;
+}
+
+// The code points of a value parsed from a shielded text, each moved back from its stand-in
+// with its twin's help; U+FFFF for one the text itself held in the stand-ins' range.
+std::u32string Unshielded(const std::string &Utf8, const std::string &TwinUtf8) {
+  const std::u32string Codes = CodePoints(Utf8), Twins = CodePoints(TwinUtf8);
+  std::u32string Out;
+  for (size_t k = 0; k < Codes.size() && k < Twins.size(); ++k) {
+    const int64_t Code = TomlUnshielded(Codes[k], Twins[k]);
+    Out += Code < 0 ? U'\uFFFF' : static_cast<char32_t>(Code);
   }
   return Out;
 }
@@ -39,6 +47,9 @@ TEST(TomlShielded, ParsesAsTheTextWouldAndGivesTheCharactersBack) {
       {"[t]\nb = [1, \xE2\xB4\x80]", U"", 2, 9},
       {"a =0'm\xC3\xA9'", U"", 1, 5},
       {"a = \"\"\"\\\xC3\xA9\"\"\"", U"", 1, 9},
+      // The file's own characters of the stand-ins' range, raw and as an escape.
+      {"a = \"Caf\\U000F00E9\"", U"Caf\uFFFF", 0, 0},
+      {"a = \"Caf\xF3\xB0\x83\xA9 \xC3\xA9\"", U"Caf\uFFFF \u00E9", 0, 0},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Text);
@@ -49,7 +60,10 @@ TEST(TomlShielded, ParsesAsTheTextWouldAndGivesTheCharactersBack) {
       EXPECT_EQ(Parsed.error().source().begin.column, static_cast<unsigned>(c.Column));
     } else {
       ASSERT_TRUE(Parsed) << Parsed.error().description();
-      EXPECT_EQ(Unshielded(Parsed["a"].value_or(std::string())), c.Value);
+      toml::parse_result Twin = toml::parse(TomlShielded(c.Text, 1));
+      ASSERT_TRUE(Twin);
+      EXPECT_EQ(Unshielded(Parsed["a"].value_or(std::string()), Twin["a"].value_or(std::string())),
+                c.Value);
     }
   }
 }
@@ -59,6 +73,6 @@ TEST(TomlShielded, LeavesEverythingElseAsItIs) {
                                "\xC3 \xE2\x96 \xFF"}; // a CJK letter, white space, broken UTF-8
   for (const std::string &Text : Texts)
     EXPECT_EQ(TomlShielded(Text), Text);
-  EXPECT_EQ(TomlUnshielded(0x4E00), 0x4E00u);
-  EXPECT_EQ(TomlUnshielded(0xF0000 + 0x4E00), 0xF0000u + 0x4E00);
+  EXPECT_EQ(TomlUnshielded(0x4E00, 0x4E00), 0x4E00);
+  EXPECT_EQ(TomlUnshielded(0xF0000 + 0x4E00, 0xF0000 + 0x4E00), 0xF0000 + 0x4E00);
 }

@@ -1,4 +1,4 @@
-// carset_toml.h - CARSET.TOML: a car set's data as a TOML file that --extract writes and
+// toml.h - CARSET.TOML: a car set's data as a TOML file that --extract writes and
 // --pack reads back. The schema lives here alone.
 //
 //   [CarSet]     Form (120 or 160), DriverZero, HasTyres, HasGameSettings: integers 0-255
@@ -24,9 +24,11 @@
 #include <iterator>
 #include <string>
 
-#include "carset/layout.h"
+#include <string_view>
+#include <vector>
 
-struct LookCarSet;
+#include "carset/carset.h"
+#include "carset/layout.h"
 
 // How a field is kept in the file.
 enum TomlKind {
@@ -67,23 +69,25 @@ inline constexpr TomlField DriverFields[] = {
 // Every section is in exactly one of the two lists.
 static_assert(std::size(TeamFields) + std::size(DriverFields) == SectionCount);
 
-// The whole of CARSET.TOML for the car set.
-std::string CarSetToml(const LookCarSet &Set);
+// An extracted CARSET.TOML is about 20 KB; a larger file than this is refused unread.
+inline constexpr int64_t CarSetTomlMaxBytes = int64_t{1} << 20;
 
-// The data of a car set as --pack builds it.
-struct CarSetValues {
-  uint8_t DriverZero = 0;
-  std::array<uint8_t, DataSectionsLength> Sections{};
-  uint8_t HasGameSettings = 0;
-  std::array<uint8_t, GameSettingsLength> Settings{};
-};
+// The whole of CARSET.TOML for the car set Set with its data Values.
+std::string CarSetToml(const CarSet &Set, const CarSetValues &Values);
 
-// Reads CARSET.TOML (its text, and its path for messages) over the values of Source, the car
-// set SOURCE.GP2 (null when there is none): a key left out keeps Source's value. Without Source
-// every field must be given, Form must be 160, HasTyres must agree with TyrePictures (the four
-// tyre pictures are in the folder) and HasGameSettings with the [Settings] table; with Source,
-// Form and both flags must agree with it. A value out of its range, a name too long for its
-// record less the NUL (unless it is Source's own record), an unknown key or a table too many
-// are refused. 1 with Values filled; 0 with Error "<Path>:<line>:<column>: <field>: <why>".
-int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookCarSet *Source,
-                   int TyrePictures, CarSetValues *Values, std::string *Error);
+// The known key nearest to Key by edit distance (case counting less), "" when none is near
+// enough to be a slip of the fingers.
+std::string NearestKey(std::string_view Key, const std::vector<std::string> &Known);
+
+// Reads CARSET.TOML (its text, and its path for messages) over the car set SOURCE.GP2, Source
+// with its data SourceValues (both null when there is none): a key left out keeps Source's
+// value. Without Source every field must be given, Form must be 160, HasTyres must agree with
+// TyrePictures (the four tyre pictures are in the folder) and HasGameSettings with the
+// [Settings] table; with Source, Form and both flags must agree with it. A value out of its
+// range, a name too long for its record less the NUL (unless it is Source's own record), an
+// unknown key or a table too many are refused, and so is a file that is not UTF-8. 1 with
+// Values filled; 0 with every error found in Errors, each "<Path>:<line>:<column>: <field>:
+// <why>" (a syntax error ends the reading at the first).
+int ReadCarSetToml(const std::string &Path, const std::string &Text, const CarSet *Source,
+                   const CarSetValues *SourceValues, int TyrePictures, CarSetValues *Values,
+                   std::vector<std::string> *Errors);

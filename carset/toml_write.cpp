@@ -1,12 +1,10 @@
-// carset_toml.cpp - writing CARSET.TOML
-#include "commands/carset_toml.h"
+// toml_write.cpp - writing CARSET.TOML
+#include "carset/toml.h"
 
 #include <sstream>
 #include <toml++/toml.h>
 
 #include "carset/names.h"
-#include "commands/look.h"
-#include "artwork/convert.h"
 #include "host/bytes.h"
 
 namespace {
@@ -47,7 +45,7 @@ std::string FieldValue(const TomlField &Field, const uint8_t *Entry) {
 }
 } // namespace
 
-std::string CarSetToml(const LookCarSet &Set) {
+std::string CarSetToml(const CarSet &Set, const CarSetValues &Values) {
   const CarSetDirectory &D = Set.Directory;
   std::string Toml =
       "# CARSET.TOML - the data of a Quillon car set, written by velmora --extract.\n"
@@ -55,7 +53,7 @@ std::string CarSetToml(const LookCarSet &Set) {
       "holds everything else.\n\n";
   Toml += "# The car set's form, its flags and its driver-zero byte.\n[CarSet]\n";
   Toml += Line("Form", Number(Set.Form));
-  Toml += Line("DriverZero", Number(Set.DriverZero));
+  Toml += Line("DriverZero", Number(Values.DriverZero));
   Toml += Line("HasTyres", Number(D.HasTyres));
   Toml += Line("HasGameSettings", Number(D.HasGameSettings));
 
@@ -69,18 +67,20 @@ std::string CarSetToml(const LookCarSet &Set) {
     if (i < CarCount)
       Toml += Line("Jam", Formatted(toml::value<std::string>(szJams[static_cast<size_t>(i)])));
     for (const TomlField &Field : TeamFields)
-      Toml += Line(Field.Key, FieldValue(Field, DataEntry(Set.Sections.data(), Field.Section, i)));
+      Toml +=
+          Line(Field.Key, FieldValue(Field, DataEntry(Values.Sections.data(), Field.Section, i)));
   }
   for (int j = 0; j < DataSections[Drivers].Entries; ++j) {
     Toml += "\n# Driver slot " + std::to_string(j) + ", car " + std::to_string(j % 2 + 1) +
             " of team slot " + std::to_string(j / 2) + ".\n[[Drivers]]\n" + Line("Slot", Number(j));
     for (const TomlField &Field : DriverFields)
-      Toml += Line(Field.Key, FieldValue(Field, DataEntry(Set.Sections.data(), Field.Section, j)));
+      Toml +=
+          Line(Field.Key, FieldValue(Field, DataEntry(Values.Sections.data(), Field.Section, j)));
   }
   if (D.HasGameSettings) {
     Toml += "\n# The game settings block, its 33 entries by name.\n[Settings]\n";
     for (int n = 0; n < GameSettingCount; ++n)
-      Toml += Line(GameSettingKey(n), Number(GetI16(Set.Settings.data() + 2 * n)));
+      Toml += Line(GameSettingKey(n), Number(GetI16(Values.Settings.data() + 2 * n)));
   }
   return Toml;
 }
