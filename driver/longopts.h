@@ -7,6 +7,7 @@
 
 #include "commands/arguments.h"
 #include "commands/extract.h"
+#include "commands/history.h"
 #include "commands/info.h"
 #include "commands/pack.h"
 #include "commands/palette.h"
@@ -36,9 +37,12 @@ inline constexpr LongOption LongOptions[] = {
     {"--version", "", "The version of velmora", CommandVersion, ""},
     {"--dry-run", "", "Show what would change; write nothing", nullptr, ""},
     {"--no-backup", "", "No copy of the files in VELMORA.BAK", nullptr, ""},
-    {"--restore", "<GP2 directory>", "Undo the last run", CommandRestore, ""},
+    {"--restore", "<GP2 directory>", "Undo the newest run recorded", CommandRestore, ""},
     {"--restore-original", "<GP2 directory>", "Put back the files as before velmora",
      CommandRestoreOriginal, ""},
+    {"--history", "<GP2 directory>", "The runs recorded, newest first", CommandHistory, ""},
+    {"--status", "<GP2 directory>", "What is installed, and whether it still is", CommandStatus,
+     ""},
     {"--info", "<Car Set>", "Describe the car set", CommandInfo, ""},
     {"--json", "", "With --info: as JSON", nullptr, "--info "},
     {"--sheet", "<Car Set> <picture.png>", "The car set's pictures on one sheet", CommandSheet, ""},

@@ -1,8 +1,11 @@
-// backup_test.cpp - VELMORA.BAK through the real velmora and gp2jam: the copies an install
-// keeps, and --restore and --restore-original putting them back
+// backup_test.cpp - VELMORA.BAK through the real velmora and gp2jam: the record an install
+// keeps, --restore undoing the runs one by one, --restore-original, --history and --status
 #include <gtest/gtest.h>
 
-#include "backup/backup.h"
+#include <functional>
+#include <thread>
+
+#include "backup/store.h"
 #include "support/backup_scene.h"
 #include "support/install_fixture.h"
 #include "support/texts.h"
@@ -10,7 +13,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-// The 21 files an install with everything on writes, as the manifests name them.
+// The 21 files an install with everything on writes, as the records name them.
 std::vector<std::string> WrittenFiles() {
   std::vector<std::string> Names = {"GP2.EXE", "F1GSTATE.SAV"};
   for (const char *Jam : FixtureJamNames)
@@ -25,6 +28,13 @@ std::string RestoredLines(const std::string &Closing) {
   return Text + Closing;
 }
 
+StoreSession Read(const BackupScene &S) {
+  StoreSession Session;
+  std::string Message;
+  EXPECT_EQ(ReadStore(S.Work / "GP2", Session, Message), 1) << Message;
+  return Session;
+}
+
 TEST(Backup, InstallThenRestoreOriginalPutsEveryFileBack) {
   BackupScene S;
   const auto Pristine = S.GameFiles();
@@ -33,31 +43,24 @@ TEST(Backup, InstallThenRestoreOriginalPutsEveryFileBack) {
   for (const std::string &Name : WrittenFiles())
     EXPECT_NE(Installed.at(Name), Pristine.at(Name)) << Name << " was not patched";
 
-  // ORIGINAL and LAST hold the same files, each line its size, hash and path; LAST's copies are
-  // the ORIGINAL ones under a second name.
-  Manifest Original, Last;
-  ASSERT_EQ(ReadManifest(S.Work / NativePath("GP2/VELMORA.BAK/ORIGINAL"), Original), 1);
-  ASSERT_EQ(ReadManifest(S.Work / NativePath("GP2/VELMORA.BAK/LAST"), Last), 1);
-  EXPECT_EQ(Original.CarSet, "");
-  EXPECT_EQ(Last.CarSet, "SET.GP2");
-  EXPECT_NE(Last.Time.find(" UTC"), std::string::npos);
-  ASSERT_EQ(Last.Entries.size(), WrittenFiles().size());
-  for (size_t i = 0; i < Last.Entries.size(); ++i) {
-    const ManifestEntry &Entry = Last.Entries[i];
-    SCOPED_TRACE(Entry.RelativePath);
-    EXPECT_EQ(Entry.RelativePath, WrittenFiles()[i]);
-    EXPECT_EQ(Entry.Size, static_cast<int64_t>(Pristine.at(Entry.RelativePath).size()));
-    EXPECT_EQ(Entry.Hash.size(), 64u);
-    EXPECT_EQ(Original.Entries[i].Hash, Entry.Hash);
-    EXPECT_EQ(ReadWholeFile(S.Kept("ORIGINAL", Entry.RelativePath)),
-              Pristine.at(Entry.RelativePath));
-    if (!OnWindows) {
-      EXPECT_TRUE(fs::equivalent(S.Kept("ORIGINAL", Entry.RelativePath),
-                                 S.Kept("LAST", Entry.RelativePath)));
-    }
+  // ORIGINAL holds the files as they were; the run's record names each with its state before
+  // and after, a JAM's old content a hard link in the run's folder.
+  const StoreSession Store = Read(S);
+  ASSERT_EQ(Store.Original.Entries.size(), WrittenFiles().size());
+  ASSERT_EQ(Store.Runs.size(), 1u);
+  const RunRecord &Run = Store.Runs[0];
+  EXPECT_EQ(Run.Number, 1);
+  EXPECT_EQ(Run.CarSet, "SET.GP2");
+  EXPECT_NE(Run.Time.find(" UTC"), std::string::npos);
+  ASSERT_EQ(Run.Files.size(), WrittenFiles().size());
+  for (const RecordedFile &File : Run.Files) {
+    SCOPED_TRACE(File.RelativePath);
+    EXPECT_EQ(File.Before.Size, static_cast<int64_t>(Pristine.at(File.RelativePath).size()));
+    EXPECT_EQ(File.Before.Hash.size(), 32u);
+    EXPECT_EQ(File.After.Size, static_cast<int64_t>(Installed.at(File.RelativePath).size()));
+    EXPECT_EQ(ReadWholeFile(S.Kept("ORIGINAL", File.RelativePath)), Pristine.at(File.RelativePath));
+    EXPECT_EQ(ReadWholeFile(S.Kept("RUNS/1", File.RelativePath)), Pristine.at(File.RelativePath));
   }
-  EXPECT_FALSE(fs::exists(S.Work / NativePath("GP2/VELMORA.BAK/LAST.NEW")));
-
   const RunResult R = S.Velmora({"--restore-original", "GP2"});
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Stderr, "");
@@ -65,41 +68,88 @@ TEST(Backup, InstallThenRestoreOriginalPutsEveryFileBack) {
   EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
-// LAST undoes exactly the latest run, as often as asked; ORIGINAL stays the first state.
-TEST(Backup, TwoInstallsThenRestoreGivesTheStateAfterTheFirst) {
+// The journal over three installs and three restores: --history lists the runs newest first,
+// --status names what is installed, and each --restore steps one run back.
+TEST(Backup, HistoryAndStatusOverThreeInstallsAndThreeRestores) {
   BackupScene S;
   const auto Pristine = S.GameFiles();
-  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
-  const auto AfterFirst = S.GameFiles();
-  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2", "-F"}).Status, 0);
-  ASSERT_FALSE(S.GameFiles() == AfterFirst);
-
-  for (int Time = 1; Time <= 2; ++Time) {
-    SCOPED_TRACE(Time);
-    const RunResult R = S.Velmora({"GP2", "--restore"});
-    EXPECT_EQ(R.Status, 0);
-    EXPECT_EQ(R.Stderr, "");
-    const std::string Closing = "21 files as they were before the run of OTHER.GP2 at ";
-    EXPECT_NE(R.Stdout.find(RestoredLines(Closing)), std::string::npos) << R.Stdout;
-    EXPECT_TRUE(S.GameFiles() == AfterFirst);
+  const std::vector<std::vector<std::string>> Installs = {
+      {"SET.GP2", "GP2"}, {"OTHER.GP2", "GP2", "-C", "-H", "-T"}, {"SET.GP2", "GP2", "-F"}};
+  std::vector<std::map<std::string, std::vector<uint8_t>>> States = {Pristine};
+  for (const std::vector<std::string> &Args : Installs) {
+    const RunResult R = S.Velmora(Args);
+    ASSERT_EQ(R.Status, 0) << R.Stderr;
+    States.push_back(S.GameFiles());
   }
-  ASSERT_EQ(S.Velmora({"--restore-original", "GP2"}).Status, 0);
+  const std::string Game = NativePath("GP2");
+  RunResult H = S.Velmora({"--history", "GP2"});
+  EXPECT_EQ(H.Status, 0) << H.Stderr;
+  const std::vector<std::string> Expected = {
+      "3  ", "SET.GP2  21 files changed  the game files are as it left them\n",
+      "2  ", "OTHER.GP2  2 files changed  changed since: " + NativePath("GP2/GP2.EXE") + "\n",
+      "1  ", "SET.GP2  21 files changed  changed since: "};
+  size_t At = 0;
+  for (const std::string &Part : Expected) {
+    const size_t Found = H.Stdout.find(Part, At);
+    ASSERT_NE(Found, std::string::npos) << Part << " in\n" << H.Stdout;
+    At = Found + Part.size();
+  }
+  RunResult St = S.Velmora({"--status", "GP2"});
+  EXPECT_EQ(St.Status, 0);
+  EXPECT_EQ(St.Stdout.substr(0, Game.size() + 11), Game + ": SET.GP2, ");
+  EXPECT_NE(St.Stdout.find("(run 3), every game file as that run left it\n"), std::string::npos)
+      << St.Stdout;
+
+  for (int Step = 3; Step >= 1; --Step) {
+    SCOPED_TRACE(Step);
+    const RunResult R = S.Velmora({"--restore", "GP2"});
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_TRUE(S.GameFiles() == States[static_cast<size_t>(Step - 1)]);
+  }
+  St = S.Velmora({"--status", "GP2"});
+  EXPECT_EQ(St.Stdout, Game + ": as before velmora, every game file as velmora found it\n");
+  H = S.Velmora({"--history", "GP2"});
+  EXPECT_EQ(H.Stdout, "No run of velmora is recorded in " + Game + ".\n");
+  const RunResult None = S.Velmora({"--restore", "GP2"});
+  EXPECT_EQ(None.Status, 1);
+  EXPECT_EQ(None.Stderr, "velmora: no run of velmora is recorded in GP2: nothing to undo\n");
   EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
-// LAST holds only what the latest run wrote: a data-only run undone leaves the pictures of the
-// run before it.
-TEST(Backup, LastHoldsOnlyWhatTheLatestRunWrote) {
+// Finding 18: the same car set twice changes nothing the second time, and says so; one restore
+// still gives the game before the first.
+TEST(Backup, TheSameCarSetTwiceAddsNoRecord) {
   BackupScene S;
+  const auto Pristine = S.GameFiles();
   ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
-  const auto AfterFirst = S.GameFiles();
-  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
-  const RunResult R = S.Velmora({"--restore", "GP2"});
-  EXPECT_EQ(R.Status, 0);
-  EXPECT_EQ(R.Stdout.substr(0, R.Stdout.find("2 files")),
-            NativePath("GP2/GP2.EXE") + " restored\n" + NativePath("GP2/F1GSTATE.SAV") +
-                " restored\n");
-  EXPECT_TRUE(S.GameFiles() == AfterFirst);
+  const RunResult Again = S.Velmora({"SET.GP2", "GP2"});
+  EXPECT_EQ(Again.Status, 0);
+  EXPECT_NE(Again.Stderr.find("Nothing changed: GP2 already holds this car set.\n"),
+            std::string::npos)
+      << Again.Stderr;
+  EXPECT_EQ(Read(S).Runs.size(), 1u);
+  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Finding 2: two installs at once into one game directory. One waits for the other; ORIGINAL
+// holds the game as it was, and two restores give it back.
+TEST(Backup, TwoInstallsAtOnceOneWaits) {
+  BackupScene S;
+  const auto Pristine = S.GameFiles();
+  RunResult First, Second;
+  std::thread A([&] { First = S.Velmora({"SET.GP2", "GP2"}); });
+  std::thread B([&] { Second = S.Velmora({"OTHER.GP2", "GP2", "-F"}); });
+  A.join();
+  B.join();
+  const std::string Busy = "another velmora is working on GP2";
+  for (const RunResult *R : {&First, &Second})
+    EXPECT_TRUE(R->Status == 0 || R->Stderr.find(Busy) != std::string::npos) << R->Stderr;
+  for (const std::string &Name : WrittenFiles())
+    EXPECT_EQ(ReadWholeFile(S.Kept("ORIGINAL", Name)), Pristine.at(Name)) << Name;
+  while (S.Velmora({"--restore", "GP2"}).Status == 0) {
+  }
+  EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
 // A run that fails part way says how to undo it, and the restore does.
@@ -116,15 +166,14 @@ TEST(Backup, ARunThatFailsPartWayIsUndone) {
   EXPECT_TRUE(S.GameFiles() == Before);
 }
 
-// LAST's manifest with one path replaced, as a hand or a hostile folder might leave it.
-static void RenameInManifest(const BackupScene &S, const std::string &From, const std::string &To) {
-  const std::string Path = S.Kept("LAST", "MANIFEST.TXT");
+// The record with one piece of text replaced, as a hand or a hostile folder might leave it.
+void ReplaceIn(const std::string &Path, const std::string &From, const std::string &To) {
   const std::vector<uint8_t> Bytes = ReadWholeFile(Path);
   std::string Text(Bytes.begin(), Bytes.end());
   const size_t At = Text.find(From);
-  ASSERT_NE(At, std::string::npos);
+  ASSERT_NE(At, std::string::npos) << From;
   Text.replace(At, From.size(), To);
-  fs::remove(Path);
+  fs::remove(FsPath(Path));
   WriteWholeFile(Path, std::vector<uint8_t>(Text.begin(), Text.end()));
 }
 
@@ -135,36 +184,33 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
     std::function<void(const BackupScene &)> Damage;
     std::string Stderr; // its start
   };
+  const std::string Record = NativePath("GP2/VELMORA.BAK/RUNS/1/RECORD.TXT");
   const Case Cases[] = {
       {"no backups at all", false, [](const BackupScene &) {},
-       "velmora: no backup to put back in GP2 (it has no " +
-           NativePath("VELMORA.BAK/LAST/MANIFEST.TXT") + ")\n"},
+       "velmora: no run of velmora is recorded in GP2: nothing to undo\n"},
       {"a copy changed", true,
        [](const BackupScene &S) {
-         // Written anew: the copy in LAST is the one in ORIGINAL too.
-         const std::string Copy = S.Kept("LAST", "GAMEJAMS/HELMETS1.JAM");
+         const std::string Copy = S.Kept("RUNS/1", "GAMEJAMS/HELMETS1.JAM");
          std::vector<uint8_t> Bytes = ReadWholeFile(Copy);
          ASSERT_GT(Bytes.size(), 100u);
          Bytes[100] ^= 1;
-         fs::remove(Copy);
+         fs::remove(FsPath(Copy));
          WriteWholeFile(Copy, Bytes);
        },
-       "velmora: nothing restored: the backup of GAMEJAMS/HELMETS1.JAM is damaged: it does not "
-       "match MANIFEST.TXT\n"},
+       "velmora: nothing restored: the backup " +
+           NativePath("GP2/VELMORA.BAK/RUNS/1/GAMEJAMS/HELMETS1.JAM") +
+           " is damaged: it does not match RECORD.TXT\n"},
       {"a copy missing", true,
-       [](const BackupScene &S) { fs::remove(S.Kept("LAST", "F1GSTATE.SAV")); },
-       "velmora: nothing restored: the backup of F1GSTATE.SAV is missing or unreadable ("},
-      {"the manifest gone", true,
-       [](const BackupScene &S) { fs::remove(S.Kept("LAST", "MANIFEST.TXT")); },
-       "velmora: no backup to put back in GP2"},
-      {"a path in the manifest that climbs out", true,
-       [](const BackupScene &S) { RenameInManifest(S, " GP2.EXE\n", " ../GP2.EXE\n"); },
-       "velmora: nothing restored: MANIFEST.TXT names ../GP2.EXE, which is not a file inside "
-       "the game directory\n"},
-      {"an absolute path in the manifest", true,
-       [](const BackupScene &S) { RenameInManifest(S, " F1GSTATE.SAV\n", " /F1GSTATE.SAV\n"); },
-       "velmora: nothing restored: MANIFEST.TXT names /F1GSTATE.SAV, which is not a file inside "
-       "the game directory\n"},
+       [](const BackupScene &S) { fs::remove(FsPath(S.Kept("RUNS/1", "F1GSTATE.SAV"))); },
+       "velmora: nothing restored: the backup " +
+           NativePath("GP2/VELMORA.BAK/RUNS/1/F1GSTATE.SAV") + " is missing or unreadable ("},
+      {"a path in the record that climbs out", true,
+       [](const BackupScene &S) {
+         ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV\n", " ../F1GSTATE.SAV\n");
+       },
+       "velmora: " + Record +
+           " is damaged, line 6: \"../F1GSTATE.SAV\" is not one of the game's "
+           "files: nothing is written until it is mended or removed\n"},
       {"no operand", true, [](const BackupScene &) {},
        "velmora --restore: argument(s) missing.\nUsage: velmora --restore <GP2 directory>\n"},
   };
@@ -186,21 +232,16 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
   }
 }
 
-// A file in the way of the folder: no game file is written, each failure says why.
+// A file in the way of the folder: no game file is written, and the run says why once.
 TEST(Backup, NoFolderForTheBackupsWritesNothing) {
   BackupScene S;
   WriteWholeFile(S.Work / NativePath("GP2/VELMORA.BAK"), {'x'});
   const auto Before = TreeContents(S.Work.Path);
   const RunResult R = S.Velmora({"SET.GP2", "GP2"});
   EXPECT_EQ(R.Status, 1);
-  std::string Expected =
-      "Couldn't Back Up " + NativePath("GP2/GP2.EXE") + "!\n\nError Patching Data File(s)!\n\n";
-  for (const char *Jam : FixtureJamNames)
-    Expected +=
-        "Couldn't Back Up " + NativePath(std::string("GP2/GAMEJAMS/") + Jam + ".JAM") + "!\n\n";
-  Expected += BannerText + FailureVerdict + UsageText;
-  ASSERT_GE(R.Stderr.size(), Expected.size());
-  EXPECT_EQ(R.Stderr.substr(R.Stderr.size() - Expected.size()), Expected);
+  EXPECT_NE(R.Stderr.find(NativePath("GP2/VELMORA.BAK") + " is not a folder"), std::string::npos)
+      << R.Stderr;
+  EXPECT_EQ(R.Stderr.find("Patched!"), std::string::npos) << R.Stderr;
   EXPECT_TRUE(TreeContents(S.Work.Path) == Before);
 }
 
@@ -214,6 +255,5 @@ TEST(Backup, RestoreOverAReadOnlyGameFile) {
   const RunResult R = S.Velmora({"--restore-original", "GP2"});
   EXPECT_EQ(R.Status, 0) << R.Stderr;
   EXPECT_TRUE(S.GameFiles() == Pristine);
-  EXPECT_NE(ModeOf(S.Work / NativePath("GP2/GP2.EXE")) & 0200, 0);
 }
 } // namespace

@@ -64,7 +64,8 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
        [](const BackupScene &S) { WriteWholeFile(S.Work / NativePath("GP2/VELMORA.BAK"), {'x'}); },
        {},
        1,
-       "Couldn't Back Up " + NativePath("GP2/GP2.EXE") + "!\n\nError Patching Data File(s)!\n\n",
+       "Couldn't Back Up " + NativePath("GP2/GP2.EXE") + "!\n" + NativePath("GP2/VELMORA.BAK") +
+           " is not a folder",
        WouldFail},
       {"no backups asked for",
        [](const BackupScene &S) { WriteWholeFile(S.Work / NativePath("GP2/VELMORA.BAK"), {'x'}); },

@@ -66,8 +66,11 @@ TEST(ExportRun, TheCompleteRun) {
       Expected += ExportText(Index, What);
       if (What != JamMissing) Converted.push_back(JamArg(Index));
     }
-    Expected +=
-        BannerText + (Failed ? FailureVerdict + RestoreHint("GP2") + UsageText : SuccessVerdict);
+    // The test converter leaves each JAM as it was: without the data, the run changes nothing.
+    const bool Unchanged = !c.Data && !Failed && !c.Tried.empty();
+    Expected += BannerText +
+                (Unchanged ? "Nothing changed: GP2 already holds this car set.\n\n" : "") +
+                (Failed ? FailureVerdict + RestoreHint("GP2") + UsageText : SuccessVerdict);
     EXPECT_EQ(R.Status, Failed ? 1 : 0);
     EXPECT_EQ(R.Stderr, Expected);
     EXPECT_EQ(S.Converted(), Converted);

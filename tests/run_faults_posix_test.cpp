@@ -22,10 +22,11 @@ TEST(FaultMatrix, UnreadableToTheUser) {
   const FaultOutcome ExeRefused = {.Messages = {ExeNotOpened + UsageText}};
   const FaultOutcome SaveLeftAlone = {
       .Status = 0, .Messages = {SaveNotOpened}, .Changed = DataAndJamsButSave};
-  // Its backup cannot read it either: the converter is not run.
+  // Its backup cannot read it either: the run writes nothing at all.
   const FaultOutcome JamRefused = {
-      .Messages = {"Couldn't Back Up GP2/GAMEJAMS/WILLIAMS.JAM!\n\n", TyrrellPatched},
-      .Changed = AllButWilliams};
+      .Messages =
+          {"Couldn't Back Up GP2/GAMEJAMS/WILLIAMS.JAM!\ncannot open: Permission denied\n\n"},
+      .Changed = NothingChanged};
   const FaultCase Cases[] = {
       {.Name = "car set", .Break = Unreadable(FaultSet), .Then = SetNotFound},
       {.Name = "GP2.EXE", .Break = Unreadable(FaultExe), .Then = ExeRefused},

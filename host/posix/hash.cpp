@@ -19,6 +19,16 @@ struct FdCloser {
     if (Fd >= 0) close(Fd);
   }
 };
+
+std::string HexOf(const unsigned char (&Digest)[SHA256_DIGEST_LENGTH]) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string Text;
+  for (const unsigned char Byte : Digest) {
+    Text += Hex[Byte >> 4];
+    Text += Hex[Byte & 15];
+  }
+  return Text;
+}
 } // namespace
 
 int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std::string &Reason) {
@@ -44,11 +54,16 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
   }
   unsigned char Digest[SHA256_DIGEST_LENGTH];
   SHA256_Final(Digest, &Context);
-  static constexpr char Hex[] = "0123456789abcdef";
-  Hash.clear();
-  for (const unsigned char Byte : Digest) {
-    Hash += Hex[Byte >> 4];
-    Hash += Hex[Byte & 15];
-  }
+  Hash = HexOf(Digest);
   return 1;
+}
+
+std::string HostSha256(const std::vector<uint8_t> &Bytes) {
+  // SHA256() itself goes through the EVP layer in OpenSSL 3.
+  SHA256_CTX Context;
+  SHA256_Init(&Context);
+  SHA256_Update(&Context, Bytes.data(), Bytes.size());
+  unsigned char Digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(Digest, &Context);
+  return HexOf(Digest);
 }

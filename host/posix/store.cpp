@@ -91,7 +91,7 @@ int HostDirectoryTakesFiles(const std::string &Path) {
 
 int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  const Fd From(open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const Fd From(open(Source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat St;
   if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
   if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);

@@ -22,6 +22,19 @@ struct HashCloser {
     if (Handle) BCryptDestroyHash(Handle);
   }
 };
+
+// The digest in lower-case hex; 0 when BCrypt cannot give it.
+int Finish(const HashCloser &Digest, std::string &Hash) {
+  unsigned char Bytes[32];
+  if (BCryptFinishHash(Digest.Handle, Bytes, sizeof Bytes, 0) != 0) return 0;
+  static constexpr char Hex[] = "0123456789abcdef";
+  Hash.clear();
+  for (unsigned char Byte : Bytes) {
+    Hash += Hex[Byte >> 4];
+    Hash += Hex[Byte & 15];
+  }
+  return 1;
+}
 } // namespace
 
 int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std::string &Reason) {
@@ -51,16 +64,22 @@ int HostHashFile(const std::string &Path, std::string &Hash, int64_t &Size, std:
     BCryptHashData(Digest.Handle, Buffer.data(), Got, 0);
     Size += Got;
   }
-  unsigned char Bytes[32];
-  if (BCryptFinishHash(Digest.Handle, Bytes, sizeof Bytes, 0) != 0) {
+  if (!Finish(Digest, Hash)) {
     Reason = "no SHA-256 in BCrypt";
     return 0;
   }
-  static constexpr char Hex[] = "0123456789abcdef";
-  Hash.clear();
-  for (unsigned char Byte : Bytes) {
-    Hash += Hex[Byte >> 4];
-    Hash += Hex[Byte & 15];
-  }
   return 1;
+}
+
+std::string HostSha256(const std::vector<uint8_t> &Bytes) {
+  AlgorithmCloser Algorithm;
+  HashCloser Digest;
+  std::string Hash;
+  if (BCryptOpenAlgorithmProvider(&Algorithm.Handle, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0 ||
+      BCryptCreateHash(Algorithm.Handle, &Digest.Handle, nullptr, 0, nullptr, 0, 0) != 0 ||
+      BCryptHashData(Digest.Handle, const_cast<PUCHAR>(Bytes.data()),
+                     static_cast<ULONG>(Bytes.size()), 0) != 0 ||
+      !Finish(Digest, Hash))
+    return "";
+  return Hash;
 }

@@ -65,17 +65,6 @@ HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
   return {};
 }
 
-int WriteAll(HANDLE File, const std::vector<uint8_t> &Bytes) {
-  size_t Done = 0;
-  while (Done < Bytes.size()) {
-    const size_t Left = Bytes.size() - Done;
-    const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
-    DWORD Written = 0;
-    if (!WriteFile(File, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0) return 0;
-    Done += Written;
-  }
-  return 1;
-}
 } // namespace
 
 int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
@@ -95,7 +84,7 @@ int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
     return 0;
   }
   DWORD Error = 0;
-  if (!WriteAll(File.get(), Bytes) || !FlushFileBuffers(File.get()))
+  if (!HostWriteAllTo(File.get(), Bytes) || !FlushFileBuffers(File.get()))
     Error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
   File.reset();
   const std::wstring TempName = HostSystemPath(TempPath);

@@ -1,0 +1,313 @@
+// record.cpp - writing and strictly reading the manifests and the run records
+#include "backup/record.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/path.h"
+
+namespace {
+constexpr const char *ManifestHeader = "VELMORA backup: size, hash, path in the game directory";
+// What 1.1 wrote first; its hashes are all SHA-256.
+constexpr const char *ManifestHeader11 =
+    "VELMORA backup: size, SHA-256, path in the game directory";
+constexpr const char *RecordHeader = "VELMORA run record: a line per file changed, then its undo";
+
+constexpr char HexDigits[] = "0123456789abcdef";
+
+std::string Hex(const std::vector<uint8_t> &Bytes) {
+  std::string Text;
+  Text.reserve(Bytes.size() * 2);
+  for (const uint8_t Byte : Bytes) {
+    Text += HexDigits[Byte >> 4];
+    Text += HexDigits[Byte & 15];
+  }
+  return Text;
+}
+
+int HexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+int ParseHexBytes(const std::string &Text, std::vector<uint8_t> &Bytes) {
+  if (Text.empty() || Text.size() % 2) return 0;
+  Bytes.clear();
+  for (size_t i = 0; i < Text.size(); i += 2) {
+    const int High = HexValue(Text[i]), Low = HexValue(Text[i + 1]);
+    if (High < 0 || Low < 0) return 0;
+    Bytes.push_back(static_cast<uint8_t>(High * 16 + Low));
+  }
+  return 1;
+}
+
+int ParseHash(const std::string &Text) {
+  return (Text.size() == 32 || Text.size() == 64) &&
+         std::all_of(Text.begin(), Text.end(), [](char C) { return HexValue(C) >= 0; });
+}
+
+// A count of bytes: decimal digits, no sign, no leading zero, below 2^62.
+int ParseCount(const std::string &Text, int64_t &Value) {
+  if (Text.empty() || Text.size() > 18 || (Text.size() > 1 && Text[0] == '0')) return 0;
+  Value = 0;
+  for (const char C : Text) {
+    if (C < '0' || C > '9') return 0;
+    Value = Value * 10 + (C - '0');
+  }
+  return 1;
+}
+
+std::vector<std::string> Words(const std::string &Line) {
+  std::vector<std::string> Parts;
+  size_t Start = 0;
+  for (;;) {
+    const size_t Space = Line.find(' ', Start);
+    Parts.push_back(Line.substr(Start, Space - Start));
+    if (Space == std::string::npos) return Parts;
+    Start = Space + 1;
+  }
+}
+
+// Splits Text into its lines, each ended by LF; 0 with Problem at the first that is blank,
+// holds a CR or a NUL, or has no line end.
+int Lines(const std::string &Text, std::vector<std::string> &Out, std::string &Problem) {
+  Out.clear();
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    const size_t End = Text.find('\n', Start);
+    const std::string Where = "line " + std::to_string(Out.size() + 1);
+    if (End == std::string::npos) {
+      Problem = Where + ": it has no line end (the file is cut short)";
+      return 0;
+    }
+    const std::string Line = Text.substr(Start, End - Start);
+    if (Line.empty()) {
+      Problem = Where + ": a blank line";
+      return 0;
+    }
+    if (Line.find('\r') != std::string::npos) {
+      Problem = Where + ": a carriage return (CRLF line ends)";
+      return 0;
+    }
+    if (Line.find('\0') != std::string::npos) {
+      Problem = Where + ": a NUL byte";
+      return 0;
+    }
+    Out.push_back(Line);
+    Start = End + 1;
+  }
+  if (Out.empty()) {
+    Problem = "line 1: the file is empty";
+    return 0;
+  }
+  return 1;
+}
+
+// The name as a game file of the list; 0 when it is none of them or already in Seen.
+int TakeName(const std::string &Name, std::vector<std::string> &Seen, std::string &Problem) {
+  if (!IsGameFileName(Name)) {
+    Problem = "\"" + EscapeText(Name) + "\" is not one of the game's files";
+    return 0;
+  }
+  for (const std::string &Other : Seen)
+    if (HostSameName(Other, Name)) {
+      Problem = EscapeText(Name) + " is named twice";
+      return 0;
+    }
+  Seen.push_back(Name);
+  return 1;
+}
+
+int Unescape(const std::string &Text, std::string &Out) {
+  Out.clear();
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const unsigned char C = static_cast<unsigned char>(Text[i]);
+    if (C < 0x20 || C > 0x7e) return 0;
+    if (C != '\\') {
+      Out += static_cast<char>(C);
+      continue;
+    }
+    if (i + 3 >= Text.size() || Text[i + 1] != 'x') return 0;
+    const int High = HexValue(Text[i + 2]), Low = HexValue(Text[i + 3]);
+    if (High < 0 || Low < 0) return 0;
+    Out += static_cast<char>(High * 16 + Low);
+    i += 3;
+  }
+  return 1;
+}
+
+std::string StateText(const FileState &State) {
+  if (State.Size < 0) return "- -";
+  return std::to_string(State.Size) + " " + State.Hash;
+}
+
+int ParseState(const std::string &Size, const std::string &Hash, bool MayBeUnknown,
+               FileState &State) {
+  if (MayBeUnknown && Size == "-" && Hash == "-") {
+    State = FileState{};
+    return 1;
+  }
+  State.Hash = Hash;
+  return ParseCount(Size, State.Size) && ParseHash(Hash);
+}
+} // namespace
+
+int IsGameFileName(const std::string &RelativePath) {
+  for (const char *Name : GameFileNames)
+    if (HostSameName(Name, RelativePath)) return 1;
+  return 0;
+}
+
+bool RunRecord::Complete() const {
+  return std::all_of(Files.begin(), Files.end(),
+                     [](const RecordedFile &File) { return File.After.Size >= 0; });
+}
+
+std::string EscapeText(const std::string &Text) {
+  std::string Out;
+  for (const char Char : Text) {
+    const unsigned char C = static_cast<unsigned char>(Char);
+    if (C >= 0x20 && C <= 0x7e && C != '\\') {
+      Out += Char;
+      continue;
+    }
+    Out += "\\x";
+    Out += HexDigits[C >> 4];
+    Out += HexDigits[C & 15];
+  }
+  return Out;
+}
+
+std::string ManifestText(const Manifest &In) {
+  std::string Text = std::string(ManifestHeader) + "\n";
+  if (!In.CarSet.empty()) Text += "car set: " + EscapeText(In.CarSet) + "\n";
+  if (!In.Time.empty()) Text += "time: " + EscapeText(In.Time) + "\n";
+  for (const ManifestEntry &Entry : In.Entries)
+    Text += StateText(Entry.State) + " " + Entry.RelativePath + "\n";
+  return Text;
+}
+
+int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) {
+  std::vector<std::string> All;
+  if (!Lines(Text, All, Problem)) return 0;
+  const bool Old = All[0] == ManifestHeader11;
+  if (!Old && All[0] != ManifestHeader) {
+    Problem = "line 1: not the first line of a VELMORA manifest";
+    return 0;
+  }
+  Manifest Read;
+  std::vector<std::string> Seen;
+  for (size_t i = 1; i < All.size(); ++i) {
+    const std::string &Line = All[i];
+    const std::string Where = "line " + std::to_string(i + 1) + ": ";
+    const bool Header = Read.Entries.empty();
+    if (Header && Line.rfind("car set: ", 0) == 0 && Read.CarSet.empty()) {
+      // 1.1 wrote the name as typed; velmora now escapes it.
+      if (Old)
+        Read.CarSet = Line.substr(9);
+      else if (!Unescape(Line.substr(9), Read.CarSet)) {
+        Problem = Where + "the car set's name is not escaped text";
+        return 0;
+      }
+      continue;
+    }
+    if (Header && Line.rfind("time: ", 0) == 0 && Read.Time.empty()) {
+      Read.Time = Line.substr(6);
+      continue;
+    }
+    const std::vector<std::string> Parts = Words(Line);
+    ManifestEntry Entry;
+    if (Parts.size() != 3 || !ParseState(Parts[0], Parts[1], false, Entry.State) ||
+        (Old && Entry.State.Hash.size() != 64)) {
+      Problem = Where + "not a line of size, hash and path";
+      return 0;
+    }
+    std::string Why;
+    if (!TakeName(Parts[2], Seen, Why)) {
+      Problem = Where + Why;
+      return 0;
+    }
+    Entry.RelativePath = Parts[2];
+    Read.Entries.push_back(Entry);
+  }
+  Out = Read;
+  return 1;
+}
+
+std::string RecordText(const RunRecord &In) {
+  std::string Text = std::string(RecordHeader) + "\n";
+  Text += "car set: " + EscapeText(In.CarSet) + "\n";
+  Text += "time: " + EscapeText(In.Time) + "\n";
+  Text += "options: " + EscapeText(In.Options) + "\n";
+  for (const RecordedFile &File : In.Files) {
+    Text += std::string(File.Patched ? "patched " : "whole ") + StateText(File.Before) + " " +
+            StateText(File.After) + " " + File.RelativePath + "\n";
+    for (const ByteRange &Range : File.Ranges)
+      Text += "bytes " + std::to_string(Range.Offset) + " " + Hex(Range.Old) + "\n";
+  }
+  return Text;
+}
+
+int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
+  std::vector<std::string> All;
+  if (!Lines(Text, All, Problem)) return 0;
+  if (All[0] != RecordHeader) {
+    Problem = "line 1: not the first line of a VELMORA run record";
+    return 0;
+  }
+  RunRecord Read;
+  std::vector<std::string> Seen;
+  const char *Heads[] = {"car set: ", "time: ", "options: "};
+  std::string *Into[] = {&Read.CarSet, &Read.Time, &Read.Options};
+  for (size_t i = 1; i < All.size(); ++i) {
+    const std::string &Line = All[i];
+    const std::string Where = "line " + std::to_string(i + 1) + ": ";
+    if (i <= 3) {
+      const std::string Head = Heads[i - 1];
+      if (Line.rfind(Head, 0) != 0 || !Unescape(Line.substr(Head.size()), *Into[i - 1])) {
+        Problem = Where + "not the record's \"" + Head.substr(0, Head.size() - 1) + "\" line";
+        return 0;
+      }
+      continue;
+    }
+    const std::vector<std::string> Parts = Words(Line);
+    if (Parts[0] == "bytes") {
+      ByteRange Range;
+      RecordedFile *Last = Read.Files.empty() ? nullptr : &Read.Files.back();
+      if (Parts.size() != 3 || !Last || !Last->Patched || !ParseCount(Parts[1], Range.Offset) ||
+          !ParseHexBytes(Parts[2], Range.Old) || Last->Before.Size < 0 ||
+          Range.Offset + static_cast<int64_t>(Range.Old.size()) > Last->Before.Size ||
+          (!Last->Ranges.empty() &&
+           Range.Offset <
+               Last->Ranges.back().Offset + static_cast<int64_t>(Last->Ranges.back().Old.size()))) {
+        Problem = Where + "not a range of old bytes inside the patched file before it, in order";
+        return 0;
+      }
+      Last->Ranges.push_back(std::move(Range));
+      continue;
+    }
+    RecordedFile File;
+    File.Patched = Parts[0] == "patched";
+    if (Parts.size() != 6 || (!File.Patched && Parts[0] != "whole") ||
+        !ParseState(Parts[1], Parts[2], false, File.Before) ||
+        !ParseState(Parts[3], Parts[4], true, File.After) || File.Before.Hash.size() != 32 ||
+        (File.After.Size >= 0 && File.After.Hash.size() != 32)) {
+      Problem = Where + "not a line of a file's change (whole or patched, sizes, hashes, path)";
+      return 0;
+    }
+    std::string Why;
+    if (!TakeName(Parts[5], Seen, Why)) {
+      Problem = Where + Why;
+      return 0;
+    }
+    File.RelativePath = Parts[5];
+    Read.Files.push_back(std::move(File));
+  }
+  if (All.size() < 4) {
+    Problem = "line " + std::to_string(All.size() + 1) + ": the record ends before its files";
+    return 0;
+  }
+  Out = std::move(Read);
+  return 1;
+}

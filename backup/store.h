@@ -1,0 +1,109 @@
+// store.h - VELMORA.BAK, the store of a game directory: ORIGINAL, the files as they were before
+// velmora first changed them (whole copies, each written once and never replaced), and a journal
+// of runs in RUNS/<n>, each record saying what its run changed and holding what undoes it.
+//
+// One writer at a time: a session holds the lock of the store from OpenStore to its end.
+// Nothing is followed out of the game directory: a link (on Windows a reparse point) at a game
+// file, at GAMEJAMS, at VELMORA.BAK or anything under it is refused before the first write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "backup/record.h"
+#include "host/guard.h"
+
+inline constexpr int StoreLockWaitMilliseconds = 10000;
+// The journal keeps the newest runs; older records are dropped as a run is added.
+inline constexpr size_t RunsKept = 20;
+// No game file is larger: GP2.EXE, the largest, is 5.7 MB.
+inline constexpr int64_t GameFileLimit = 64 << 20;
+
+// How a run is going to change a game file, which tells what undoes it.
+enum class FileChange {
+  // A new file renamed over it (a JAM through the converter): the old file stays in the record
+  // as a hard link, or as a copy where the file system has none.
+  Replaced,
+  // Written in place where the run does not say which bytes: a whole copy in the record.
+  Rewritten,
+  // Written in place at Ranges only: their old bytes go into the record.
+  Patched,
+};
+
+// A game file a run is about to write: its path as built for messages and as found on disk,
+// and for a patched one each range it is going to write with the bytes there now.
+struct PlannedFile {
+  std::string Shown, Path;
+  FileChange How = FileChange::Replaced;
+  std::vector<ByteRange> Ranges;
+};
+
+// An open store. Owned by the caller; the lock goes with it.
+struct StoreSession {
+  std::string Game;   // as typed
+  std::string Folder; // VELMORA.BAK in the case found
+  HostLock Lock;
+  int LockWaitMilliseconds = StoreLockWaitMilliseconds;
+  bool Writing = false;
+  bool HasOriginal = false; // ORIGINAL has its manifest
+  Manifest Original;
+  std::vector<RunRecord> Runs;    // oldest first; a LAST of 1.1 first of all
+  int Recording = -1;             // the index in Runs of this session's run, -1 before RecordRun
+  std::vector<std::string> Shown; // for each file of that record, its path for messages
+};
+
+// Opens the store of Game for a run that writes into it: makes VELMORA.BAK when missing, takes
+// its lock (waiting up to 10 s for another velmora), removes what a killed run left (files
+// named as velmora's temporary files, a run folder without its record), then reads ORIGINAL and
+// every record strictly. 0 with Message, and nothing written, when another velmora holds the
+// lock, the store is damaged (naming the file and the line) or holds a link.
+// A restore asks for no store to be made: without VELMORA.BAK (Make false) the session is
+// empty, not locked, and nothing is written.
+int OpenStore(const std::string &Game, bool Make, StoreSession &Session, std::string &Message);
+// The same reading without the lock and without writing anything: for the commands that only
+// look. A game directory without VELMORA.BAK reads as an empty store.
+int ReadStore(const std::string &Game, StoreSession &Session, std::string &Message);
+
+// A dry run's check of what RecordRun would need: no link on the way to any file or in the
+// store, the store readable, its folders writable, and room for the copies. 0 with Message,
+// "Couldn't Back Up %s!" and the reason, as the real run would stop.
+int CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files, std::string &Message);
+
+// Before the run's first write to any of Files: keeps in ORIGINAL each one it does not hold yet,
+// and writes this run's record with every file's size and hash and what undoes it, all synced
+// and renamed into place. May be called again in the same session with more files; a file
+// already in the record is left as it is. 0 with Message ("Couldn't Back Up %s!" and the
+// system's reason), and then the files are not to be written.
+int RecordRun(StoreSession &Session, const std::string &CarSet, const std::string &Options,
+              const std::vector<PlannedFile> &Files, std::string &Message);
+
+enum class RunEnd { Recorded, NothingChanged };
+// After the run's last write: adds the state each file was left in to the record, drops the
+// files the run left as they were, and the record itself when that is every file (End is then
+// NothingChanged); keeps the newest RunsKept records. Also after a failed run. 0 with Message
+// when the record cannot be completed; it then still undoes the run.
+int CompleteRun(StoreSession &Session, RunEnd &End, std::string &Message);
+
+// Undoes the newest run recorded and removes its record. Every file is checked before any is
+// written: each backup against the record, and each game file against the state the run left
+// (a file changed since refuses, naming it). The bytes put back are hashed as they are staged,
+// and renamed into place only when the hash is the recorded one; owner and mode are kept.
+// Undone gets the record, Restored the paths put back. 0 with Message: NoRunLeft tells that
+// there was no record to undo.
+int UndoNewestRun(StoreSession &Session, RunRecord &Undone, std::vector<std::string> &Restored,
+                  bool &NoRunLeft, std::string &Message);
+// Puts back every file of ORIGINAL, each checked against its manifest first, and clears the
+// journal, whose runs no longer apply. 0 with Message; NoOriginal when there is nothing kept.
+int RestoreOriginal(StoreSession &Session, std::vector<std::string> &Restored, bool &NoOriginal,
+                    std::string &Message);
+
+// Whether the game files are still as a run left them.
+enum class GameMatch { AsLeft, Changed, NotKnown };
+// For Run: every file it changed against its state after it (NotKnown for a run that did not
+// finish or came from 1.1); FirstChanged names the first that differs.
+GameMatch MatchRun(const StoreSession &Session, const RunRecord &Run, std::string &FirstChanged);
+// For ORIGINAL: every file it holds against its copy's manifest line.
+GameMatch MatchOriginal(const StoreSession &Session, std::string &FirstChanged);
+
+// The game file Path (relative, "/" between the parts) under Root, in the host's form.
+std::string PathUnder(const std::string &Root, const std::string &RelativePath);

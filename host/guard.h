@@ -1,0 +1,53 @@
+// guard.h - what the store of a game directory needs of the host beyond plain files: names seen
+// without following links, files read without following them, a lock held by one program at a
+// time, new files that take the owner and mode of the ones they replace, and the room left
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What stands under a name, the name itself never followed: a symbolic link (on Windows any
+// reparse point, a junction included) is a Link whatever it points to.
+enum class HostEntry { Missing, File, Directory, Link, Other };
+HostEntry HostEntryKind(const std::string &Path);
+
+// The whole content of the regular file Path, opened without following a link at its last part
+// and without waiting on a FIFO or a device; 0 with Reason when it is not a regular file, is
+// larger than Limit bytes, or cannot be read to its end.
+int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint8_t> &Bytes,
+                        std::string &Reason);
+
+// Bytes in a new file beside Target, whose name goes to Beside: Target's name followed by
+// ".velmora-<process>-<n>", so that a later run recognises what a killed one left. The new file
+// gets the owner (where the system allows it) and the mode of Target when Target exists, on
+// Windows its attributes with the read-only mark left off. Not yet synced (HostSyncFiles).
+// 0 with Reason, and nothing left beside Target.
+int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
+                    std::string &Beside, std::string &Reason);
+
+// 1 when Name has the form of the files written beside a target: "<target>.velmora-<digits>",
+// optionally followed by "-<digits>".
+int HostIsBesideName(const std::string &Name);
+
+// The bytes free for an unprivileged writer in the file system of the directory Path; -1 when
+// it cannot be told.
+int64_t HostFreeBytes(const std::string &Path);
+
+// A lock on a file, held by one program at a time until the lock is destroyed or the program
+// ends, however it ends.
+struct HostLock {
+  intptr_t Handle = -1;
+  HostLock() = default;
+  ~HostLock();
+  HostLock(HostLock &&Other) noexcept : Handle(Other.Handle) { Other.Handle = -1; }
+  HostLock &operator=(HostLock &&Other) noexcept;
+  HostLock(const HostLock &) = delete;
+  HostLock &operator=(const HostLock &) = delete;
+};
+enum class HostLockResult { Taken, Busy, Failed };
+// Takes the lock of the file Path, made when missing (never through a link), waiting up to
+// WaitMilliseconds while another program holds it. Failed with Reason when the file cannot be
+// opened or locked.
+HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
+                            std::string &Reason);

@@ -1,0 +1,156 @@
+// guard.cpp - the guarded store on Windows: reparse points refused, LockFileEx
+#include "host/guard.h"
+
+#include <atomic>
+#include <windows.h>
+
+#include "host/win32/handle.h"
+#include "host/win32/wide.h"
+
+namespace {
+int Fail(std::string &Reason, const char *What, DWORD Error) {
+  Reason = std::string(What) + ": system error " + std::to_string(Error);
+  return 0;
+}
+
+// The file itself, never what a reparse point at its name leads to.
+HandlePtr OpenItself(const std::string &Path, DWORD Access, DWORD Disposition) {
+  const HANDLE File = CreateFileW(HostSystemPath(Path).c_str(), Access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  Disposition, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  return HandlePtr(File == INVALID_HANDLE_VALUE ? nullptr : File);
+}
+
+} // namespace
+
+HostEntry HostEntryKind(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) return HostEntry::Missing;
+  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return HostEntry::Link;
+  if (Attributes & FILE_ATTRIBUTE_DIRECTORY) return HostEntry::Directory;
+  if (Attributes & FILE_ATTRIBUTE_DEVICE) return HostEntry::Other;
+  return HostEntry::File;
+}
+
+int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint8_t> &Bytes,
+                        std::string &Reason) {
+  const HandlePtr File = OpenItself(Path, GENERIC_READ, OPEN_EXISTING);
+  if (!File) return Fail(Reason, "cannot open", GetLastError());
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (!GetFileInformationByHandle(File.get(), &Info))
+    return Fail(Reason, "cannot read", GetLastError());
+  if (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    Reason = "it is a reparse point (a link)";
+    return 0;
+  }
+  if ((Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      GetFileType(File.get()) != FILE_TYPE_DISK) {
+    Reason = "it is not a regular file";
+    return 0;
+  }
+  const int64_t Size = (static_cast<int64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
+  if (Size > Limit) {
+    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+    return 0;
+  }
+  Bytes.resize(static_cast<size_t>(Size));
+  size_t Done = 0;
+  for (;;) {
+    if (Done == Bytes.size()) Bytes.resize(Done + 1);
+    const size_t Left = Bytes.size() - Done;
+    const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
+    DWORD Got = 0;
+    if (!ReadFile(File.get(), Bytes.data() + Done, Chunk, &Got, nullptr))
+      return Fail(Reason, "cannot read", GetLastError());
+    if (Got == 0) break;
+    Done += Got;
+    if (static_cast<int64_t>(Done) > Limit) {
+      Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+      return 0;
+    }
+  }
+  Bytes.resize(Done);
+  return 1;
+}
+
+int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
+                    std::string &Beside, std::string &Reason) {
+  static std::atomic<unsigned> Counter{0};
+  const DWORD Old = GetFileAttributesW(HostSystemPath(Target).c_str());
+  HandlePtr File;
+  DWORD Error = 0;
+  for (int Attempt = 0; Attempt < 100 && !File; ++Attempt) {
+    Beside = Target + ".velmora-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(Counter++);
+    const HANDLE Made = CreateFileW(HostSystemPath(Beside).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Made != INVALID_HANDLE_VALUE) {
+      File.reset(Made);
+      break;
+    }
+    Error = GetLastError();
+    if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!File) return Fail(Reason, "cannot write a new file beside it", Error);
+  if (!HostWriteAllTo(File.get(), Bytes)) {
+    Error = GetLastError();
+    File.reset();
+    DeleteFileW(HostSystemPath(Beside).c_str());
+    return Fail(Reason, "cannot write", Error);
+  }
+  File.reset();
+  if (Old != INVALID_FILE_ATTRIBUTES && !(Old & FILE_ATTRIBUTE_DIRECTORY))
+    SetFileAttributesW(
+        HostSystemPath(Beside).c_str(),
+        Old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT));
+  return 1;
+}
+
+int64_t HostFreeBytes(const std::string &Path) {
+  ULARGE_INTEGER Free;
+  if (!GetDiskFreeSpaceExW(HostSystemPath(Path).c_str(), &Free, nullptr, nullptr)) return -1;
+  return static_cast<int64_t>(Free.QuadPart);
+}
+
+HostLock::~HostLock() {
+  if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));
+}
+
+HostLock &HostLock::operator=(HostLock &&Other) noexcept {
+  if (this != &Other) {
+    if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));
+    Handle = Other.Handle;
+    Other.Handle = -1;
+  }
+  return *this;
+}
+
+HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
+                            std::string &Reason) {
+  HandlePtr File = OpenItself(Path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (!File) {
+    Fail(Reason, "cannot open", GetLastError());
+    return HostLockResult::Failed;
+  }
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (GetFileInformationByHandle(File.get(), &Info) &&
+      (Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    Reason = "it is a reparse point (a link)";
+    return HostLockResult::Failed;
+  }
+  const ULONGLONG Until = GetTickCount64() + static_cast<ULONGLONG>(WaitMilliseconds);
+  for (;;) {
+    OVERLAPPED At = {};
+    if (LockFileEx(File.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At))
+      break;
+    const DWORD Error = GetLastError();
+    if (Error != ERROR_LOCK_VIOLATION && Error != ERROR_IO_PENDING) {
+      Fail(Reason, "cannot lock", Error);
+      return HostLockResult::Failed;
+    }
+    if (GetTickCount64() >= Until) return HostLockResult::Busy;
+    Sleep(20);
+  }
+  Lock.Handle = reinterpret_cast<intptr_t>(File.release());
+  return HostLockResult::Taken;
+}

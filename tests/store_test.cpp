@@ -1,0 +1,333 @@
+// store_test.cpp - VELMORA.BAK through its API on fixture game folders: the journal of runs and
+// undoing them one by one, the strict reading, the lock, links refused and leftovers removed
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "backup/store.h"
+#include "host/hash.h"
+#include "support/store_scene.h"
+
+namespace {
+namespace fs = std::filesystem;
+using FakeRun = StoreScene::FakeRun;
+
+std::string Text(const std::vector<uint8_t> &Bytes) {
+  return std::string(Bytes.begin(), Bytes.end());
+}
+std::vector<uint8_t> Bytes(const std::string &Text) {
+  return std::vector<uint8_t>(Text.begin(), Text.end());
+}
+
+// Three runs, each undone in turn gives the state before it; then nothing is left to undo.
+TEST(Store, EachUndoGivesTheStateBeforeItsRun) {
+  StoreScene S;
+  std::vector<std::map<std::string, std::vector<uint8_t>>> States = {S.GameFiles()};
+  const FakeRun Runs[] = {
+      {{4096, 100000}, 1, 3, true}, {{4096, 200000}, 2, 5, true}, {{300}, 3, 1, false}};
+  for (const FakeRun &R : Runs) {
+    ASSERT_EQ(S.Install(R), RunEnd::Recorded);
+    States.push_back(S.GameFiles());
+    ASSERT_FALSE(States.back() == States[States.size() - 2]);
+  }
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  ASSERT_EQ(Read.Runs.size(), 3u);
+  EXPECT_EQ(Read.Runs[2].Files.size(), 2u); // GP2.EXE and one JAM
+  EXPECT_TRUE(Read.Runs[0].Files[0].Patched);
+  EXPECT_EQ(Read.Runs[0].Files[0].Ranges.size(), 2u);
+  for (const RunRecord &Run : Read.Runs) {
+    std::string Changed;
+    SCOPED_TRACE(Run.Number);
+    EXPECT_EQ(MatchRun(Read, Run, Changed),
+              &Run == &Read.Runs.back() ? GameMatch::AsLeft : GameMatch::Changed);
+  }
+  // The record of a run, its JAMs aside, is small: the old bytes of the patched ranges.
+  EXPECT_LT(fs::file_size(FsPath(S.Path("VELMORA.BAK/RUNS/1/RECORD.TXT"))), 65536u);
+  for (int Step = 3; Step >= 1; --Step) {
+    SCOPED_TRACE(Step);
+    S.Undo();
+    EXPECT_TRUE(S.GameFiles() == States[static_cast<size_t>(Step - 1)]);
+  }
+  StoreSession Last;
+  ASSERT_EQ(OpenStore(S.Game, false, Last, Message), 1);
+  RunRecord Undone;
+  std::vector<std::string> Restored;
+  bool None = false;
+  EXPECT_EQ(UndoNewestRun(Last, Undone, Restored, None, Message), 0);
+  EXPECT_TRUE(None);
+  EXPECT_EQ(Message, "no run of velmora is recorded in " + S.Game + ": nothing to undo");
+  // ORIGINAL holds each file once, as it was first.
+  for (const auto &[Name, Content] : States[0])
+    if (fs::exists(FsPath(S.Path("VELMORA.BAK/ORIGINAL/" + Name))))
+      EXPECT_EQ(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/" + Name)), Content) << Name;
+}
+
+// Finding 18: the same run twice adds no record, so one undo still gives the game before both.
+TEST(Store, ARunThatChangesNothingAddsNoRecord) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  ASSERT_EQ(S.Install({}), RunEnd::Recorded);
+  ASSERT_EQ(S.Install({}), RunEnd::NothingChanged);
+  EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/RUNS/2"))));
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// A run killed after its record and part of its writes: the undo still gives the state before.
+TEST(Store, ARunThatDidNotFinishIsUndone) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  {
+    StoreSession Run;
+    std::string Message;
+    ASSERT_EQ(OpenStore(S.Game, true, Run, Message), 1);
+    ASSERT_EQ(RecordRun(Run, "SET.GP2", "", S.Plan({}), Message), 1) << Message;
+    S.Write({{4096}, 9, 2, false}); // part of what it planned
+  }
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_EQ(Read.Runs.size(), 1u);
+  EXPECT_FALSE(Read.Runs[0].Complete());
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Finding 8: a car set name with a newline and control bytes stays one line, and comes back.
+TEST(Store, TheCarSetNameIsEscapedInTheRecord) {
+  StoreScene S;
+  const std::string Name = "A\nB\x1b[2J\\C.GP2";
+  ASSERT_EQ(S.Install({}, Name), RunEnd::Recorded);
+  const std::string Record = Text(ReadWholeFile(S.Path("VELMORA.BAK/RUNS/1/RECORD.TXT")));
+  EXPECT_NE(Record.find("car set: A\\x0aB\\x1b[2J\\x5cC.GP2\n"), std::string::npos) << Record;
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  EXPECT_EQ(Read.Runs[0].CarSet, Name);
+}
+
+// A game file changed by another program since the run refuses the undo, naming it.
+TEST(Store, AFileChangedSinceTheRunRefusesTheUndo) {
+  StoreScene S;
+  ASSERT_EQ(S.Install({}), RunEnd::Recorded);
+  std::vector<uint8_t> Save = ReadWholeFile(S.Path("F1GSTATE.SAV"));
+  Save[50] ^= 0xff;
+  WriteWholeFile(S.Path("F1GSTATE.SAV"), Save);
+  const auto Before = S.Everything();
+  const std::string Message = S.Undo(0);
+  EXPECT_EQ(Message, "nothing restored: " + S.Path("F1GSTATE.SAV") +
+                         " has changed since that run, by something else than velmora; "
+                         "\"velmora --restore-original " +
+                         S.Game + "\" puts back every file as it was before velmora");
+  EXPECT_TRUE(S.Everything() == Before);
+}
+
+// Finding 2: a damaged manifest or record is never read as empty; it refuses, naming the file
+// and the line, and nothing is written.
+TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
+  struct Case {
+    const char *Name;
+    const char *File; // under VELMORA.BAK
+    std::function<std::string(std::string)> Damage;
+    std::string Says; // after "<file> is damaged, "
+  };
+  const auto Replace = [](const std::string &From, const std::string &To) {
+    return [From, To](std::string Text) {
+      const size_t At = Text.find(From);
+      return At == std::string::npos ? "not found: " + From : Text.replace(At, From.size(), To);
+    };
+  };
+  const Case Cases[] = {
+      {"a blank line", "ORIGINAL/MANIFEST.TXT", Replace("\n", "\n\n"), "line 2: a blank line"},
+      {"CRLF line ends", "ORIGINAL/MANIFEST.TXT", Replace("\n", "\r\n"),
+       "line 1: a carriage return (CRLF line ends)"},
+      {"a line given twice", "ORIGINAL/MANIFEST.TXT",
+       [](std::string Text) { return Text + Text.substr(Text.find('\n') + 1); },
+       "line 7: GP2.EXE is named twice"},
+      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT",
+       Replace(" F1GSTATE.SAV\n", " GAMEJAMS/passwd\n"),
+       "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
+      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", Replace(" GP2.EXE\n", " ../GP2.EXE\n"),
+       "line 2: \"../GP2.EXE\" is not one of the game's files"},
+      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", Replace(" GP2.EXE\n", "GP2.EXE\n"),
+       "line 2: not a line of size, hash and path"},
+      {"cut short", "ORIGINAL/MANIFEST.TXT",
+       [](std::string Text) { return Text.substr(0, Text.size() - 3); },
+       "line 6: it has no line end (the file is cut short)"},
+      {"empty", "ORIGINAL/MANIFEST.TXT", [](std::string) { return std::string(); },
+       "line 1: the file is empty"},
+      {"a record's range outside its file", "RUNS/1/RECORD.TXT",
+       Replace("bytes 4096 ", "bytes 99999999 "),
+       "line 6: not a range of old bytes inside the patched file before it, in order"},
+      {"a record's unknown line", "RUNS/1/RECORD.TXT", Replace("whole ", "halve "),
+       "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
+      {"a record naming a file twice", "RUNS/1/RECORD.TXT",
+       Replace("GAMEJAMS/TYRRELL.JAM\n", "GAMEJAMS/WILLIAMS.JAM\n"),
+       "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    StoreScene S;
+    ASSERT_EQ(S.Install({{4096}, 1, 3, true}), RunEnd::Recorded);
+    const std::string Path = S.Path(std::string("VELMORA.BAK/") + c.File);
+    WriteWholeFile(Path, Bytes(c.Damage(Text(ReadWholeFile(Path)))));
+    const auto Before = S.Everything();
+    for (const bool Make : {true, false}) {
+      StoreSession Session;
+      std::string Message;
+      EXPECT_EQ(OpenStore(S.Game, Make, Session, Message), 0);
+      EXPECT_EQ(Message, Path + " is damaged, " + c.Says +
+                             ": nothing is written until it is mended or removed");
+    }
+    EXPECT_TRUE(S.Everything() == Before);
+  }
+}
+
+// ORIGINAL is written once per file: a later run adds only the files it does not hold.
+TEST(Store, OriginalIsWrittenOncePerFile) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  ASSERT_EQ(S.Install({{4096}, 1, 1, false}), RunEnd::Recorded);
+  const std::string Copy = S.Path("VELMORA.BAK/ORIGINAL/GP2.EXE");
+  const auto Written = fs::last_write_time(FsPath(Copy));
+  ASSERT_EQ(S.Install({{4096}, 2, 4, true}), RunEnd::Recorded);
+  EXPECT_EQ(fs::last_write_time(FsPath(Copy)), Written);
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  EXPECT_EQ(Read.Original.Entries.size(), 6u);
+  for (const ManifestEntry &Entry : Read.Original.Entries)
+    EXPECT_EQ(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/" + Entry.RelativePath)),
+              Pristine.at(Entry.RelativePath))
+        << Entry.RelativePath;
+  std::vector<std::string> Restored;
+  bool None = false;
+  StoreSession Session;
+  ASSERT_EQ(OpenStore(S.Game, false, Session, Message), 1);
+  ASSERT_EQ(RestoreOriginal(Session, Restored, None, Message), 1) << Message;
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+  EXPECT_TRUE(Session.Runs.empty());
+}
+
+// The journal keeps the newest runs only; ORIGINAL stays.
+TEST(Store, TheJournalKeepsTheNewestRuns) {
+  StoreScene S;
+  for (int Run = 1; Run <= static_cast<int>(RunsKept) + 2; ++Run)
+    ASSERT_EQ(S.Install({{4096}, static_cast<uint8_t>(Run), 0, false}), RunEnd::Recorded);
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_EQ(Read.Runs.size(), RunsKept);
+  EXPECT_EQ(Read.Runs.front().Number, 3);
+  EXPECT_EQ(Read.Runs.back().Number, static_cast<int>(RunsKept) + 2);
+  EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/RUNS/2"))));
+  EXPECT_TRUE(Read.HasOriginal);
+}
+
+// One writer at a time: a second session waits for the lock, then gives up writing nothing.
+TEST(Store, ASecondWriterGivesUp) {
+  StoreScene S;
+  StoreSession First;
+  std::string Message;
+  ASSERT_EQ(OpenStore(S.Game, true, First, Message), 1);
+  const auto Before = S.Everything();
+  StoreSession Second;
+  Second.LockWaitMilliseconds = 200;
+  EXPECT_EQ(OpenStore(S.Game, true, Second, Message), 0);
+  EXPECT_EQ(Message, "another velmora is working on " + S.Game);
+  EXPECT_TRUE(S.Everything() == Before);
+  First = StoreSession{};
+  StoreSession Third;
+  EXPECT_EQ(OpenStore(S.Game, true, Third, Message), 1) << Message;
+}
+
+// Finding 17: what a killed run left (velmora's temporary files, a run folder without its
+// record) goes under the lock; the user's own files stay.
+TEST(Store, TheLeftoversOfAKilledRunAreRemoved) {
+  StoreScene S;
+  ASSERT_EQ(S.Install({}), RunEnd::Recorded);
+  const std::vector<std::string> Leftovers = {
+      "GP2.EXE.velmora-4242-0", "GAMEJAMS/LOTUS.JAM.velmora-17-3",
+      "VELMORA.BAK/ORIGINAL/GAMEJAMS/LOTUS.JAM.velmora-99",
+      "VELMORA.BAK/RUNS/1/GP2.EXE.velmora-5-1", "VELMORA.BAK/RUNS/2/GAMEJAMS/LOTUS.JAM"};
+  for (const std::string &Name : Leftovers) {
+    fs::create_directories(FsPath(S.Path(Name)).parent_path());
+    WriteWholeFile(S.Path(Name), {'x'});
+  }
+  WriteWholeFile(S.Path("GP2.EXE.velmora-notes.txt"), {'m'});
+  StoreSession Session;
+  std::string Message;
+  ASSERT_EQ(OpenStore(S.Game, true, Session, Message), 1) << Message;
+  for (const std::string &Name : Leftovers)
+    EXPECT_FALSE(fs::exists(FsPath(S.Path(Name)))) << Name;
+  EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/RUNS/2"))));
+  EXPECT_TRUE(fs::exists(FsPath(S.Path("GP2.EXE.velmora-notes.txt"))));
+  EXPECT_EQ(Session.Runs.size(), 1u);
+}
+
+// A store of velmora 1.1 (ORIGINAL and LAST with SHA-256 manifests) is taken over: LAST is the
+// newest record, undone as 1.1 did; the next run is recorded after it.
+TEST(Store, AStoreOfVersion11IsTakenOver) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  const std::string Bak = S.Path("VELMORA.BAK");
+  std::string Original = "VELMORA backup: size, SHA-256, path in the game directory\n";
+  std::string Last = Original + "car set: OLD SET.GP2\ntime: 2024-01-02 03:04:05 UTC\n";
+  for (const std::string Name : {"GP2.EXE", "GAMEJAMS/LOTUS.JAM"}) {
+    const std::vector<uint8_t> Content = Pristine.at(Name);
+    const std::string Line =
+        std::to_string(Content.size()) + " " + HostSha256(Content) + " " + Name + "\n";
+    Original += Line;
+    Last += Line;
+    for (const char *Snapshot : {"ORIGINAL", "LAST"}) {
+      fs::create_directories(FsPath(S.Path(std::string("VELMORA.BAK/") + Snapshot + "/GAMEJAMS")));
+      WriteWholeFile(S.Path(std::string("VELMORA.BAK/") + Snapshot + "/" + Name), Content);
+    }
+  }
+  WriteWholeFile(S.Path("VELMORA.BAK/ORIGINAL/MANIFEST.TXT"), Bytes(Original));
+  WriteWholeFile(S.Path("VELMORA.BAK/LAST/MANIFEST.TXT"), Bytes(Last));
+  // The game as that 1.1 run left it.
+  std::vector<uint8_t> Exe = Pristine.at("GP2.EXE");
+  Exe[5000] ^= 1;
+  WriteWholeFile(S.Path("GP2.EXE"), Exe);
+  const auto After11 = S.GameFiles();
+
+  ASSERT_EQ(S.Install({{4096}, 5, 0, false}), RunEnd::Recorded);
+  StoreSession Read;
+  std::string Message;
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  ASSERT_EQ(Read.Runs.size(), 2u);
+  EXPECT_TRUE(Read.Runs[0].FromVersion11);
+  EXPECT_EQ(Read.Runs[0].CarSet, "OLD SET.GP2");
+  EXPECT_EQ(Read.Runs[1].Number, 1);
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == After11);
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+  EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/LAST"))));
+  // ORIGINAL keeps the 1.1 lines and has the new ones of the files 1.1 did not keep.
+  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  EXPECT_EQ(Read.Original.Entries.size(), 2u);
+  EXPECT_EQ(Read.Original.Entries[0].State.Hash.size(), 64u);
+}
+
+// A backup copy replaced by other bytes refuses the undo, and so does a missing one.
+TEST(Store, ABackupThatDoesNotMatchItsRecordRefuses) {
+  for (const bool Missing : {false, true}) {
+    SCOPED_TRACE(Missing);
+    StoreScene S;
+    ASSERT_EQ(S.Install({}), RunEnd::Recorded);
+    const std::string Copy = S.Path("VELMORA.BAK/RUNS/1/F1GSTATE.SAV");
+    std::vector<uint8_t> Content = ReadWholeFile(Copy);
+    fs::remove(FsPath(Copy));
+    Content[3] ^= 1;
+    if (!Missing) WriteWholeFile(Copy, Content);
+    const auto Before = S.Everything();
+    const std::string Message = S.Undo(0);
+    EXPECT_EQ(Message.rfind("nothing restored: the backup " + Copy + " is", 0), 0u) << Message;
+    EXPECT_TRUE(S.Everything() == Before);
+  }
+}
+} // namespace
