@@ -59,9 +59,11 @@ TEST(Store, EachUndoGivesTheStateBeforeItsRun) {
   EXPECT_TRUE(None);
   EXPECT_EQ(Message, "no run of velmora is recorded in " + S.Game + ": nothing to undo");
   // ORIGINAL holds each file once, as it was first.
-  for (const auto &[Name, Content] : States[0])
-    if (fs::exists(FsPath(S.Path("VELMORA.BAK/ORIGINAL/" + Name))))
+  for (const auto &[Name, Content] : States[0]) {
+    if (fs::exists(FsPath(S.Path("VELMORA.BAK/ORIGINAL/" + Name)))) {
       EXPECT_EQ(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/" + Name)), Content) << Name;
+    }
+  }
 }
 
 // Finding 18: the same run twice adds no record, so one undo still gives the game before both.
@@ -134,9 +136,11 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
     std::string Says; // after "<file> is damaged, "
   };
   const auto Replace = [](const std::string &From, const std::string &To) {
-    return [From, To](std::string Text) {
+    return [From, To](std::string Text) -> std::string {
       const size_t At = Text.find(From);
-      return At == std::string::npos ? "not found: " + From : Text.replace(At, From.size(), To);
+      if (At == std::string::npos) return "not found: " + From;
+      Text.replace(At, From.size(), To);
+      return Text;
     };
   };
   const Case Cases[] = {
