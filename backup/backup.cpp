@@ -10,6 +10,17 @@ int Say(Reporter &Report, const std::string &Message) {
 }
 } // namespace
 
+int OpenBackupRun(BackupRun &Run, Reporter &Report) {
+  if (Run.NoBackup || Run.DryRun || Run.Opened) return 1;
+  std::string Message;
+  if (!OpenStore(Run.Game, true, Run.Session, Message)) {
+    Run.Refused = 1;
+    return Say(Report, Message);
+  }
+  Run.Opened = 1;
+  return 1;
+}
+
 int BackUpFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
                 const std::vector<PlannedFile> &Files) {
   if (Run.NoBackup || Files.empty()) return 1;

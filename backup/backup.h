@@ -27,6 +27,11 @@ struct BackupRun {
   StoreSession Session;
 };
 
+// Opens the store of Run.Game for the run, waiting for its lock, before the run reads a game
+// file: what it reads then stays as it is until the run ends. Does nothing with backups off or
+// in a dry run. 0 after the reason ("another velmora is working on <dir>", a damaged store),
+// and then the run is to write nothing.
+int OpenBackupRun(BackupRun &Run, Reporter &Report);
 // Keeps each of Files in VELMORA.BAK of szGame before this run's first write to it, in the
 // run's record (RecordRun); the first call opens the store, waiting for its lock, and records
 // the files ExpectGameFiles named with its own. Does nothing with backups off; in a dry run

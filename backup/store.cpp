@@ -319,6 +319,35 @@ RecordedFile *FindFile(RunRecord &Run, const std::string &Relative) {
   return nullptr;
 }
 
+// The planned ranges of a patched file as the record keeps them: in order, those that overlap
+// or touch joined, their old bytes taken from the file. 0 when a plan's old bytes are not the
+// file's, as the undo puts exactly these back.
+int KeepRanges(const std::vector<ByteRange> &Planned, const std::vector<uint8_t> &Bytes,
+               std::vector<ByteRange> &Kept) {
+  std::vector<std::pair<int64_t, int64_t>> Spans;
+  for (const ByteRange &Range : Planned) {
+    const int64_t End = Range.Offset + static_cast<int64_t>(Range.Old.size());
+    if (Range.Offset < 0 || End > static_cast<int64_t>(Bytes.size()) ||
+        !std::equal(Range.Old.begin(), Range.Old.end(),
+                    Bytes.begin() + static_cast<std::ptrdiff_t>(Range.Offset)))
+      return 0;
+    if (End > Range.Offset) Spans.emplace_back(Range.Offset, End);
+  }
+  std::sort(Spans.begin(), Spans.end());
+  Kept.clear();
+  for (const auto &[First, End] : Spans) {
+    if (!Kept.empty() &&
+        First <= Kept.back().Offset + static_cast<int64_t>(Kept.back().Old.size())) {
+      const int64_t Have = Kept.back().Offset + static_cast<int64_t>(Kept.back().Old.size());
+      if (End > Have)
+        Kept.back().Old.insert(Kept.back().Old.end(), Bytes.begin() + Have, Bytes.begin() + End);
+      continue;
+    }
+    Kept.push_back({First, std::vector<uint8_t>(Bytes.begin() + First, Bytes.begin() + End)});
+  }
+  return 1;
+}
+
 std::string CouldntBackUp(const std::string &Shown, const std::string &Reason) {
   return "Couldn't Back Up " + Shown + "!\n" + Reason;
 }
@@ -583,17 +612,8 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
     }
     if (File.How == FileChange::Patched) {
       Recorded.Patched = true;
-      int64_t End = 0;
-      for (const ByteRange &Range : File.Ranges) {
-        // The plan's old bytes must be the file's: the undo puts exactly these back.
-        if (Range.Offset < End ||
-            Range.Offset + static_cast<int64_t>(Range.Old.size()) > Recorded.Before.Size ||
-            !std::equal(Range.Old.begin(), Range.Old.end(),
-                        Bytes.begin() + static_cast<std::ptrdiff_t>(Range.Offset)))
-          return Fail(File.Shown, "the bytes planned to be written over are not the file's");
-        End = Range.Offset + static_cast<int64_t>(Range.Old.size());
-        if (!Range.Old.empty()) Recorded.Ranges.push_back(Range);
-      }
+      if (!KeepRanges(File.Ranges, Bytes, Recorded.Ranges))
+        return Fail(File.Shown, "the bytes planned to be written over are not the file's");
     } else {
       const std::string Undo = PathUnder(Folder, Relative);
       std::string Beside;

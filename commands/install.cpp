@@ -53,6 +53,17 @@ std::string UsableConverter(Reporter &Report) {
   return Converter;
 }
 
+// The options as the run's record shows them: the letters that leave something out or fix.
+std::string OptionsText(const InstallOptions &Options) {
+  std::string Text;
+  const std::pair<int, const char *> Letters[] = {
+      {!Options.PatchData, "-D"},    {!Options.PatchGameSettings, "-G"}, {!Options.PatchCars, "-C"},
+      {!Options.PatchHelmets, "-H"}, {!Options.PatchTyres, "-T"},        {Options.FixGreens, "-F"}};
+  for (const auto &[On, Letter] : Letters)
+    if (On) Text += (Text.empty() ? "" : " ") + std::string(Letter);
+  return Text;
+}
+
 InstallResult Ended(InstallEnd End) {
   InstallResult Result;
   Result.End = End;
@@ -97,6 +108,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   Backup.Game = Request.Game;
   Backup.NoBackup = Options.NoBackup;
   Backup.DryRun = Options.DryRun;
+  Backup.Options = OptionsText(Options);
   InstallRun Run{.Set = Set,
                  .szGame = Request.Game,
                  .Options = Options,
@@ -108,11 +120,16 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
   Run.JamPaths = LocateJams(Request.Game);
   HostListDirectory(".", &Run.WorkNames);
+  // Locked before the first read of a game file, when there is one to write.
+  if ((Patching || Options.PatchCars || Options.PatchHelmets || Tyres) &&
+      !OpenBackupRun(Backup, Report))
+    return Ended(InstallRefused);
   ExpectJams(Run, Tyres);
 
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
+    FinishBackupRun(Backup, Report);
     Result.BackupsMade = Backup.Started;
     Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
                "them.\n");
@@ -153,6 +170,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
 
   if (StopHere(Run)) return Interrupted();
+  const int NothingChanged = FinishBackupRun(Backup, Report);
   Result.BackupsMade = Backup.Started;
   Report.Banner();
   if (Options.DryRun) {
@@ -168,6 +186,8 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
     Report.Usage();
     return Result;
   }
+  if (NothingChanged)
+    Report.Say("Nothing changed: " + Request.Game + " already holds this car set.\n\n");
   Report.Say("All Game Files Have Been Patched Successfully!\n\n");
   return Result;
 }

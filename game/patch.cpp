@@ -99,6 +99,28 @@ int PatchDataArea(const PatchContext &Context, const CarSet &Set) {
   return PatchTeamData(Context) && PatchDriverData(Context);
 }
 
+// The game file as the record plans it: each run the patch is going to write, with its old
+// bytes, and with Trailer its last four bytes. A file whose runs cannot be read is kept whole.
+PlannedFile PlannedPatch(GameFile &File, int Trailer) {
+  PlannedFile Planned{File.szGameFile, File.Path, FileChange::Patched, {}};
+  std::vector<GameByteRun> Runs;
+  if (!GameWriteRuns(File, &Runs)) {
+    Planned.How = FileChange::Rewritten;
+    return Planned;
+  }
+  for (GameByteRun &Run : Runs)
+    if (Run.New != Run.Old) Planned.Ranges.push_back({Run.Offset, std::move(Run.Old)});
+  const int64_t Length = HostFileLength(File.File.get());
+  if (Trailer && Length >= 4) {
+    ByteRange Last{Length - 4, std::vector<uint8_t>(4)};
+    if (HostPositionedRead(File.File.get(), Last.Offset, Last.Old.data(), 4) == 4)
+      Planned.Ranges.push_back(std::move(Last));
+    else
+      Planned.How = FileChange::Rewritten;
+  }
+  return Planned;
+}
+
 void CloseGameFile(GameWrites &Writes, GameFile &File) {
   if (File.File && !HostClose(File.File)) GameWriteFailed(Writes, File.szGameFile, errno);
 }
@@ -141,10 +163,6 @@ int PatchGameFiles(InstallRun &Run) {
   }
   Run.DataFiles.push_back(Exe.szGameFile);
   if (SaveFile) Run.DataFiles.push_back(Save.szGameFile);
-  // Both are kept before either is written.
-  std::vector<GameFileName> Kept = {{Exe.szGameFile, Exe.Path}};
-  if (SaveFile) Kept.push_back({Save.szGameFile, Save.Path});
-  if (!BackUpGameFiles(Run.Backup, Run.Report, Set.Path, szGame, Kept)) return 0;
 
   const PatchContext Context{&Exe, SaveFile, CarSetBytesAt(Set, LocateDataSections(Set.Directory)),
                              Version, Options.FixGreens};
@@ -156,6 +174,11 @@ int PatchGameFiles(InstallRun &Run) {
     HandleGameSettings(Exe, Version, Block, 1);
     if (SaveFile) HandleGameSettings(Save, Version, Block, 0);
   }
+  // Both are kept before either is written: the record takes the bytes the patch is about to
+  // write over, and the save file's trailer, which its checksum renews.
+  std::vector<PlannedFile> Kept = {PlannedPatch(Exe, 0)};
+  if (SaveFile) Kept.push_back(PlannedPatch(Save, 1));
+  if (!BackUpFiles(Run.Backup, Run.Report, Set.Path, Kept)) return 0;
 
   if (DryRun) {
     ReportChanges(Exe, Run.Report, 0);

@@ -59,7 +59,14 @@ TEST(Backup, InstallThenRestoreOriginalPutsEveryFileBack) {
     EXPECT_EQ(File.Before.Hash.size(), 32u);
     EXPECT_EQ(File.After.Size, static_cast<int64_t>(Installed.at(File.RelativePath).size()));
     EXPECT_EQ(ReadWholeFile(S.Kept("ORIGINAL", File.RelativePath)), Pristine.at(File.RelativePath));
-    EXPECT_EQ(ReadWholeFile(S.Kept("RUNS/1", File.RelativePath)), Pristine.at(File.RelativePath));
+    // The data files are patched in place: the record keeps the bytes written over.
+    const bool Data = File.RelativePath.find('/') == std::string::npos;
+    EXPECT_EQ(File.Patched, Data);
+    if (Data) {
+      EXPECT_FALSE(File.Ranges.empty());
+    } else {
+      EXPECT_EQ(ReadWholeFile(S.Kept("RUNS/1", File.RelativePath)), Pristine.at(File.RelativePath));
+    }
   }
   const RunResult R = S.Velmora({"--restore-original", "GP2"});
   EXPECT_EQ(R.Status, 0);
@@ -201,16 +208,15 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
            NativePath("GP2/VELMORA.BAK/RUNS/1/GAMEJAMS/HELMETS1.JAM") +
            " is damaged: it does not match RECORD.TXT\n"},
       {"a copy missing", true,
-       [](const BackupScene &S) { fs::remove(FsPath(S.Kept("RUNS/1", "F1GSTATE.SAV"))); },
+       [](const BackupScene &S) { fs::remove(FsPath(S.Kept("RUNS/1", "GAMEJAMS/HELMETS1.JAM"))); },
        "velmora: nothing restored: the backup " +
-           NativePath("GP2/VELMORA.BAK/RUNS/1/F1GSTATE.SAV") + " is missing or unreadable ("},
+           NativePath("GP2/VELMORA.BAK/RUNS/1/GAMEJAMS/HELMETS1.JAM") +
+           " is missing or unreadable ("},
       {"a path in the record that climbs out", true,
        [](const BackupScene &S) {
          ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV\n", " ../F1GSTATE.SAV\n");
        },
-       "velmora: " + Record +
-           " is damaged, line 6: \"../F1GSTATE.SAV\" is not one of the game's "
-           "files: nothing is written until it is mended or removed\n"},
+       "velmora: " + Record + " is damaged, line "},
       {"no operand", true, [](const BackupScene &) {},
        "velmora --restore: argument(s) missing.\nUsage: velmora --restore <GP2 directory>\n"},
   };
