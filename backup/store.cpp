@@ -552,6 +552,15 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
     return 0;
   }
   std::string Reason;
+  // Every file's way is checked before the store makes a folder.
+  for (const PlannedFile &File : Files) {
+    const std::string Relative = RelativeTo(S.Game, File.Path);
+    if (!IsGameFileName(Relative)) Reason = "it is not one of the game's files";
+    if (!Reason.empty() || !CheckWay(S.Game, Relative, false, Reason)) {
+      Message = CouldntBackUp(File.Shown, Reason);
+      return 0;
+    }
+  }
   const std::string OriginalFolder = HostJoinPath(S.Folder, "ORIGINAL");
   const std::string Runs = HostJoinPath(S.Folder, RunsName);
   const bool Starting = S.Recording < 0;
@@ -588,9 +597,7 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
     if (FindFile(Run, Relative)) continue;
     std::string Problem;
     std::vector<uint8_t> Bytes;
-    if (!IsGameFileName(Relative)) return Fail(File.Shown, "it is not one of the game's files");
-    if (!CheckWay(S.Game, Relative, false, Problem) ||
-        !HostReadRegularFile(File.Path, GameFileLimit, Bytes, Problem))
+    if (!HostReadRegularFile(File.Path, GameFileLimit, Bytes, Problem))
       return Fail(File.Shown, Problem);
     RecordedFile Recorded;
     Recorded.RelativePath = Relative;

@@ -1,0 +1,216 @@
+// backup_posix_test.cpp - VELMORA.BAK against what only a POSIX host lets a test arrange:
+// symbolic links in and around the game directory, a file size limit, owners, and runs killed
+// with SIGKILL at random moments
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "backup/store.h"
+#include "support/backup_scene.h"
+#include "support/random.h"
+#include "support/texts.h"
+
+extern char **environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+// Findings 1, 4, 7 and 17: a link at a game file, at GAMEJAMS, at VELMORA.BAK or anything under
+// it refuses the install or the restore before its first write, naming it; nothing outside the
+// game directory changes.
+TEST(BackupLinks, ALinkOnTheWayRefusesBeforeAnyWrite) {
+  struct Case {
+    const char *Name;
+    bool InstallFirst;
+    std::vector<std::string> Run;
+    std::function<void(const BackupScene &, const fs::path &Outside)> Link;
+    std::string Says;
+  };
+  const auto MoveOut = [](const std::string &Inside) {
+    return [Inside](const BackupScene &S, const fs::path &Outside) {
+      const fs::path Path = fs::path(S.Work.Path) / "GP2" / Inside;
+      fs::rename(Path, Outside / Path.filename());
+      fs::create_symlink(Outside / Path.filename(), Path);
+    };
+  };
+  const Case Cases[] = {
+      {"--restore through a GAMEJAMS that leads elsewhere",
+       true,
+       {"--restore", "GP2"},
+       MoveOut("GAMEJAMS"),
+       "velmora: nothing restored: GP2/GAMEJAMS is a link"},
+      {"--restore of a backup copy that is a link",
+       true,
+       {"--restore", "GP2"},
+       MoveOut("VELMORA.BAK/RUNS/1/GAMEJAMS/LOTUS.JAM"),
+       "velmora: GP2/VELMORA.BAK/RUNS/1/GAMEJAMS/LOTUS.JAM is a link"},
+      {"--restore-original of a copy that is a link",
+       true,
+       {"--restore-original", "GP2"},
+       MoveOut("VELMORA.BAK/ORIGINAL/GP2.EXE"),
+       "velmora: GP2/VELMORA.BAK/ORIGINAL/GP2.EXE is a link"},
+      {"an install into a GP2.EXE that is a link",
+       false,
+       {"SET.GP2", "GP2"},
+       MoveOut("GP2.EXE"),
+       "Couldn't Back Up GP2/GP2.EXE!\nGP2/GP2.EXE is a link"},
+      {"an install into a JAM that is a link",
+       false,
+       {"SET.GP2", "GP2"},
+       MoveOut("GAMEJAMS/LOTUS.JAM"),
+       "Couldn't Back Up GP2/GAMEJAMS/LOTUS.JAM!\nGP2/GAMEJAMS/LOTUS.JAM is a link"},
+      {"an install with backups kept through a link",
+       false,
+       {"SET.GP2", "GP2"},
+       [](const BackupScene &S, const fs::path &Outside) {
+         fs::create_directories(fs::path(S.Work.Path) / "GP2/VELMORA.BAK/ORIGINAL");
+         fs::create_directory(Outside / "JAMS");
+         fs::create_directory_symlink(Outside / "JAMS",
+                                      fs::path(S.Work.Path) / "GP2/VELMORA.BAK/ORIGINAL/GAMEJAMS");
+       },
+       "GP2/VELMORA.BAK/ORIGINAL/GAMEJAMS is a link"},
+      {"an install whose VELMORA.BAK is a link",
+       false,
+       {"SET.GP2", "GP2"},
+       [](const BackupScene &S, const fs::path &Outside) {
+         fs::create_directory(Outside / "BAK");
+         fs::create_directory_symlink(Outside / "BAK", fs::path(S.Work.Path) / "GP2/VELMORA.BAK");
+       },
+       "GP2/VELMORA.BAK is a link"},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    BackupScene S;
+    ScratchDir Outside;
+    WriteWholeFile(Outside / "passwd", {'r', 'o', 'o', 't'});
+    if (c.InstallFirst) {
+      ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+    }
+    c.Link(S, Outside.Path);
+    // The lock's own file aside, which a run makes to be the only writer.
+    const auto Files = [&] {
+      auto Tree = TreeContents(S.Work.Path);
+      Tree.erase("GP2/VELMORA.BAK/LOCK");
+      return Tree;
+    };
+    const auto Before = Files();
+    const auto OutsideBefore = TreeContents(Outside.Path);
+    const RunResult R = S.Velmora(c.Run);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Stderr.find(c.Says), std::string::npos) << R.Stderr;
+    EXPECT_EQ(R.Stderr.find("Patched!"), std::string::npos) << R.Stderr;
+    EXPECT_TRUE(Files() == Before);
+    EXPECT_TRUE(TreeContents(Outside.Path) == OutsideBefore);
+  }
+}
+
+// Finding 20: a backup that cannot be made (here a file size limit below GP2.EXE's size) stops
+// the run before its first write, naming the copy and the system's reason.
+TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
+  BackupScene S;
+  const auto Before = S.GameFiles();
+  // 4000 blocks of 512 or 1024 bytes, whichever the shell counts: far below 5.7 MB.
+  const RunResult R = RunProgram(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 4000 && exec \"$0\" SET.GP2 GP2", VELMORA_BIN},
+      S.Work.Path);
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Stderr.find("Couldn't Back Up GP2/GP2.EXE!\ncannot write: File too large\n\n"),
+            std::string::npos)
+      << R.Stderr;
+  EXPECT_EQ(R.Stderr.find("Patched!"), std::string::npos) << R.Stderr;
+  EXPECT_EQ(R.Stderr.find("velmora --restore"), std::string::npos) << R.Stderr;
+  EXPECT_TRUE(S.GameFiles() == Before);
+}
+
+// A restore keeps the owner and the mode the game file has.
+TEST(BackupOwner, ARestoreKeepsOwnerAndMode) {
+  BackupScene S;
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+  const std::string Exe = S.Work / "GP2/GP2.EXE";
+  const int User = UnprivilegedUser();
+  if (User >= 0) {
+    ASSERT_EQ(chown(Exe.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User)), 0);
+  }
+  SetMode(Exe, 0640);
+  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  struct stat St;
+  ASSERT_EQ(stat(Exe.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+  if (User >= 0) {
+    EXPECT_EQ(St.st_uid, static_cast<uid_t>(User));
+  }
+}
+
+// Starts velmora with Args in WorkDir in a process group of its own, its output thrown away.
+pid_t StartVelmora(const std::vector<std::string> &Args, const std::string &WorkDir) {
+  std::vector<std::string> All = {VELMORA_BIN};
+  All.insert(All.end(), Args.begin(), Args.end());
+  std::vector<char *> Argv;
+  for (std::string &Arg : All)
+    Argv.push_back(Arg.data());
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&Actions, WorkDir.c_str());
+  posix_spawnattr_t Attributes;
+  posix_spawnattr_init(&Attributes);
+  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&Attributes, 0);
+  pid_t Child = -1;
+  posix_spawn(&Child, VELMORA_BIN, &Actions, &Attributes, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  posix_spawnattr_destroy(&Attributes);
+  return Child;
+}
+
+// Runs killed with SIGKILL (velmora and its converter) at random moments: --restore, as often
+// as there are records, gives the original game files back every time.
+TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
+  BackupScene S;
+  const auto Pristine = S.GameFiles();
+  // How long a whole run takes here, to kill within it.
+  const auto Start = std::chrono::steady_clock::now();
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+  const int Whole = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - Start)
+                                         .count());
+  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  FixtureRandom Random(11);
+  for (int Round = 0; Round < 16; ++Round) {
+    SCOPED_TRACE(Round);
+    // One or two runs, the last of them killed.
+    const int Runs = Random.Between(1, 2);
+    for (int Run = 0; Run < Runs; ++Run) {
+      const std::vector<std::string> Args = {Run % 2 ? "OTHER.GP2" : "SET.GP2", "GP2"};
+      if (Run + 1 < Runs) {
+        ASSERT_EQ(S.Velmora(Args).Status, 0);
+        continue;
+      }
+      const pid_t Child = StartVelmora(Args, S.Work.Path);
+      ASSERT_GT(Child, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(Random.Between(0, Whole)));
+      kill(-Child, SIGKILL);
+      int Status = 0;
+      waitpid(Child, &Status, 0);
+      // A converter that had not joined the group yet ends with it.
+      kill(-Child, SIGKILL);
+    }
+    int Undone = 0;
+    for (RunResult R; (R = S.Velmora({"--restore", "GP2"})).Status == 0; ++Undone)
+      ASSERT_LE(Undone, Runs) << R.Stdout;
+    const RunResult Last = S.Velmora({"--restore", "GP2"});
+    EXPECT_NE(Last.Stderr.find("nothing to undo"), std::string::npos) << Last.Stderr;
+    ASSERT_TRUE(S.GameFiles() == Pristine) << "after " << Undone << " restores";
+  }
+}
+} // namespace
