@@ -179,6 +179,21 @@ std::string EscapeText(const std::string &Text) {
   return Out;
 }
 
+std::string PrintableText(const std::string &Text) {
+  std::string Out;
+  for (const char Char : Text) {
+    const unsigned char C = static_cast<unsigned char>(Char);
+    if (C >= 0x20 && C != 0x7f) {
+      Out += Char;
+      continue;
+    }
+    Out += "\\x";
+    Out += HexDigits[C >> 4];
+    Out += HexDigits[C & 15];
+  }
+  return Out;
+}
+
 std::string ManifestText(const Manifest &In) {
   std::string Text = std::string(ManifestHeader) + "\n";
   if (!In.CarSet.empty()) Text += "car set: " + EscapeText(In.CarSet) + "\n";

@@ -14,7 +14,7 @@ std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
   case GameMatch::AsLeft:
     return "the game files are as it left them";
   case GameMatch::Changed:
-    return "changed since: " + EscapeText(Changed);
+    return "changed since: " + PrintableText(Changed);
   case GameMatch::NotKnown:
     break;
   }
@@ -31,12 +31,13 @@ int CommandHistory(int argc, char **argv) {
     return 1;
   }
   if (Session.Runs.empty()) {
-    std::printf("No run of velmora is recorded in %s.\n", EscapeText(Game).c_str());
+    std::printf("No run of velmora is recorded in %s.\n", PrintableText(Game).c_str());
     return 0;
   }
   for (auto Run = Session.Runs.rbegin(); Run != Session.Runs.rend(); ++Run)
-    std::printf("%d  %s  %s  %zu file%s changed  %s\n", Run->Number, EscapeText(Run->Time).c_str(),
-                EscapeText(Run->CarSet).c_str(), Run->Files.size(),
-                Run->Files.size() == 1 ? "" : "s", MatchWords(Session, *Run).c_str());
+    std::printf("%d  %s  %s  %zu file%s changed  %s\n", Run->Number,
+                PrintableText(Run->Time).c_str(), PrintableText(Run->CarSet).c_str(),
+                Run->Files.size(), Run->Files.size() == 1 ? "" : "s",
+                MatchWords(Session, *Run).c_str());
   return 0;
 }

@@ -24,13 +24,13 @@ int GameOperand(int argc, char **argv, const char *Command, std::string &Game) {
 }
 
 static int Refused(const std::string &Message) {
-  std::fprintf(stderr, "velmora: %s\n", Message.c_str());
+  std::fprintf(stderr, "velmora: %s\n", PrintableText(Message).c_str());
   return 1;
 }
 
 static void SayRestored(const std::vector<std::string> &Restored) {
   for (const std::string &Path : Restored)
-    std::printf("%s restored\n", EscapeText(Path).c_str());
+    std::printf("%s restored\n", PrintableText(Path).c_str());
 }
 
 int CommandRestore(int argc, char **argv) {
@@ -48,7 +48,7 @@ int CommandRestore(int argc, char **argv) {
   if (!Done) return Refused(Message);
   SayRestored(Restored);
   std::printf("%zu files as they were before the run of %s at %s\n", Restored.size(),
-              EscapeText(Undone.CarSet).c_str(), EscapeText(Undone.Time).c_str());
+              PrintableText(Undone.CarSet).c_str(), PrintableText(Undone.Time).c_str());
   if (Session.Runs.empty())
     std::printf("No run is recorded before it.\n");
   else

@@ -15,7 +15,7 @@ int CommandStatus(int argc, char **argv) {
     std::fprintf(stderr, "velmora: %s\n", Message.c_str());
     return 1;
   }
-  const std::string Shown = EscapeText(Game);
+  const std::string Shown = PrintableText(Game);
   std::string Changed;
   if (Session.Runs.empty()) {
     std::printf("%s: as before velmora", Shown.c_str());
@@ -26,18 +26,18 @@ int CommandStatus(int argc, char **argv) {
     if (MatchOriginal(Session, Changed) == GameMatch::AsLeft)
       std::printf(", every game file as velmora found it\n");
     else
-      std::printf(", but %s differs from the copy velmora kept\n", EscapeText(Changed).c_str());
+      std::printf(", but %s differs from the copy velmora kept\n", PrintableText(Changed).c_str());
     return 0;
   }
   const RunRecord &Run = Session.Runs.back();
-  std::printf("%s: %s, installed at %s (run %d)", Shown.c_str(), EscapeText(Run.CarSet).c_str(),
-              EscapeText(Run.Time).c_str(), Run.Number);
+  std::printf("%s: %s, installed at %s (run %d)", Shown.c_str(), PrintableText(Run.CarSet).c_str(),
+              PrintableText(Run.Time).c_str(), Run.Number);
   switch (MatchRun(Session, Run, Changed)) {
   case GameMatch::AsLeft:
     std::printf(", every game file as that run left it\n");
     break;
   case GameMatch::Changed:
-    std::printf(", but %s has changed since\n", EscapeText(Changed).c_str());
+    std::printf(", but %s has changed since\n", PrintableText(Changed).c_str());
     break;
   case GameMatch::NotKnown:
     std::printf(Run.FromVersion11 ? ", by velmora 1.1, which kept no state to compare with\n"

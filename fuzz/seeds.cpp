@@ -141,6 +141,26 @@ int main(int argc, char **argv) {
   for (const std::string &Text : Requests)
     WriteWholeFile((Out / "studio" / ("request" + std::to_string(Request++))).string(),
                    std::vector<uint8_t>(Text.begin(), Text.end()));
+  // Run records: a patched GP2.EXE and a JAM replaced whole, and one that climbs out.
+  const std::string Exe = "exe", Jam = "old jam", Save = "sav";
+  const auto State = [](const std::string &Bytes) {
+    return std::to_string(Bytes.size()) + " " +
+           HostHash128(reinterpret_cast<const uint8_t *>(Bytes.data()), Bytes.size());
+  };
+  const std::string Records[] = {
+      "VELMORA run record: a line per file changed, then its undo\ncar set: SET.GP2\ntime: "
+      "2026-01-01 00:00:00 UTC\noptions: -F\npatched " +
+          State(Exe) + " " + State("eXe") + " GP2.EXE\nbytes 1 78\nwhole " + State(Jam) + " " +
+          State("new jam") + " GAMEJAMS/WILLIAMS.JAM\n" + std::string(1, '\0') +
+          "GAMEJAMS/WILLIAMS.JAM" + std::string(1, '\0') + Jam,
+      "VELMORA run record: a line per file changed, then its undo\ncar set: A\\x0aB\ntime: "
+      "x\noptions: \nwhole " +
+          State(Save) + " - - ../F1GSTATE.SAV\n" + std::string(1, '\0') + "@F1GSTATE.SAV" +
+          std::string(1, '\0') + Save,
+  };
+  for (size_t r = 0; r < std::size(Records); ++r)
+    WriteWholeFile((Out / "restore" / ("record" + std::to_string(r))).string(),
+                   std::vector<uint8_t>(Records[r].begin(), Records[r].end()));
   std::printf("seeds written to %s\n", Out.c_str());
   return 0;
 }

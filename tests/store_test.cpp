@@ -129,54 +129,50 @@ TEST(Store, AFileChangedSinceTheRunRefusesTheUndo) {
 // Finding 2: a damaged manifest or record is never read as empty; it refuses, naming the file
 // and the line, and nothing is written.
 TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
+  // The first From in the file becomes To; "" as From: the text is cut to its first To.size()
+  // bytes, or doubled from its second line with To "twice".
   struct Case {
     const char *Name;
     const char *File; // under VELMORA.BAK
-    std::function<std::string(std::string)> Damage;
+    std::string From, To;
     std::string Says; // after "<file> is damaged, "
   };
-  const auto Replace = [](const std::string &From, const std::string &To) {
-    return [From, To](std::string Text) -> std::string {
-      const size_t At = Text.find(From);
-      if (At == std::string::npos) return "not found: " + From;
-      Text.replace(At, From.size(), To);
-      return Text;
-    };
-  };
   const Case Cases[] = {
-      {"a blank line", "ORIGINAL/MANIFEST.TXT", Replace("\n", "\n\n"), "line 2: a blank line"},
-      {"CRLF line ends", "ORIGINAL/MANIFEST.TXT", Replace("\n", "\r\n"),
+      {"a blank line", "ORIGINAL/MANIFEST.TXT", "\n", "\n\n", "line 2: a blank line"},
+      {"CRLF line ends", "ORIGINAL/MANIFEST.TXT", "\n", "\r\n",
        "line 1: a carriage return (CRLF line ends)"},
-      {"a line given twice", "ORIGINAL/MANIFEST.TXT",
-       [](std::string Text) { return Text + Text.substr(Text.find('\n') + 1); },
+      {"a line given twice", "ORIGINAL/MANIFEST.TXT", "", "twice",
        "line 7: GP2.EXE is named twice"},
-      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT",
-       Replace(" F1GSTATE.SAV\n", " GAMEJAMS/passwd\n"),
-       "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
-      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", Replace(" GP2.EXE\n", " ../GP2.EXE\n"),
+      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT", " F1GSTATE.SAV\n",
+       " GAMEJAMS/passwd\n", "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
+      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", " ../GP2.EXE\n",
        "line 2: \"../GP2.EXE\" is not one of the game's files"},
-      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", Replace(" GP2.EXE\n", "GP2.EXE\n"),
+      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", "GP2.EXE\n",
        "line 2: not a line of size, hash and path"},
-      {"cut short", "ORIGINAL/MANIFEST.TXT",
-       [](std::string Text) { return Text.substr(0, Text.size() - 3); },
+      {"cut short", "ORIGINAL/MANIFEST.TXT", "", std::string(300, 'x'),
        "line 6: it has no line end (the file is cut short)"},
-      {"empty", "ORIGINAL/MANIFEST.TXT", [](std::string) { return std::string(); },
-       "line 1: the file is empty"},
-      {"a record's range outside its file", "RUNS/1/RECORD.TXT",
-       Replace("bytes 4096 ", "bytes 99999999 "),
+      {"empty", "ORIGINAL/MANIFEST.TXT", "", "", "line 1: the file is empty"},
+      {"a record's range outside its file", "RUNS/1/RECORD.TXT", "bytes 4096 ",
+       "bytes 99999999 ",
        "line 6: not a range of old bytes inside the patched file before it, in order"},
-      {"a record's unknown line", "RUNS/1/RECORD.TXT", Replace("whole ", "halve "),
+      {"a record's unknown line", "RUNS/1/RECORD.TXT", "whole ", "halve ",
        "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
-      {"a record naming a file twice", "RUNS/1/RECORD.TXT",
-       Replace("GAMEJAMS/TYRRELL.JAM\n", "GAMEJAMS/WILLIAMS.JAM\n"),
-       "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+      {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM\n",
+       "GAMEJAMS/WILLIAMS.JAM\n", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+  };
+  const auto Damage = [](const Case &c, std::string Text) {
+    if (c.To == "twice") return Text + Text.substr(Text.find('\n') + 1);
+    if (c.From.empty()) return Text.substr(0, c.To.size());
+    const size_t At = Text.find(c.From);
+    EXPECT_NE(At, std::string::npos) << c.From;
+    return At == std::string::npos ? Text : Text.replace(At, c.From.size(), c.To);
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     StoreScene S;
     ASSERT_EQ(S.Install({{4096}, 1, 3, true}), RunEnd::Recorded);
     const std::string Path = S.Path(std::string("VELMORA.BAK/") + c.File);
-    WriteWholeFile(Path, Bytes(c.Damage(Text(ReadWholeFile(Path)))));
+    WriteWholeFile(Path, Bytes(Damage(c, Text(ReadWholeFile(Path)))));
     const auto Before = S.Everything();
     for (const bool Make : {true, false}) {
       StoreSession Session;
