@@ -164,11 +164,12 @@ bool RunRecord::Complete() const {
                      [](const RecordedFile &File) { return File.After.Size >= 0; });
 }
 
-std::string EscapeText(const std::string &Text) {
+// Text with each byte that Keep refuses as "\xHH".
+template <typename KeepFunction> std::string Escaped(const std::string &Text, KeepFunction Keep) {
   std::string Out;
   for (const char Char : Text) {
     const unsigned char C = static_cast<unsigned char>(Char);
-    if (C >= 0x20 && C <= 0x7e && C != '\\') {
+    if (Keep(C)) {
       Out += Char;
       continue;
     }
@@ -179,19 +180,12 @@ std::string EscapeText(const std::string &Text) {
   return Out;
 }
 
+std::string EscapeText(const std::string &Text) {
+  return Escaped(Text, [](unsigned char C) { return C >= 0x20 && C <= 0x7e && C != '\\'; });
+}
+
 std::string PrintableText(const std::string &Text) {
-  std::string Out;
-  for (const char Char : Text) {
-    const unsigned char C = static_cast<unsigned char>(Char);
-    if (C >= 0x20 && C != 0x7f) {
-      Out += Char;
-      continue;
-    }
-    Out += "\\x";
-    Out += HexDigits[C >> 4];
-    Out += HexDigits[C & 15];
-  }
-  return Out;
+  return Escaped(Text, [](unsigned char C) { return C >= 0x20 && C != 0x7f; });
 }
 
 std::string ManifestText(const Manifest &In) {
