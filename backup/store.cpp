@@ -56,9 +56,16 @@ std::string TimeNow() {
 std::string HashOf(const std::vector<uint8_t> &Bytes, size_t Digits) {
   return Digits == 64 ? HostSha256(Bytes) : HostHash128(Bytes.data(), Bytes.size());
 }
+std::string HashOf(const HostFileView &View, size_t Digits) {
+  return Digits == 64 ? HostSha256(std::vector<uint8_t>(View.Data, View.Data + View.Size))
+                      : HostHash128(View.Data, View.Size);
+}
 
 FileState StateOf(const std::vector<uint8_t> &Bytes) {
   return {static_cast<int64_t>(Bytes.size()), HostHash128(Bytes.data(), Bytes.size())};
+}
+FileState StateOf(const HostFileView &View) {
+  return {static_cast<int64_t>(View.Size), HostHash128(View.Data, View.Size)};
 }
 
 int MakeFolder(const std::string &Path, std::string &Reason) {
@@ -322,14 +329,14 @@ RecordedFile *FindFile(RunRecord &Run, const std::string &Relative) {
 // The planned ranges of a patched file as the record keeps them: in order, those that overlap
 // or touch joined, their old bytes taken from the file. 0 when a plan's old bytes are not the
 // file's, as the undo puts exactly these back.
-int KeepRanges(const std::vector<ByteRange> &Planned, const std::vector<uint8_t> &Bytes,
+int KeepRanges(const std::vector<ByteRange> &Planned, const HostFileView &View,
                std::vector<ByteRange> &Kept) {
+  const uint8_t *Bytes = View.Data;
   std::vector<std::pair<int64_t, int64_t>> Spans;
   for (const ByteRange &Range : Planned) {
     const int64_t End = Range.Offset + static_cast<int64_t>(Range.Old.size());
-    if (Range.Offset < 0 || End > static_cast<int64_t>(Bytes.size()) ||
-        !std::equal(Range.Old.begin(), Range.Old.end(),
-                    Bytes.begin() + static_cast<std::ptrdiff_t>(Range.Offset)))
+    if (Range.Offset < 0 || End > static_cast<int64_t>(View.Size) ||
+        !std::equal(Range.Old.begin(), Range.Old.end(), Bytes + Range.Offset))
       return 0;
     if (End > Range.Offset) Spans.emplace_back(Range.Offset, End);
   }
@@ -339,11 +346,10 @@ int KeepRanges(const std::vector<ByteRange> &Planned, const std::vector<uint8_t>
     if (!Kept.empty() &&
         First <= Kept.back().Offset + static_cast<int64_t>(Kept.back().Old.size())) {
       const int64_t Have = Kept.back().Offset + static_cast<int64_t>(Kept.back().Old.size());
-      if (End > Have)
-        Kept.back().Old.insert(Kept.back().Old.end(), Bytes.begin() + Have, Bytes.begin() + End);
+      if (End > Have) Kept.back().Old.insert(Kept.back().Old.end(), Bytes + Have, Bytes + End);
       continue;
     }
-    Kept.push_back({First, std::vector<uint8_t>(Bytes.begin() + First, Bytes.begin() + End)});
+    Kept.push_back({First, std::vector<uint8_t>(Bytes + First, Bytes + End)});
   }
   return 1;
 }
@@ -375,14 +381,14 @@ int UndoContent(const StoreSession &S, const RunRecord &Run, const RecordedFile 
     Message = "nothing restored: " + Problem;
     return 0;
   }
-  std::vector<uint8_t> Now;
+  HostFileView Now;
   const bool Exists = HostEntryKind(Target) == HostEntry::File;
-  if (Exists && !HostReadRegularFile(Target, GameFileLimit, Now, Problem)) {
+  if (Exists && !HostViewRegularFile(Target, GameFileLimit, Now, Problem)) {
     Message = "nothing restored: " + Target + " cannot be read (" + Problem + ")";
     return 0;
   }
   const size_t Digits = File.Before.Hash.size();
-  AlreadyBack = Exists && static_cast<int64_t>(Now.size()) == File.Before.Size &&
+  AlreadyBack = Exists && static_cast<int64_t>(Now.Size) == File.Before.Size &&
                 HashOf(Now, Digits) == File.Before.Hash;
   const std::string Changed =
       "nothing restored: " + Target +
@@ -394,7 +400,8 @@ int UndoContent(const StoreSession &S, const RunRecord &Run, const RecordedFile 
     return 0;
   }
   if (File.Patched) {
-    Content = Now;
+    // A copy: the bytes hashed below are the ones written.
+    Content.assign(Now.Data, Now.Data + Now.Size);
     if (static_cast<int64_t>(Content.size()) != File.Before.Size) {
       Message = Changed;
       return 0;
@@ -511,13 +518,13 @@ int CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files, std
       Message = CouldntBackUp(File.Shown, Problem);
       return 0;
     }
-    std::vector<uint8_t> Bytes;
-    if (!HostReadRegularFile(File.Path, GameFileLimit, Bytes, Problem)) {
+    HostFileView View;
+    if (!HostViewRegularFile(File.Path, GameFileLimit, View, Problem)) {
       Message = CouldntBackUp(File.Shown, Problem);
       return 0;
     }
-    if (!FindEntry(S.Original, Relative)) Needed += static_cast<int64_t>(Bytes.size());
-    if (File.How == FileChange::Rewritten) Needed += static_cast<int64_t>(Bytes.size());
+    if (!FindEntry(S.Original, Relative)) Needed += static_cast<int64_t>(View.Size);
+    if (File.How == FileChange::Rewritten) Needed += static_cast<int64_t>(View.Size);
   }
   // The store's folders must take files; a missing one is made in the folder above it.
   const std::string Runs = HostJoinPath(S.Folder, RunsName);
@@ -596,20 +603,36 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
     const std::string Relative = RelativeTo(S.Game, File.Path);
     if (FindFile(Run, Relative)) continue;
     std::string Problem;
-    std::vector<uint8_t> Bytes;
-    if (!HostReadRegularFile(File.Path, GameFileLimit, Bytes, Problem))
+    HostFileView View;
+    if (!HostViewRegularFile(File.Path, GameFileLimit, View, Problem))
       return Fail(File.Shown, Problem);
     RecordedFile Recorded;
     Recorded.RelativePath = Relative;
-    Recorded.Before = StateOf(Bytes);
+    Recorded.Before = StateOf(View);
     std::string OriginalCopy;
     const ManifestEntry *First = FindEntry(Original, Relative);
+    // A copy to write out is read into memory, and must be what was hashed.
+    std::vector<uint8_t> Bytes;
+    const auto ReadBytes = [&] {
+      if (!Bytes.empty() || Recorded.Before.Size == 0) return 1;
+      if (!HostReadRegularFile(File.Path, GameFileLimit, Bytes, Reason)) return 0;
+      if (StateOf(Bytes) == Recorded.Before) return 1;
+      Reason = "it changed while it was read";
+      return 0;
+    };
     // ORIGINAL is written once per file and never replaced.
     if (!First) {
+      // Copied by the system's fastest means, then checked against the hash taken.
       std::string Beside;
+      HostFileView Copy;
       if (!MakeParents(OriginalFolder, Relative, Reason) ||
-          !HostWriteBeside(PathUnder(OriginalFolder, Relative), Bytes, Beside, Reason))
+          !HostCopyBeside(File.Path, PathUnder(OriginalFolder, Relative), Beside, Reason))
         return Fail(File.Shown, Reason);
+      if (!HostViewRegularFile(Beside, GameFileLimit, Copy, Reason) ||
+          StateOf(Copy) != Recorded.Before) {
+        HostDelete(Beside);
+        return Fail(File.Shown, Reason.empty() ? "it changed while it was copied" : Reason);
+      }
       Staged.Add(Beside, PathUnder(OriginalFolder, Relative), true);
       Original.Entries.push_back({Relative, Recorded.Before});
       OriginalCopy = Beside;
@@ -619,7 +642,7 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
     }
     if (File.How == FileChange::Patched) {
       Recorded.Patched = true;
-      if (!KeepRanges(File.Ranges, Bytes, Recorded.Ranges))
+      if (!KeepRanges(File.Ranges, View, Recorded.Ranges))
         return Fail(File.Shown, "the bytes planned to be written over are not the file's");
     } else {
       const std::string Undo = PathUnder(Folder, Relative);
@@ -632,13 +655,16 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
       if (!LinkFrom.empty() && HostLinkBeside(LinkFrom, Undo, Beside, LinkReason)) {
         Staged.Add(Beside, Undo, false);
       } else {
-        if (!HostWriteBeside(Undo, Bytes, Beside, Reason)) return Fail(File.Shown, Reason);
+        if (!ReadBytes() || !HostWriteBeside(Undo, Bytes, Beside, Reason))
+          return Fail(File.Shown, Reason);
         Staged.Add(Beside, Undo, true);
       }
     }
     Run.Files.push_back(std::move(Recorded));
     ShownNow.push_back(File.Shown);
   }
+  // Each file already in the record: it is kept as it is.
+  if (!Starting && ShownNow.size() == S.Shown.size()) return 1;
   const std::string First = Files.empty() ? S.Folder : Files.front().Shown;
   if (!Staged.Commit(Reason)) return Fail(First, Reason);
   const std::string ManifestPath = HostJoinPath(OriginalFolder, ManifestName);
@@ -669,10 +695,10 @@ int CompleteRun(StoreSession &S, RunEnd &End, std::string &Message) {
   RunRecord Run = S.Runs[static_cast<size_t>(S.Recording)];
   std::vector<RecordedFile> Changed;
   for (RecordedFile &File : Run.Files) {
-    std::vector<uint8_t> Bytes;
+    HostFileView Bytes;
     std::string Problem;
     const std::string Path = PathUnder(S.Game, File.RelativePath);
-    if (!HostReadRegularFile(Path, GameFileLimit, Bytes, Problem)) {
+    if (!HostViewRegularFile(Path, GameFileLimit, Bytes, Problem)) {
       Message =
           "The record of this run is not complete: " + Path + " cannot be read (" + Problem + ")";
       return 0;
@@ -783,11 +809,11 @@ int RestoreOriginal(StoreSession &S, std::vector<std::string> &Restored, bool &N
 GameMatch MatchRun(const StoreSession &S, const RunRecord &Run, std::string &FirstChanged) {
   if (Run.FromVersion11 || !Run.Complete()) return GameMatch::NotKnown;
   for (const RecordedFile &File : Run.Files) {
-    std::vector<uint8_t> Bytes;
+    HostFileView Bytes;
     std::string Problem;
     const std::string Path = PathUnder(S.Game, File.RelativePath);
     if (HostEntryKind(Path) != HostEntry::File ||
-        !HostReadRegularFile(Path, GameFileLimit, Bytes, Problem) || StateOf(Bytes) != File.After) {
+        !HostViewRegularFile(Path, GameFileLimit, Bytes, Problem) || StateOf(Bytes) != File.After) {
       FirstChanged = Path;
       return GameMatch::Changed;
     }
@@ -797,12 +823,12 @@ GameMatch MatchRun(const StoreSession &S, const RunRecord &Run, std::string &Fir
 
 GameMatch MatchOriginal(const StoreSession &S, std::string &FirstChanged) {
   for (const ManifestEntry &Entry : S.Original.Entries) {
-    std::vector<uint8_t> Bytes;
+    HostFileView Bytes;
     std::string Problem;
     const std::string Path = PathUnder(S.Game, Entry.RelativePath);
     if (HostEntryKind(Path) != HostEntry::File ||
-        !HostReadRegularFile(Path, GameFileLimit, Bytes, Problem) ||
-        static_cast<int64_t>(Bytes.size()) != Entry.State.Size ||
+        !HostViewRegularFile(Path, GameFileLimit, Bytes, Problem) ||
+        static_cast<int64_t>(Bytes.Size) != Entry.State.Size ||
         HashOf(Bytes, Entry.State.Hash.size()) != Entry.State.Hash) {
       FirstChanged = Path;
       return GameMatch::Changed;

@@ -5,8 +5,10 @@
 // Three comparisons on fixtures built here from a seed, each program in a fresh copy of the
 // files of its own, made before its clock starts:
 //   - a first install (nothing kept yet) with backups against --no-backup;
-//   - a later install (ORIGINAL kept, LAST replaced) with backups against --no-backup;
-//   - a --restore of the 21 files an install writes against cp copying the same files over them.
+//   - a later install (ORIGINAL kept, a second run recorded) with backups against --no-backup;
+//   - a --restore of the later run, which puts back the 21 files an install writes, against cp
+//     copying the same number of bytes (ORIGINAL's copies) over them.
+// It also prints the size of the later run's record, the JAMs' hard links aside.
 // Printed are the medians of each side's wall time and the median and middle half of the
 // per-round ratios. The files lie under $TMPDIR (else /tmp).
 #include <algorithm>
@@ -120,13 +122,16 @@ int main(int argc, char **argv) {
     Compare("later install", {"backups", Installed, VELMORA_BIN, {"OTHER.GP2", "GP2"}},
             {"--no-backup", Installed, VELMORA_BIN, {"OTHER.GP2", "GP2", "--no-backup"}}, Scratch,
             Rounds);
-    const std::string Last = "GP2/VELMORA.BAK/LAST/";
-    Compare("restore", {"--restore", Twice, VELMORA_BIN, {"--restore", "GP2"}},
-            {"cp",
-             Twice,
-             "/bin/cp",
-             {"-r", Last + "GP2.EXE", Last + "F1GSTATE.SAV", Last + "GAMEJAMS", "GP2/"}},
-            Scratch, Rounds);
+    const std::string Original = "GP2/VELMORA.BAK/ORIGINAL/";
+    Compare(
+        "restore", {"--restore", Twice, VELMORA_BIN, {"--restore", "GP2"}},
+        {"cp",
+         Twice,
+         "/bin/cp",
+         {"-r", Original + "GP2.EXE", Original + "F1GSTATE.SAV", Original + "GAMEJAMS", "GP2/"}},
+        Scratch, Rounds);
+    std::printf("record of the later run: %ju bytes\n",
+                static_cast<uintmax_t>(fs::file_size(Twice / "GP2/VELMORA.BAK/RUNS/2/RECORD.TXT")));
     if (chdir("/") != 0) return 1;
   } catch (const std::exception &Error) {
     std::fprintf(stderr, "backup_compare: %s\n", Error.what());

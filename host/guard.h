@@ -18,6 +18,22 @@ HostEntry HostEntryKind(const std::string &Path);
 int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint8_t> &Bytes,
                         std::string &Reason);
 
+// A regular file's content to look at, opened as HostReadRegularFile opens it: mapped on a
+// POSIX host (no copy, no fresh memory), read into memory on Windows. For hashing and comparing
+// only, never for writing out: another program's write to the file may show through a mapping.
+struct HostFileView {
+  const uint8_t *Data = nullptr;
+  size_t Size = 0;
+  void *Mapping = nullptr;
+  std::vector<uint8_t> Held;
+  HostFileView() = default;
+  ~HostFileView();
+  HostFileView(const HostFileView &) = delete;
+  HostFileView &operator=(const HostFileView &) = delete;
+};
+int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &View,
+                        std::string &Reason);
+
 // Bytes in a new file beside Target, whose name goes to Beside: Target's name followed by
 // ".velmora-<process>-<n>", so that a later run recognises what a killed one left. The new file
 // gets the owner (where the system allows it) and the mode of Target when Target exists, on

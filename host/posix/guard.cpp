@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -65,21 +66,60 @@ int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint
     Reason = "it is larger than " + std::to_string(Limit) + " bytes";
     return 0;
   }
-  Bytes.resize(static_cast<size_t>(St.st_size));
+  // One byte more than the size told: a file that grew meanwhile is read to its end.
+  Bytes.resize(static_cast<size_t>(St.st_size) + 1);
   size_t Done = 0;
   for (;;) {
-    if (Done == Bytes.size()) Bytes.resize(Done + 1);
+    if (Done == Bytes.size()) {
+      if (static_cast<int64_t>(Done) > Limit) {
+        Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+        return 0;
+      }
+      Bytes.resize(Done * 2);
+    }
     const ssize_t Got = read(File.Value, Bytes.data() + Done, Bytes.size() - Done);
     if (Got < 0 && errno == EINTR) continue;
     if (Got < 0) return Fail(Reason, "cannot read", errno);
     if (Got == 0) break;
     Done += static_cast<size_t>(Got);
-    if (static_cast<int64_t>(Done) > Limit) {
-      Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-      return 0;
-    }
+  }
+  if (static_cast<int64_t>(Done) > Limit) {
+    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+    return 0;
   }
   Bytes.resize(Done);
+  return 1;
+}
+
+HostFileView::~HostFileView() {
+  if (Mapping) munmap(Mapping, Size);
+}
+
+int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &View,
+                        std::string &Reason) {
+  const Fd File(open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (File.Value < 0)
+    return Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
+  struct stat St;
+  if (fstat(File.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
+  if (!S_ISREG(St.st_mode)) {
+    Reason = "it is not a regular file";
+    return 0;
+  }
+  if (St.st_size > Limit) {
+    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+    return 0;
+  }
+  if (View.Mapping) munmap(View.Mapping, View.Size);
+  View.Mapping = nullptr;
+  View.Held.clear();
+  View.Size = static_cast<size_t>(St.st_size);
+  View.Data = View.Held.data();
+  if (View.Size == 0) return 1;
+  void *Mapped = mmap(nullptr, View.Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, File.Value, 0);
+  if (Mapped == MAP_FAILED) return Fail(Reason, "cannot read", errno);
+  View.Mapping = Mapped;
+  View.Data = static_cast<const uint8_t *>(Mapped);
   return 1;
 }
 

@@ -53,10 +53,11 @@ int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint
     Reason = "it is larger than " + std::to_string(Limit) + " bytes";
     return 0;
   }
-  Bytes.resize(static_cast<size_t>(Size));
+  // One byte more than the size told: a file that grew meanwhile is read to its end.
+  Bytes.resize(static_cast<size_t>(Size) + 1);
   size_t Done = 0;
   for (;;) {
-    if (Done == Bytes.size()) Bytes.resize(Done + 1);
+    if (Done == Bytes.size()) Bytes.resize(Done * 2);
     const size_t Left = Bytes.size() - Done;
     const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
     DWORD Got = 0;
@@ -70,6 +71,16 @@ int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint
     }
   }
   Bytes.resize(Done);
+  return 1;
+}
+
+HostFileView::~HostFileView() = default;
+
+int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &View,
+                        std::string &Reason) {
+  if (!HostReadRegularFile(Path, Limit, View.Held, Reason)) return 0;
+  View.Data = View.Held.data();
+  View.Size = View.Held.size();
   return 1;
 }
 
