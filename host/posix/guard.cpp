@@ -40,6 +40,26 @@ int WriteAll(int To, const std::vector<uint8_t> &Bytes) {
   }
   return 0;
 }
+// The file itself, never through a link at its last part, and never waiting on a FIFO.
+int OpenRegular(const std::string &Path) {
+  return open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// 1 when the open file is a regular one within Limit bytes, its status in St.
+int Checked(int File, int64_t Limit, struct stat &St, std::string &Reason) {
+  if (File < 0)
+    return Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
+  if (fstat(File, &St) != 0) return Fail(Reason, "cannot read", errno);
+  if (!S_ISREG(St.st_mode)) {
+    Reason = "it is not a regular file";
+    return 0;
+  }
+  if (St.st_size > Limit) {
+    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+    return 0;
+  }
+  return 1;
+}
 } // namespace
 
 HostEntry HostEntryKind(const std::string &Path) {
@@ -53,19 +73,9 @@ HostEntry HostEntryKind(const std::string &Path) {
 
 int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint8_t> &Bytes,
                         std::string &Reason) {
-  const Fd File(open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (File.Value < 0)
-    return Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
+  const Fd File(OpenRegular(Path));
   struct stat St;
-  if (fstat(File.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
-  if (!S_ISREG(St.st_mode)) {
-    Reason = "it is not a regular file";
-    return 0;
-  }
-  if (St.st_size > Limit) {
-    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-    return 0;
-  }
+  if (!Checked(File.Value, Limit, St, Reason)) return 0;
   // One byte more than the size told: a file that grew meanwhile is read to its end.
   Bytes.resize(static_cast<size_t>(St.st_size) + 1);
   size_t Done = 0;
@@ -97,19 +107,9 @@ HostFileView::~HostFileView() {
 
 int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &View,
                         std::string &Reason) {
-  const Fd File(open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (File.Value < 0)
-    return Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
+  const Fd File(OpenRegular(Path));
   struct stat St;
-  if (fstat(File.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
-  if (!S_ISREG(St.st_mode)) {
-    Reason = "it is not a regular file";
-    return 0;
-  }
-  if (St.st_size > Limit) {
-    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-    return 0;
-  }
+  if (!Checked(File.Value, Limit, St, Reason)) return 0;
   if (View.Mapping) munmap(View.Mapping, View.Size);
   View.Mapping = nullptr;
   View.Held.clear();
