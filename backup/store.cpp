@@ -53,9 +53,6 @@ std::string TimeNow() {
   return Text;
 }
 
-std::string HashOf(const std::vector<uint8_t> &Bytes, size_t Digits) {
-  return Digits == 64 ? HostSha256(Bytes) : HostHash128(Bytes.data(), Bytes.size());
-}
 std::string HashOf(const HostFileView &View, size_t Digits) {
   return Digits == 64 ? HostSha256(std::vector<uint8_t>(View.Data, View.Data + View.Size))
                       : HostHash128(View.Data, View.Size);
@@ -371,10 +368,32 @@ int WriteRecord(const StoreSession &S, const RunRecord &Run, std::string &Reason
                          std::vector<uint8_t>(Text.begin(), Text.end()), Reason);
 }
 
-// The content a recorded file gets back, checked: its backup against the record, and the game
-// file against the state the run left. 0 with Message.
-int UndoContent(const StoreSession &S, const RunRecord &Run, const RecordedFile &File,
-                std::vector<uint8_t> &Content, bool &AlreadyBack, std::string &Message) {
+// A game file as an undo puts it back: a copy of Source with Ranges written into it, which
+// must then hold State.
+struct PutBackFile {
+  std::string Relative, Source;
+  std::vector<ByteRange> Ranges;
+  FileState State;
+};
+
+// The hash of View with Ranges' bytes in their place, for a patched file.
+std::string HashWithRanges(const HostFileView &View, const std::vector<ByteRange> &Ranges) {
+  std::vector<HashPiece> Pieces;
+  size_t At = 0;
+  for (const ByteRange &Range : Ranges) {
+    const size_t Offset = static_cast<size_t>(Range.Offset);
+    Pieces.push_back({View.Data + At, Offset - At});
+    Pieces.push_back({Range.Old.data(), Range.Old.size()});
+    At = Offset + Range.Old.size();
+  }
+  Pieces.push_back({View.Data + At, View.Size - At});
+  return HostHash128(Pieces);
+}
+
+// What undoes File, checked: its backup against the record, and the game file against the
+// state the run left. 0 with Message.
+int UndoSource(const StoreSession &S, const RunRecord &Run, const RecordedFile &File,
+               PutBackFile &Undo, bool &AlreadyBack, std::string &Message) {
   const std::string Target = PathUnder(S.Game, File.RelativePath);
   std::string Problem;
   if (!CheckWay(S.Game, File.RelativePath, !File.Patched, Problem)) {
@@ -388,72 +407,89 @@ int UndoContent(const StoreSession &S, const RunRecord &Run, const RecordedFile 
     return 0;
   }
   const size_t Digits = File.Before.Hash.size();
-  AlreadyBack = Exists && static_cast<int64_t>(Now.Size) == File.Before.Size &&
-                HashOf(Now, Digits) == File.Before.Hash;
+  const std::string NowHash = Exists ? HashOf(Now, Digits) : "";
+  AlreadyBack =
+      Exists && static_cast<int64_t>(Now.Size) == File.Before.Size && NowHash == File.Before.Hash;
   const std::string Changed =
       "nothing restored: " + Target +
       " has changed since that run, by something else than velmora; \"velmora "
       "--restore-original " +
       S.Game + "\" puts back every file as it was before velmora";
-  if (!AlreadyBack && File.After.Size >= 0 && (!Exists || StateOf(Now) != File.After)) {
+  if (!AlreadyBack && File.After.Size >= 0 &&
+      (!Exists || FileState{static_cast<int64_t>(Now.Size), NowHash} != File.After)) {
     Message = Changed;
     return 0;
   }
+  Undo = {File.RelativePath, Target, File.Ranges, File.Before};
   if (File.Patched) {
-    // A copy: the bytes hashed below are the ones written.
-    Content.assign(Now.Data, Now.Data + Now.Size);
-    if (static_cast<int64_t>(Content.size()) != File.Before.Size) {
-      Message = Changed;
-      return 0;
-    }
-    for (const ByteRange &Range : File.Ranges)
-      std::copy(Range.Old.begin(), Range.Old.end(),
-                Content.begin() + static_cast<std::ptrdiff_t>(Range.Offset));
-    if (HashOf(Content, Digits) != File.Before.Hash) {
+    // A run that did not finish left no state to check against: the old bytes in their place
+    // must give the file as it was.
+    if (static_cast<int64_t>(Now.Size) != File.Before.Size ||
+        HashWithRanges(Now, File.Ranges) != File.Before.Hash) {
       Message = Changed;
       return 0;
     }
     return 1;
   }
-  const std::string Copy = PathUnder(RunFolder(S, Run.Number), File.RelativePath);
-  if (!HostReadRegularFile(Copy, GameFileLimit, Content, Problem)) {
-    Message =
-        "nothing restored: the backup " + Copy + " is missing or unreadable (" + Problem + ")";
+  Undo.Source = PathUnder(RunFolder(S, Run.Number), File.RelativePath);
+  Undo.Ranges.clear();
+  HostFileView Copy;
+  if (!HostViewRegularFile(Undo.Source, GameFileLimit, Copy, Problem)) {
+    Message = "nothing restored: the backup " + Undo.Source + " is missing or unreadable (" +
+              Problem + ")";
     return 0;
   }
-  if (static_cast<int64_t>(Content.size()) != File.Before.Size ||
-      HashOf(Content, Digits) != File.Before.Hash) {
-    Message = "nothing restored: the backup " + Copy + " is damaged: it does not match " +
+  if (static_cast<int64_t>(Copy.Size) != File.Before.Size ||
+      HashOf(Copy, Digits) != File.Before.Hash) {
+    Message = "nothing restored: the backup " + Undo.Source + " is damaged: it does not match " +
               HostBaseName(RecordPath(S, Run));
     return 0;
   }
   return 1;
 }
 
-// Puts Contents back over the game files of Relatives, each staged, hashed as it is written
-// against Hashes, synced, then all renamed into place.
-int PutBack(const StoreSession &S, const std::vector<std::string> &Relatives,
-            const std::vector<std::vector<uint8_t>> &Contents, const std::vector<FileState> &States,
+// Writes Ranges into the staged file Path.
+int WriteRanges(const std::string &Path, const std::vector<ByteRange> &Ranges,
+                std::string &Reason) {
+  FilePtr File = HostOpenForUpdate(Path);
+  int Done = File != nullptr;
+  for (size_t i = 0; Done && i < Ranges.size(); ++i)
+    Done = HostPositionedWrite(File.get(), Ranges[i].Offset, Ranges[i].Old.data(),
+                               Ranges[i].Old.size());
+  if (!HostClose(File)) Done = 0;
+  if (!Done) Reason = HostErrnoReason("cannot write", errno);
+  return Done;
+}
+
+// Puts Files back over the game files: each staged beside its name (owner and mode kept), its
+// staged bytes hashed against its state, all synced, then all renamed into place. 0 with
+// Message, and then no game file has changed.
+int PutBack(const StoreSession &S, const std::vector<PutBackFile> &Files,
             std::vector<std::string> &Restored, std::string &Message) {
-  Batch Files;
-  for (size_t i = 0; i < Relatives.size(); ++i) {
-    const std::string Target = PathUnder(S.Game, Relatives[i]);
-    std::string Staged, Reason;
-    if (HashOf(Contents[i], States[i].Hash.size()) != States[i].Hash ||
-        !HostWriteBeside(Target, Contents[i], Staged, Reason)) {
-      Files.Discard();
-      Message = "not restored: " + Target + ": " + (Reason.empty() ? "its bytes changed" : Reason);
+  Batch Staged;
+  for (const PutBackFile &File : Files) {
+    const std::string Target = PathUnder(S.Game, File.Relative);
+    std::string Beside, Reason;
+    HostFileView View;
+    const int Copied = HostCopyBeside(File.Source, Target, Beside, Reason);
+    if (Copied) Staged.Add(Beside, Target, true);
+    if (!Copied || !WriteRanges(Beside, File.Ranges, Reason) ||
+        !HostViewRegularFile(Beside, GameFileLimit, View, Reason) ||
+        static_cast<int64_t>(View.Size) != File.State.Size ||
+        HashOf(View, File.State.Hash.size()) != File.State.Hash) {
+      Staged.Discard();
+      Message = "not restored: " + Target + ": " +
+                (Reason.empty() ? "the bytes staged for it are not the recorded ones" : Reason);
       return 0;
     }
-    Files.Add(Staged, Target, true);
   }
   std::string Reason;
-  if (!Files.Commit(Reason)) {
+  if (!Staged.Commit(Reason)) {
     Message = "not restored: " + Reason;
     return 0;
   }
-  for (const std::string &Relative : Relatives)
-    Restored.push_back(Shown(S.Game, Relative));
+  for (const PutBackFile &File : Files)
+    Restored.push_back(Shown(S.Game, File.Relative));
   return 1;
 }
 } // namespace
@@ -740,23 +776,19 @@ int UndoNewestRun(StoreSession &S, RunRecord &Undone, std::vector<std::string> &
     return 0;
   }
   const RunRecord &Run = S.Runs.back();
-  std::vector<std::string> Relatives;
-  std::vector<std::vector<uint8_t>> Contents;
-  std::vector<FileState> States;
+  std::vector<PutBackFile> Files;
   for (const RecordedFile &File : Run.Files) {
-    std::vector<uint8_t> Content;
+    PutBackFile Undo;
     bool AlreadyBack = false;
-    if (!UndoContent(S, Run, File, Content, AlreadyBack, Message)) return 0;
+    if (!UndoSource(S, Run, File, Undo, AlreadyBack, Message)) return 0;
     // Put back by an undo that was itself cut short.
     if (AlreadyBack) {
       Restored.push_back(Shown(S.Game, File.RelativePath));
       continue;
     }
-    Relatives.push_back(File.RelativePath);
-    Contents.push_back(std::move(Content));
-    States.push_back(File.Before);
+    Files.push_back(std::move(Undo));
   }
-  if (!PutBack(S, Relatives, Contents, States, Restored, Message)) return 0;
+  if (!PutBack(S, Files, Restored, Message)) return 0;
   Undone = Run;
   DropRun(S, Run);
   S.Runs.pop_back();
@@ -772,9 +804,7 @@ int RestoreOriginal(StoreSession &S, std::vector<std::string> &Restored, bool &N
     return 0;
   }
   const std::string Folder = HostJoinPath(S.Folder, "ORIGINAL");
-  std::vector<std::string> Relatives;
-  std::vector<std::vector<uint8_t>> Contents;
-  std::vector<FileState> States;
+  std::vector<PutBackFile> Files;
   for (const ManifestEntry &Entry : S.Original.Entries) {
     std::string Problem;
     if (!CheckWay(S.Game, Entry.RelativePath, true, Problem)) {
@@ -782,23 +812,21 @@ int RestoreOriginal(StoreSession &S, std::vector<std::string> &Restored, bool &N
       return 0;
     }
     const std::string Copy = PathUnder(Folder, Entry.RelativePath);
-    std::vector<uint8_t> Content;
-    if (!HostReadRegularFile(Copy, GameFileLimit, Content, Problem)) {
+    HostFileView Content;
+    if (!HostViewRegularFile(Copy, GameFileLimit, Content, Problem)) {
       Message =
           "nothing restored: the backup " + Copy + " is missing or unreadable (" + Problem + ")";
       return 0;
     }
-    if (static_cast<int64_t>(Content.size()) != Entry.State.Size ||
+    if (static_cast<int64_t>(Content.Size) != Entry.State.Size ||
         HashOf(Content, Entry.State.Hash.size()) != Entry.State.Hash) {
       Message =
           "nothing restored: the backup " + Copy + " is damaged: it does not match " + ManifestName;
       return 0;
     }
-    Relatives.push_back(Entry.RelativePath);
-    Contents.push_back(std::move(Content));
-    States.push_back(Entry.State);
+    Files.push_back({Entry.RelativePath, Copy, {}, Entry.State});
   }
-  if (!PutBack(S, Relatives, Contents, States, Restored, Message)) return 0;
+  if (!PutBack(S, Files, Restored, Message)) return 0;
   while (!S.Runs.empty()) {
     DropRun(S, S.Runs.back());
     S.Runs.pop_back();

@@ -15,3 +15,9 @@ std::string HostSha256(const std::vector<uint8_t> &Bytes);
 // The XXH3-128 of the bytes in lower-case hex (32 digits): fast, and enough against accidents
 // and other programs, which is what the store guards against.
 std::string HostHash128(const uint8_t *Data, size_t Size);
+// The XXH3-128 of the pieces one after the other, as if they were one run of bytes.
+struct HashPiece {
+  const uint8_t *Data;
+  size_t Size;
+};
+std::string HostHash128(const std::vector<HashPiece> &Pieces);

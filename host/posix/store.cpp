@@ -96,10 +96,15 @@ int HostCopyBeside(const std::string &Source, const std::string &Target, std::st
   if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
   if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);
   struct stat Old;
-  const mode_t Mode = (stat(Target.c_str(), &Old) == 0 ? Old.st_mode : St.st_mode) & 07777;
+  const int Exists = stat(Target.c_str(), &Old) == 0;
+  const mode_t Mode = (Exists ? Old.st_mode : St.st_mode) & 07777;
   Fd To(CreateBeside(Target, Beside));
   if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
   int Error = CopyContent(From.Value, To.Value);
+  // Only root may give the file back to its owner; anyone else already is the owner. The mode
+  // comes after, as a change of owner may clear some of its bits.
+  if (!Error && Exists) [[maybe_unused]]
+    const int Ignored = fchown(To.Value, Old.st_uid, Old.st_gid);
   if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
   // The disk starts on it now, while the next files are copied; HostSyncFiles waits for it.
   if (!Error) sync_file_range(To.Value, 0, 0, SYNC_FILE_RANGE_WRITE);
