@@ -7,7 +7,8 @@
 //   - a first install (nothing kept yet) with backups against --no-backup;
 //   - a later install (ORIGINAL kept, a second run recorded) with backups against --no-backup;
 //   - a --restore of the later run, which puts back the 21 files an install writes, against cp
-//     copying the same number of bytes (ORIGINAL's copies) over them.
+//     copying the same number of bytes (ORIGINAL's copies) over them, and against that copy
+//     followed by a sync of the files, as durable as the restore's.
 // It also prints the size of the later run's record, the JAMs' hard links aside.
 // Printed are the medians of each side's wall time and the median and middle half of the
 // per-round ratios. The files lie under $TMPDIR (else /tmp).
@@ -130,6 +131,16 @@ int main(int argc, char **argv) {
          "/bin/cp",
          {"-r", Original + "GP2.EXE", Original + "F1GSTATE.SAV", Original + "GAMEJAMS", "GP2/"}},
         Scratch, Rounds);
+    // The same copy made durable, as a restore makes its files before renaming them.
+    Compare("restore, synced", {"--restore", Twice, VELMORA_BIN, {"--restore", "GP2"}},
+            {"cp+sync",
+             Twice,
+             "/bin/sh",
+             {"-c",
+              "cp -r \"$0\"GP2.EXE \"$0\"F1GSTATE.SAV \"$0\"GAMEJAMS GP2/ && sync GP2/GP2.EXE "
+              "GP2/F1GSTATE.SAV GP2/GAMEJAMS/*",
+              Original}},
+            Scratch, Rounds);
     std::printf("record of the later run: %ju bytes\n",
                 static_cast<uintmax_t>(fs::file_size(Twice / "GP2/VELMORA.BAK/RUNS/2/RECORD.TXT")));
     if (chdir("/") != 0) return 1;
