@@ -2,7 +2,9 @@
 // undoing them one by one, the strict reading, the lock, links refused and leftovers removed
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "backup/store.h"
 #include "host/hash.h"
@@ -152,8 +154,7 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
       {"cut short", "ORIGINAL/MANIFEST.TXT", "", std::string(300, 'x'),
        "line 6: it has no line end (the file is cut short)"},
       {"empty", "ORIGINAL/MANIFEST.TXT", "", "", "line 1: the file is empty"},
-      {"a record's range outside its file", "RUNS/1/RECORD.TXT", "bytes 4096 ",
-       "bytes 99999999 ",
+      {"a record's range outside its file", "RUNS/1/RECORD.TXT", "bytes 4096 ", "bytes 99999999 ",
        "line 6: not a range of old bytes inside the patched file before it, in order"},
       {"a record's unknown line", "RUNS/1/RECORD.TXT", "whole ", "halve ",
        "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
@@ -329,5 +330,62 @@ TEST(Store, ABackupThatDoesNotMatchItsRecordRefuses) {
     EXPECT_EQ(Message.rfind("nothing restored: the backup " + Copy + " is", 0), 0u) << Message;
     EXPECT_TRUE(S.Everything() == Before);
   }
+}
+} // namespace
+
+namespace {
+// Finding 6: a backup copy swapped for other bytes while the undo runs. The staged bytes are
+// hashed before anything is renamed, so an undo either refuses or puts back exactly the file as
+// it was.
+TEST(Store, ABackupSwappedDuringTheUndoNeverReachesTheGame) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  const std::string Jam = std::string("GAMEJAMS/") + FixtureJamNames[0] + ".JAM";
+  int Undone = 0, Refused = 0;
+  for (int Round = 0; Round < 30 && (Undone < 3 || Refused < 3); ++Round) {
+    ASSERT_EQ(S.Install({{4096}, static_cast<uint8_t>(Round + 1), 1, false}), RunEnd::Recorded);
+    // Each round undoes its run: the record is always the first.
+    const std::string Copy = S.Path("VELMORA.BAK/RUNS/1/" + Jam);
+    std::vector<uint8_t> Wrong = ReadWholeFile(Copy);
+    ASSERT_GT(Wrong.size(), 7u);
+    Wrong[7] ^= 0x55;
+    const std::vector<uint8_t> Right = ReadWholeFile(Copy);
+    WriteWholeFile(Copy + ".right", Right);
+    WriteWholeFile(Copy + ".wrong", Wrong);
+    std::atomic<bool> Stop{false};
+    std::thread Swapper([&] {
+      for (int Flip = 0; !Stop; ++Flip) {
+        std::error_code Error;
+        fs::copy_file(FsPath(Copy + (Flip % 2 ? ".wrong" : ".right")), FsPath(Copy + ".next"),
+                      fs::copy_options::overwrite_existing, Error);
+        fs::rename(FsPath(Copy + ".next"), FsPath(Copy), Error);
+      }
+    });
+    StoreSession Session;
+    std::string Message;
+    RunRecord Run;
+    std::vector<std::string> Restored;
+    bool None = false;
+    ASSERT_EQ(OpenStore(S.Game, false, Session, Message), 1) << Message;
+    const int Done = UndoNewestRun(Session, Run, Restored, None, Message);
+    Stop = true;
+    Swapper.join();
+    Session = StoreSession{}; // its lock let go
+    if (Done) {
+      ++Undone;
+      EXPECT_EQ(ReadWholeFile(S.Path(Jam)), Pristine.at(Jam));
+    } else {
+      ++Refused;
+      EXPECT_NE(ReadWholeFile(S.Path(Jam)), Pristine.at(Jam)) << Message;
+      // The right copy back, and the run undone as it should be.
+      WriteWholeFile(Copy + ".next", Right);
+      fs::rename(FsPath(Copy + ".next"), FsPath(Copy));
+      S.Undo();
+    }
+    for (const char *Extra : {".right", ".wrong", ".next"})
+      fs::remove(FsPath(Copy + Extra));
+    EXPECT_TRUE(S.GameFiles() == Pristine);
+  }
+  EXPECT_GT(Undone + Refused, 0);
 }
 } // namespace
