@@ -51,7 +51,8 @@ int HostReadAll(std::FILE *File, std::vector<uint8_t> &Bytes);
 // POSIX host, in a temporary file that the system deletes on close on Windows. Empty on failure.
 FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes);
 
-// Adds owner read and write permission and keeps the other bits; the outcome is not reported.
+// Adds owner read and write permission and keeps the other bits, to a regular file only (never
+// through a link); the outcome is not reported.
 void HostMakeWritable(const std::string &Path);
 // 1 when anything exists under the path (a directory included), 0 otherwise.
 int HostExists(const std::string &Path);

@@ -23,6 +23,14 @@ extern char **environ;
 namespace {
 namespace fs = std::filesystem;
 
+// The mode of everything under Root.
+std::map<std::string, int> Modes(const std::string &Root) {
+  std::map<std::string, int> All;
+  for (const fs::directory_entry &Entry : fs::recursive_directory_iterator(Root))
+    All[Entry.path().string()] = ModeOf(Entry.path().string());
+  return All;
+}
+
 // Findings 1, 4, 7 and 17: a link at a game file, at GAMEJAMS, at VELMORA.BAK or anything under
 // it refuses the install or the restore before its first write, naming it; nothing outside the
 // game directory changes.
@@ -95,6 +103,9 @@ TEST(BackupLinks, ALinkOnTheWayRefusesBeforeAnyWrite) {
       ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
     }
     c.Link(S, Outside.Path);
+    // Read-only, as the game files are left after a restore: a chmod through a link shows.
+    for (const fs::directory_entry &Entry : fs::recursive_directory_iterator(Outside.Path))
+      if (Entry.is_regular_file()) SetMode(Entry.path().string(), 0444);
     // The lock's own file aside, which a run makes to be the only writer.
     const auto Files = [&] {
       auto Tree = TreeContents(S.Work.Path);
@@ -103,12 +114,14 @@ TEST(BackupLinks, ALinkOnTheWayRefusesBeforeAnyWrite) {
     };
     const auto Before = Files();
     const auto OutsideBefore = TreeContents(Outside.Path);
+    const auto ModesBefore = Modes(Outside.Path);
     const RunResult R = S.Velmora(c.Run);
     EXPECT_EQ(R.Status, 1);
     EXPECT_NE(R.Stderr.find(c.Says), std::string::npos) << R.Stderr;
     EXPECT_EQ(R.Stderr.find("Patched!"), std::string::npos) << R.Stderr;
     EXPECT_TRUE(Files() == Before);
     EXPECT_TRUE(TreeContents(Outside.Path) == OutsideBefore);
+    EXPECT_TRUE(Modes(Outside.Path) == ModesBefore);
   }
 }
 

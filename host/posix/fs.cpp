@@ -38,9 +38,10 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
 
 void HostMakeWritable(const std::string &Path) {
   struct stat St;
-  // Only a regular file: a FIFO or a device in a game file's place is left alone. A file that
-  // already has both bits keeps its inode untouched.
-  if (stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+  // Only a regular file: a FIFO, a device or a symbolic link (whose target may lie anywhere) in
+  // a game file's place is left alone. A file that already has both bits keeps its inode
+  // untouched.
+  if (lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
       (St.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
     chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
 }
