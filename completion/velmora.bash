@@ -3,8 +3,8 @@
 # velmora's long options: the commands, then each modifier with the commands it goes with
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
-_velmora_commands=(--help --version --restore --restore-original --info --sheet --extract --pack
-  --palette --studio)
+_velmora_commands=(--help --version --restore --restore-original --history --status --info --sheet
+  --extract --pack --palette --studio)
 _velmora_modifiers=(--dry-run:install --no-backup:install --json:--info
   --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette
   --port:--studio --no-browser:--studio)
@@ -88,7 +88,7 @@ _velmora() {
   :0 | --info:0 | --sheet:0 | --extract:0 | --pack:1) _velmora_paths "$cur" gp2 ;;
   --sheet:1) _velmora_paths "$cur" png ;;
   --palette:0) _velmora_paths "$cur" gpl act pal png ;;
-  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0 | --studio:*)
+  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0 | --history:0 | --status:0 | --studio:*)
     _velmora_paths "$cur"
     ;;
   esac

@@ -3,8 +3,8 @@
 # velmora's long options: the commands, then each modifier with the commands it goes with
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
-set -g __velmora_commands --help --version --restore --restore-original --info --sheet --extract --pack \
-    --palette --studio
+set -g __velmora_commands --help --version --restore --restore-original --history --status --info \
+    --sheet --extract --pack --palette --studio
 set -g __velmora_modifiers --dry-run:install --no-backup:install --json:--info \
     --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette \
     --port:--studio --no-browser:--studio
@@ -88,7 +88,7 @@ function __velmora_complete
             __velmora_paths $cur png
         case --palette:0
             __velmora_paths $cur gpl act pal png
-        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0 '--studio:*'
+        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0 --history:0 --status:0 '--studio:*'
             __velmora_paths $cur
     end
 end
