@@ -5,7 +5,6 @@
 #include <string>
 
 #include "backup/store.h"
-#include "commands/restore.h"
 
 // Whether the game files are still as Run left them, in words.
 std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
@@ -22,9 +21,9 @@ std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
                            : "not known (the run did not finish)";
 }
 
-int CommandHistory(int argc, char **argv) {
-  std::string Game, Message;
-  if (!GameOperand(argc, argv, "--history", Game)) return 1;
+int CommandHistory(const CommandArguments &Arguments) {
+  const std::string &Game = Arguments.Operands[0];
+  std::string Message;
   StoreSession Session;
   if (!ReadStore(Game, Session, Message)) {
     std::fprintf(stderr, "velmora: %s\n", Message.c_str());

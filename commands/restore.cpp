@@ -9,20 +9,6 @@
 #include "backup/store.h"
 #include "host/signals.h"
 
-// The one operand of a command that takes the GP2 directory; 0 after the usage line.
-int GameOperand(int argc, char **argv, const char *Command, std::string &Game) {
-  int Operands = 0;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-' || argv[i][1] != '-') {
-      if (Operands++ == 0) Game = argv[i];
-    }
-  if (Operands == 1) return 1;
-  std::fprintf(stderr,
-               "velmora: %s takes the GP2 directory, and only that: velmora %s <GP2 directory>\n",
-               Command, Command);
-  return 0;
-}
-
 static int Refused(const std::string &Message) {
   std::fprintf(stderr, "velmora: %s\n", PrintableText(Message).c_str());
   return 1;
@@ -33,9 +19,9 @@ static void SayRestored(const std::vector<std::string> &Restored) {
     std::printf("%s restored\n", PrintableText(Path).c_str());
 }
 
-int CommandRestore(int argc, char **argv) {
-  std::string Game, Message;
-  if (!GameOperand(argc, argv, "--restore", Game)) return 1;
+int CommandRestore(const CommandArguments &Arguments) {
+  const std::string &Game = Arguments.Operands[0];
+  std::string Message;
   StoreSession Session;
   if (!OpenStore(Game, false, Session, Message)) return Refused(Message);
   RunRecord Undone;
@@ -57,9 +43,9 @@ int CommandRestore(int argc, char **argv) {
   return 0;
 }
 
-int CommandRestoreOriginal(int argc, char **argv) {
-  std::string Game, Message;
-  if (!GameOperand(argc, argv, "--restore-original", Game)) return 1;
+int CommandRestoreOriginal(const CommandArguments &Arguments) {
+  const std::string &Game = Arguments.Operands[0];
+  std::string Message;
   StoreSession Session;
   if (!OpenStore(Game, false, Session, Message)) return Refused(Message);
   std::vector<std::string> Restored;

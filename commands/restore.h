@@ -1,14 +1,10 @@
 // restore.h - velmora --restore <GP2 directory> and --restore-original <GP2 directory>
 #pragma once
 
-#include <string>
+#include "commands/arguments.h"
 
 // Undoes the newest run recorded in VELMORA.BAK, every file checked before the first is
 // written; the exit status.
-int CommandRestore(int argc, char **argv);
+int CommandRestore(const CommandArguments &Arguments);
 // Puts back the files as they were before velmora first changed them; the exit status.
-int CommandRestoreOriginal(int argc, char **argv);
-
-// The one operand of a command that takes the GP2 directory; 0 after its usage line on
-// standard error.
-int GameOperand(int argc, char **argv, const char *Command, std::string &Game);
+int CommandRestoreOriginal(const CommandArguments &Arguments);

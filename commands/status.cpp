@@ -5,11 +5,10 @@
 #include <string>
 
 #include "backup/store.h"
-#include "commands/restore.h"
 
-int CommandStatus(int argc, char **argv) {
-  std::string Game, Message;
-  if (!GameOperand(argc, argv, "--status", Game)) return 1;
+int CommandStatus(const CommandArguments &Arguments) {
+  const std::string &Game = Arguments.Operands[0];
+  std::string Message;
   StoreSession Session;
   if (!ReadStore(Game, Session, Message)) {
     std::fprintf(stderr, "velmora: %s\n", Message.c_str());

@@ -221,7 +221,7 @@ TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
       {"pack into a folder",
        {"--pack", "DIR", "DIR"},
        "DIR is a folder: velmora --pack takes a file there, <Car Set>.\n"},
-      {"restore", {"--restore", "GP2\""}, Quote + "velmora: no backup to put back in GP2\""},
+      {"restore", {"--restore", "GP2\""}, Quote + "velmora: no run of velmora is recorded"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
