@@ -42,6 +42,11 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioStartInstall(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioStartRestore(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioJobAnswer(StudioState &State, int Id);
+// The GP2 directory that Request["game"] names, resolved under the folders; "" with Why.
+std::string StudioGameOf(StudioState &State, const StudioJson &Request, std::string &Why);
+// GET /api/game/picture?game=G&index=N: the artwork of the installed JAM file of picture N
+StudioAnswer StudioGamePicture(StudioState &State, const std::string &Game,
+                               const std::string &Index);
 // GET /api/history?game=G, /api/status?game=G
 StudioAnswer StudioStore(StudioState &State, const std::string &Game, int History);
 

@@ -268,10 +268,48 @@ async function save(overwrite) {
   if (status === 200) loadLibrary();
 }
 
-function follow(job) {
+// The dry run's report says what changes in words ("  <what>: <old> -> <new>"), and names each
+// JAM the pictures go into: shown as a table, and each picture as installed beside the new one.
+const changeLine = /^  (.+?): (.*) -> (.*)$/;
+function showChange(line) {
+  const m = changeLine.exec(line);
+  if (!m) return;
+  $('changes').hidden = false;
+  const row = $('change-table').insertRow();
+  for (const text of m.slice(1)) row.insertCell().textContent = text;
+}
+function showPictureChange(file, game) {
+  const name = file.replace(/^.*[\\/]/, '').replace(/\.JAM$/i, '').toUpperCase();
+  const picture = (state.set ? state.set.pictures : []).find((p) => p.name === name);
+  if (!picture) return;
+  $('changes').hidden = false;
+  const pair = document.createElement('figure');
+  const old = document.createElement('img');
+  old.alt = `${name} as installed`;
+  old.src = `/api/game/picture?game=${encodeURIComponent(game)}&index=${picture.index}`;
+  old.onerror = () => { old.replaceWith(document.createTextNode('(not readable)')); };
+  const now = document.createElement('img');
+  now.alt = `${name} from the car set`;
+  now.src = pictureUrl(state.path, picture.index, $('fix-greens').checked || options().fix_greens);
+  const caption = document.createElement('figcaption');
+  caption.textContent = `${name}: installed, then the car set's`;
+  pair.append(old, now, caption);
+  $('change-pictures').append(pair);
+}
+
+function follow(job, game) {
   return new Promise((resolve) => {
     const events = new EventSource(`/api/jobs/${job}/events`);
-    events.addEventListener('line', (e) => { $('log').textContent += JSON.parse(e.data).text + '\n'; });
+    events.addEventListener('line', (e) => {
+      const line = JSON.parse(e.data);
+      $('log').textContent += line.text + '\n';
+      if (line.stream === 'out') showChange(line.text);
+    });
+    events.addEventListener('file', (e) => {
+      const done = JSON.parse(e.data);
+      $('log').textContent += `${done.file}: ${done.outcome}\n`;
+      if (done.outcome === 'would patch' && /\.jam$/i.test(done.file)) showPictureChange(done.file, game);
+    });
     events.addEventListener('done', (e) => {
       events.close();
       const done = JSON.parse(e.data);
@@ -283,11 +321,14 @@ function follow(job) {
 }
 async function run(route, request) {
   $('log').textContent = '';
+  $('changes').hidden = true;
+  $('change-table').replaceChildren();
+  $('change-pictures').replaceChildren();
   $('verdict').textContent = 'Working…';
   $('verdict').className = '';
   const { ok, body } = await post(route, request);
   if (!ok) { $('verdict').textContent = body.error; $('verdict').className = 'bad'; return; }
-  await follow(body.job);
+  await follow(body.job, request.game);
 }
 function options() {
   const chosen = {};
