@@ -217,7 +217,19 @@ StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request) {
 }
 
 std::string StudioAddress(const StudioState &State) {
-  return "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
+  std::string Address = "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
+  // The fragment stays with the browser, through the redirect that takes the token away.
+  if (!State.Config.Open.empty()) {
+    Address += "#open=";
+    for (const unsigned char C : State.Config.Open) {
+      static constexpr char Digits[] = "0123456789ABCDEF";
+      if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
+        Address += static_cast<char>(C);
+      else
+        Address += std::string("%") + Digits[C >> 4] + Digits[C & 15];
+    }
+  }
+  return Address;
 }
 
 std::map<std::string, std::string> StudioQuery(const std::string &Target) {

@@ -15,6 +15,7 @@ struct StudioConfig {
   int Port = 0;                     // 0: any free port
   std::string Program;              // velmora's own file, run for installs, restores, saves
   int RequestSeconds = 15;          // the longest a request may take to arrive whole
+  std::string Open;                 // a car set the page opens first, resolved; "" for none
 };
 
 // What a job told so far, one event each: a line of its messages, a line of the dry run's

@@ -49,6 +49,13 @@ async function loadLibrary() {
     select.append(el('option', { value: game.path, textContent: `${game.path} (${game.version})` }));
   }
   if (!body.installations.length) games.append(el('li', { className: 'muted', textContent: 'none found' }));
+  // A car set dropped onto velmora.exe comes in the address's fragment, opened once.
+  if (location.hash.startsWith('#open=')) {
+    const wanted = decodeURIComponent(location.hash.slice(6));
+    history.replaceState(null, '', location.pathname);
+    const set = body.car_sets.find((s) => s.path === wanted);
+    if (set) openCarSet(set.path, sets.querySelector(`li[data-path="${CSS.escape(set.path)}"]`));
+  }
 }
 
 // The value of an input as the field takes it: a number, a list of numbers, a hex record, text.
