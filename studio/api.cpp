@@ -98,7 +98,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
       {"/api/library", 0},      {"/api/carset", 0},       {"/api/carset/picture", 0},
       {"/api/history", 0},      {"/api/status", 0},       {"/api/picture/preview", 1},
       {"/api/carset/check", 1}, {"/api/carset/save", 1},  {"/api/install", 1},
-      {"/api/restore", 1},      {"/api/game/picture", 0},
+      {"/api/restore", 1},      {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
@@ -132,6 +132,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/carset") return StudioCarSet(State, Get("path"));
   if (Path == "/api/carset/picture")
     return StudioPicture(State, Get("path"), Get("index"), Get("fix"));
+  if (Path == "/api/carset/pictures") return StudioPictures(State, Get("path"), Get("fix"));
   if (Path == "/api/game/picture") return StudioGamePicture(State, Get("game"), Get("index"));
   if (Path == "/api/history" || Path == "/api/status")
     return StudioStore(State, Get("game"), Path == "/api/history");

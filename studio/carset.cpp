@@ -152,6 +152,22 @@ StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const st
   return Bmp(std::string(Bytes.begin(), Bytes.end()));
 }
 
+StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix) {
+  LookCarSet Set;
+  StudioAnswer Refusal;
+  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  StudioJson Pictures = StudioJson::array();
+  std::vector<uint8_t> Bytes;
+  const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
+  for (int Index = 0; Index < Last; ++Index) {
+    if (!BitmapFileBytes(Set, Index, Fix == "1", &Bytes))
+      return StudioError(422, "the picture could not be read");
+    Pictures.push_back(
+        {{"index", Index}, {"bmp", StudioBase64(std::string(Bytes.begin(), Bytes.end()))}});
+  }
+  return StudioJsonAnswer({{"pictures", Pictures}});
+}
+
 StudioAnswer StudioGamePicture(StudioState &State, const std::string &GamePath,
                                const std::string &Index) {
   std::string Why;

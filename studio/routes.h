@@ -32,6 +32,8 @@ StudioAnswer StudioCarSet(StudioState &State, const std::string &Path);
 // GET /api/carset/picture?path=P&index=N&fix=0|1
 StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const std::string &Index,
                            const std::string &Fix);
+// GET /api/carset/pictures?path=P&fix=0|1: every picture at once, {"pictures": [{index, bmp}]}
+StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix);
 // POST /api/picture/preview?index=N, the picture as the body
 StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture);
 // POST /api/carset/check {path, edits}

@@ -14,6 +14,7 @@
 #include "host/path.h"
 #include "host/resolve.h"
 #include "studio/operations.h"
+#include "studio/routes.h"
 #include "studio/server.h"
 #include "studio/state.h"
 #include "support/install_fixture.h"
@@ -237,6 +238,12 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   EXPECT_EQ(Picture.Body.size(), 1078u + 256u * 180u);
   EXPECT_EQ(Picture.Body.substr(0, 2), "BM");
   EXPECT_EQ(S.Ask("GET", "/api/carset/picture?path=" + Escaped(Path) + "&index=19").Status, 400);
+  // The sheet in one answer: each picture as the single route gives it.
+  const Json Sheet = S.Ask("GET", "/api/carset/pictures?fix=0&path=" + Escaped(Path)).Data();
+  ASSERT_EQ(Sheet["pictures"].size(), 19u);
+  std::string Helmets;
+  ASSERT_TRUE(StudioFromBase64(Sheet["pictures"][14]["bmp"].get<std::string>(), Helmets));
+  EXPECT_EQ(Helmets, Picture.Body);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status, 422);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Dir / "NONE.GP2")).Status, 404);
   EXPECT_EQ(S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Status, 501);

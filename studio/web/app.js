@@ -126,16 +126,29 @@ function renderTables() {
       el('td', { textContent: `${s.file}: ${s.writes}` })])]);
 }
 
-function renderSheet() {
+// Every picture of the car set in one answer, kept while the car set and the switch stay.
+async function sheetPictures(fix) {
+  const key = `${state.path}|${fix}`;
+  if (state.sheet && state.sheet.key === key) return state.sheet.bmps;
+  const { ok, body } = await api(`/api/carset/pictures?path=${encodeURIComponent(state.path)}&fix=${fix ? 1 : 0}`);
+  const bmps = {};
+  if (ok) for (const p of body.pictures) bmps[p.index] = p.bmp;
+  state.sheet = { key, bmps };
+  return bmps;
+}
+
+async function renderSheet() {
   const sheet = $('sheet');
   const fix = $('fix-greens').checked;
+  const bmps = await sheetPictures(fix);
   sheet.replaceChildren();
   const loads = [];
   for (const picture of state.set.pictures) {
     const replaced = state.pictures[picture.index];
     const img = el('img', { alt: picture.name });
     loads.push(new Promise((resolve) => { img.onload = resolve; img.onerror = resolve; }));
-    img.src = replaced ? `data:image/bmp;base64,${replaced.bmp}` : pictureUrl(state.path, picture.index, fix);
+    const bmp = replaced ? replaced.bmp : bmps[picture.index];
+    img.src = bmp ? `data:image/bmp;base64,${bmp}` : pictureUrl(state.path, picture.index, fix);
     const caption = el('figcaption', { textContent: captionOf(picture) });
     const figure = el('figure', { className: replaced ? 'replaced' : '' }, img, caption);
     if (replaced && replaced.report) figure.append(el('small', { className: 'report', textContent: replaced.report }));
@@ -183,7 +196,9 @@ async function openCarSet(path, item) {
   $('save-status').textContent = '';
   $('verdict').textContent = '';
   $('log').textContent = '';
+  performance.measure('carset-data', 'carset-open');
   renderTables();
+  performance.measure('carset-tables', 'carset-open');
   await renderSheet();
   performance.measure('carset-shown', 'carset-open');
   updateButtons();

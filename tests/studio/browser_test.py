@@ -171,6 +171,8 @@ try:
     shown = browser.execute_script(
         "return performance.getEntriesByName('carset-shown').map(e => e.duration).pop()")
     print(f"Studio timing: the car set's page (tables and 19 pictures) showed {shown:.1f} ms after the click")
+    print("Studio timing: " + browser.execute_script(
+        "return ['carset-data', 'carset-tables'].map(n => n + ' ' + performance.getEntriesByName(n).pop().duration.toFixed(1) + ' ms').join(', ')"))
     screenshot("carset")
 
     # A car number out of range is flagged next to its field, and undone.
