@@ -7,6 +7,7 @@
 
 #include "carset/text.h"
 #include "driver/run.h"
+#include "host/console.h"
 #include "host/dir.h"
 #include "host/file.h"
 #include "host/version.h"
@@ -178,6 +179,10 @@ std::string KindMismatch(const CommandLine &Line) {
 } // namespace
 
 int RunCommandLine(int argc, char **argv) {
+  // Started from Explorer, alone on a console of its own that closes with it: the usage would
+  // show for an instant, so the Studio starts instead, on a car set dropped onto the program.
+  if (HostStartedAlone() && (argc == 1 || (argc == 2 && HostIsRegularFile(argv[1]))))
+    return StudioStartedAlone(argc == 2 ? argv[1] : "");
   CommandLine Line;
   std::string Message;
   if (!SplitCommandLine(argc, argv, &Line, &Message)) {

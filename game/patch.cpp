@@ -8,6 +8,7 @@
 #include "backup/backup.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
+#include "game/changes.h"
 #include "game/offsets.h"
 #include "game/values.h"
 #include "game/version.h"
@@ -183,6 +184,7 @@ int PatchGameFiles(InstallRun &Run) {
   if (DryRun) {
     ReportChanges(Exe, Run.Report, 0);
     if (SaveFile) ReportChanges(Save, Run.Report, 1);
+    Run.Report.Print(GameChangeLines(GatheredGameChanges(Version, Exe, SaveFile)));
     return Result;
   }
   GameWrites Writes;

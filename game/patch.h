@@ -29,6 +29,17 @@ int PatchTeamData(const PatchContext &Context);
 // Sections 10-19: car numbers and their flags, driver records and values. 0 when a byte that
 // a top-bit flag changes cannot be read.
 int PatchDriverData(const PatchContext &Context);
+// Where settings entry n's bytes (its SettingBytes) go in GP2.EXE: Count places, each Count
+// bytes from byte From of the entry's bytes. None for the save file's byte.
+struct SettingPlace {
+  int32_t Offset = 0;
+  int From = 0, Count = 0;
+};
+struct SettingPlaces {
+  int Count = 0;
+  SettingPlace At[2];
+};
+SettingPlaces ExeSettingPlaces(int16_t Version, int n);
 // The game settings block: into GP2.EXE when EXEFile is non-zero, else its one byte into the
 // save file.
 void HandleGameSettings(GameFile &GameFile, int16_t Version, const uint8_t *Block, int EXEFile);

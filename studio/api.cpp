@@ -95,10 +95,10 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
     int IsPost;
   };
   static constexpr GetRoute Routes[] = {
-      {"/api/library", 0},      {"/api/carset", 0},      {"/api/carset/picture", 0},
-      {"/api/history", 0},      {"/api/status", 0},      {"/api/picture/preview", 1},
-      {"/api/carset/check", 1}, {"/api/carset/save", 1}, {"/api/install", 1},
-      {"/api/restore", 1},
+      {"/api/library", 0},      {"/api/carset", 0},       {"/api/carset/picture", 0},
+      {"/api/history", 0},      {"/api/status", 0},       {"/api/picture/preview", 1},
+      {"/api/carset/check", 1}, {"/api/carset/save", 1},  {"/api/install", 1},
+      {"/api/restore", 1},      {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
@@ -132,6 +132,8 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/carset") return StudioCarSet(State, Get("path"));
   if (Path == "/api/carset/picture")
     return StudioPicture(State, Get("path"), Get("index"), Get("fix"));
+  if (Path == "/api/carset/pictures") return StudioPictures(State, Get("path"), Get("fix"));
+  if (Path == "/api/game/picture") return StudioGamePicture(State, Get("game"), Get("index"));
   if (Path == "/api/history" || Path == "/api/status")
     return StudioStore(State, Get("game"), Path == "/api/history");
   if (Path == "/api/picture/preview") return StudioPreview(Get("index"), Request.Body);
@@ -216,7 +218,19 @@ StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request) {
 }
 
 std::string StudioAddress(const StudioState &State) {
-  return "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
+  std::string Address = "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
+  // The fragment stays with the browser, through the redirect that takes the token away.
+  if (!State.Config.Open.empty()) {
+    Address += "#open=";
+    for (const unsigned char C : State.Config.Open) {
+      static constexpr char Digits[] = "0123456789ABCDEF";
+      if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
+        Address += static_cast<char>(C);
+      else
+        Address += std::string("%") + Digits[C >> 4] + Digits[C & 15];
+    }
+  }
+  return Address;
 }
 
 std::map<std::string, std::string> StudioQuery(const std::string &Target) {

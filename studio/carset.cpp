@@ -4,7 +4,9 @@
 #include "carset/toml.h"
 #include "commands/info.h"
 #include "commands/look.h"
+#include "converter/gp2jam.h"
 #include "host/bytes.h"
+#include "host/file.h"
 #include "picture/bmp.h"
 #include "picture/import.h"
 #include "studio/paths.h"
@@ -148,6 +150,42 @@ StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const st
   if (!BitmapFileBytes(Set, N, Fix == "1", &Bytes))
     return StudioError(422, "the picture could not be read");
   return Bmp(std::string(Bytes.begin(), Bytes.end()));
+}
+
+StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix) {
+  LookCarSet Set;
+  StudioAnswer Refusal;
+  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  StudioJson Pictures = StudioJson::array();
+  std::vector<uint8_t> Bytes;
+  const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
+  for (int Index = 0; Index < Last; ++Index) {
+    if (!BitmapFileBytes(Set, Index, Fix == "1", &Bytes))
+      return StudioError(422, "the picture could not be read");
+    Pictures.push_back(
+        {{"index", Index}, {"bmp", StudioBase64(std::string(Bytes.begin(), Bytes.end()))}});
+  }
+  return StudioJsonAnswer({{"pictures", Pictures}});
+}
+
+StudioAnswer StudioGamePicture(StudioState &State, const std::string &GamePath,
+                               const std::string &Index) {
+  std::string Why;
+  const std::string Game = StudioGameOf(State, StudioJson{{"game", GamePath}}, Why);
+  if (Game.empty()) return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
+  const int N = BitmapIndex(Index, 1);
+  if (N < 0) return StudioError(400, "no picture " + Index);
+  const std::string Jam = LocateJams(Game)[static_cast<size_t>(N)];
+  FilePtr File = HostIsRegularFile(Jam) ? HostOpen(Jam, "rb") : nullptr;
+  // No JAM of the game comes near this: its artwork and its records fit in a few hundred KB.
+  constexpr int64_t LargestJam = 4 << 20;
+  const int64_t Length = File ? HostFileLength(File.get()) : -1;
+  std::vector<uint8_t> JamBytes, BmpBytes;
+  if (Length < 0 || Length > LargestJam || !HostReadAll(File.get(), JamBytes))
+    return StudioError(404, JamShown(GamePath, N) + " is missing or cannot be read");
+  if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Why))
+    return StudioError(422, JamShown(GamePath, N) + ": " + Why);
+  return Bmp(std::string(BmpBytes.begin(), BmpBytes.end()));
 }
 
 StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture) {

@@ -7,6 +7,8 @@
 
 #include "host/browser.h"
 #include "host/path.h"
+#include "host/resolve.h"
+#include "host/signals.h"
 #include "host/store.h"
 #include "studio/api.h"
 #include "studio/server.h"
@@ -24,6 +26,25 @@ constexpr const char *ProgramName = "velmora";
 #endif
 } // namespace
 
+namespace {
+// Serves Config until an interrupt or the console's close; 0 after a clean end.
+int Serve(StudioConfig Config, int Browser) {
+  const std::string Directory = HostProgramDirectory();
+  if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);
+  StudioServer Server;
+  std::string Error;
+  if (!StudioOpen(Server, Config, Error)) return Usage(Error);
+  const std::string Address = StudioAddress(Server.State);
+  std::printf("VELMORA Studio: %s\n", Address.c_str());
+  std::fflush(stdout);
+  if (Browser && !HostOpenBrowser(Address))
+    std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
+  HostOnConsoleClose([&Server] { StudioStop(Server); });
+  StudioServe(Server, 1);
+  return 0;
+}
+} // namespace
+
 int CommandStudio(const CommandArguments &Arguments) {
   StudioConfig Config;
   const int Browser = !Arguments.Has("--no-browser");
@@ -36,17 +57,19 @@ int CommandStudio(const CommandArguments &Arguments) {
   }
   Config.Folders = Arguments.Operands;
   if (Config.Folders.empty()) Config.Folders.push_back(".");
-  const std::string Directory = HostProgramDirectory();
-  if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);
+  return Serve(Config, Browser);
+}
 
-  StudioServer Server;
-  std::string Error;
-  if (!StudioOpen(Server, Config, Error)) return Usage(Error);
-  const std::string Address = StudioAddress(Server.State);
-  std::printf("VELMORA Studio: %s\n", Address.c_str());
-  std::fflush(stdout);
-  if (Browser && !HostOpenBrowser(Address))
-    std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
-  StudioServe(Server, 1);
-  return 0;
+int StudioStartedAlone(const std::string &CarSet) {
+  StudioConfig Config;
+  Config.Folders.push_back(".");
+  if (!CarSet.empty()) {
+    Config.Open = HostResolvePath(CarSet);
+    const size_t Cut = Config.Open.find_last_of(HostSeparator() == '/' ? "/" : "/\\");
+    // The folder above it, a root kept whole ("/", "C:\\").
+    if (Cut != std::string::npos)
+      Config.Folders[0] =
+          Config.Open.substr(0, Cut == 0 || (Cut == 2 && Config.Open[1] == ':') ? Cut + 1 : Cut);
+  }
+  return Serve(Config, 1);
 }

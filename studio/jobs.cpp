@@ -9,9 +9,19 @@
 #include "studio/state.h"
 
 namespace {
-constexpr const char *Letters[][2] = {{"no_data", "-D"},     {"no_cars", "-C"},
-                                      {"no_helmets", "-H"},  {"no_tyres", "-T"},
-                                      {"no_settings", "-G"}, {"fix_greens", "-F"}};
+// The page's options, each the field of the record it sets, as the letters -D -C -H -T -G -F
+// set them.
+struct OptionField {
+  const char *Key;
+  uint8_t InstallOptions::*Field;
+  uint8_t Value;
+};
+constexpr OptionField Options[] = {{"no_data", &InstallOptions::PatchData, 0},
+                                   {"no_cars", &InstallOptions::PatchCars, 0},
+                                   {"no_helmets", &InstallOptions::PatchHelmets, 0},
+                                   {"no_tyres", &InstallOptions::PatchTyres, 0},
+                                   {"no_settings", &InstallOptions::PatchGameSettings, 0},
+                                   {"fix_greens", &InstallOptions::FixGreens, 1}};
 
 std::shared_ptr<StudioJob> FindJob(StudioState &State, int Id) {
   std::lock_guard<std::mutex> Hold(State.Lock);
@@ -35,7 +45,7 @@ std::string Verdict(const std::string &Kind, int Status) {
 
 // Runs Work on a thread of its own as job Kind on Game, one at a time per game directory.
 StudioAnswer Start(StudioState &State, const std::string &Kind, const std::string &Game,
-                   std::function<int(const StudioReport &)> Work) {
+                   std::function<int(const StudioEvents &)> Work) {
   auto Job = std::make_shared<StudioJob>();
   {
     std::lock_guard<std::mutex> Hold(State.Lock);
@@ -50,9 +60,9 @@ StudioAnswer Start(StudioState &State, const std::string &Kind, const std::strin
   }
   StudioJob *J = Job.get();
   Job->Worker = std::thread([&State, J, Work] {
-    const int Status = Work([J](const std::string &Line) {
+    const int Status = Work([J](const StudioJobEntry &Entry) {
       std::lock_guard<std::mutex> Hold(J->Lock);
-      J->Lines.push_back(Line);
+      J->Entries.push_back(Entry);
     });
     {
       std::lock_guard<std::mutex> Hold(State.Lock);
@@ -66,7 +76,12 @@ StudioAnswer Start(StudioState &State, const std::string &Kind, const std::strin
       {{"job", Job->Id}, {"events", "/api/jobs/" + std::to_string(Job->Id) + "/events"}}, 202);
 }
 
-std::string GameOf(StudioState &State, const StudioJson &Request, std::string &Why) {
+int Flag(const StudioJson &Request, const char *Key) {
+  return Request.contains(Key) && Request[Key].is_boolean() && Request[Key].get<bool>();
+}
+} // namespace
+
+std::string StudioGameOf(StudioState &State, const StudioJson &Request, std::string &Why) {
   if (!Request.contains("game") || !Request["game"].is_string()) {
     Why = "\"game\" must name a GP2 directory";
     return "";
@@ -80,11 +95,6 @@ std::string GameOf(StudioState &State, const StudioJson &Request, std::string &W
   return Game;
 }
 
-int Flag(const StudioJson &Request, const char *Key) {
-  return Request.contains(Key) && Request[Key].is_boolean() && Request[Key].get<bool>();
-}
-} // namespace
-
 std::string StudioEvent(const std::string &Name, const std::string &Json) {
   return "event: " + Name + "\ndata: " + Json + "\n\n";
 }
@@ -97,8 +107,16 @@ int StudioJobEvents(StudioState &State, int Id, size_t From, std::vector<std::st
   auto Dump = [](const StudioJson &J) {
     return J.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   };
-  for (size_t k = From; k < Job->Lines.size(); ++k)
-    Events.push_back(StudioEvent("line", Dump({{"n", k}, {"text", Job->Lines[k]}})));
+  for (size_t k = From; k < Job->Entries.size(); ++k) {
+    const StudioJobEntry &E = Job->Entries[k];
+    Events.push_back(
+        E.Kind == StudioJobEntry::File
+            ? StudioEvent("file", Dump({{"n", k}, {"file", E.Text}, {"outcome", E.Outcome}}))
+            : StudioEvent("line",
+                          Dump({{"n", k},
+                                {"text", E.Text},
+                                {"stream", E.Kind == StudioJobEntry::Report ? "out" : "err"}})));
+  }
   Done = Job->Done;
   if (Done)
     Events.push_back(StudioEvent("done", Dump({{"status", Job->Status},
@@ -111,11 +129,14 @@ StudioAnswer StudioJobAnswer(StudioState &State, int Id) {
   const auto Job = FindJob(State, Id);
   if (!Job) return StudioError(404, "no such job");
   std::lock_guard<std::mutex> Hold(Job->Lock);
-  StudioJson Answer = {{"job", Id},
-                       {"kind", Job->Kind},
-                       {"game", Job->Game},
-                       {"lines", Job->Lines},
-                       {"done", Job->Done != 0}};
+  StudioJson Lines = StudioJson::array(), Files = StudioJson::array();
+  for (const StudioJobEntry &E : Job->Entries)
+    if (E.Kind == StudioJobEntry::File)
+      Files.push_back({{"file", E.Text}, {"outcome", E.Outcome}});
+    else
+      Lines.push_back(E.Text);
+  StudioJson Answer = {{"job", Id},      {"kind", Job->Kind}, {"game", Job->Game},
+                       {"lines", Lines}, {"files", Files},    {"done", Job->Done != 0}};
   Answer["status"] = Job->Done ? StudioJson(Job->Status) : StudioJson(nullptr);
   Answer["verdict"] = Job->Done ? StudioJson(Verdict(Job->Kind, Job->Status)) : StudioJson(nullptr);
   return StudioJsonAnswer(Answer);
@@ -129,38 +150,44 @@ StudioAnswer StudioStartInstall(StudioState &State, const StudioJson &Request) {
   Install.CarSet = StudioExistingPath(State, Request["car_set"].get<std::string>(), Why);
   if (Install.CarSet.empty()) return StudioError(403, Why);
   if (!HostIsRegularFile(Install.CarSet)) return StudioError(400, "the car set is not a file");
-  Install.Game = GameOf(State, Request, Why);
+  Install.Game = StudioGameOf(State, Request, Why);
   if (Install.Game.empty())
     return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
-  const StudioJson Options = Request.contains("options") && Request["options"].is_object()
-                                 ? Request["options"]
-                                 : StudioJson::object();
-  for (const auto &L : Letters)
-    if (Flag(Options, L[0])) Install.Letters.push_back(L[1]);
-  Install.DryRun = Flag(Request, "dry_run");
-  Install.NoBackup = Flag(Request, "no_backup");
-  const StudioConfig Config = State.Config;
-  return Start(State, Install.DryRun ? "dry-run" : "install", Install.Game,
-               [Config, Install](const StudioReport &Report) {
-                 return StudioInstall(Config, Install, Report);
+  const StudioJson Chosen = Request.contains("options") && Request["options"].is_object()
+                                ? Request["options"]
+                                : StudioJson::object();
+  for (const OptionField &O : Options)
+    if (Flag(Chosen, O.Key)) Install.Options.*O.Field = O.Value;
+  Install.Options.DryRun = static_cast<uint8_t>(Flag(Request, "dry_run"));
+  Install.Options.NoBackup = static_cast<uint8_t>(Flag(Request, "no_backup"));
+  // An end of the Studio stops the run at its next safe point, no game file half-written.
+  const auto Cancelled = [&State] {
+    std::lock_guard<std::mutex> Hold(State.Lock);
+    return State.Stopping;
+  };
+  return Start(State, Install.Options.DryRun ? "dry-run" : "install", Install.Game,
+               [Install, Cancelled](const StudioEvents &Report) {
+                 return StudioInstall(Install, Cancelled, Report);
                });
 }
 
 StudioAnswer StudioStartRestore(StudioState &State, const StudioJson &Request) {
   std::string Why;
-  const std::string Game = GameOf(State, Request, Why);
+  const std::string Game = StudioGameOf(State, Request, Why);
   if (Game.empty()) return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
   const int Original = Flag(Request, "original");
   const StudioConfig Config = State.Config;
   return Start(State, Original ? "restore-original" : "restore", Game,
-               [Config, Game, Original](const StudioReport &Report) {
-                 return StudioRestore(Config, Game, Original, Report);
+               [Config, Game, Original](const StudioEvents &Report) {
+                 return StudioRestore(Config, Game, Original, [&Report](const std::string &Line) {
+                   Report({StudioJobEntry::Message, Line, ""});
+                 });
                });
 }
 
 StudioAnswer StudioStore(StudioState &State, const std::string &GamePath, int History) {
   std::string Why;
-  const std::string Game = GameOf(State, StudioJson{{"game", GamePath}}, Why);
+  const std::string Game = StudioGameOf(State, StudioJson{{"game", GamePath}}, Why);
   if (Game.empty()) return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
   std::string Json;
   const int Kept = History ? StudioHistory(State.Config, Game, Json, Why)

@@ -1,10 +1,40 @@
-// operations.cpp - the Studio's operations, by running velmora as a child process
+// operations.cpp - the Studio's operations: the install run in this process, the others by
+// running velmora as a child process
 #include "studio/operations.h"
 
+#include "carset/carset.h"
+#include "commands/install.h"
 #include "host/capture.h"
 #include "studio/state.h"
 
 namespace {
+// The run's messages as the job's events, a line each as it comes. The banner and the usage
+// are the console's: the page has its own.
+struct EventReporter : Reporter {
+  const StudioEvents &Sink;
+  explicit EventReporter(const StudioEvents &To) : Sink(To) {}
+  void Lines(const std::string &Text, StudioJobEntry::EntryKind Kind) {
+    size_t From = 0;
+    while (From < Text.size()) {
+      size_t End = Text.find('\n', From);
+      if (End == std::string::npos) End = Text.size();
+      // The run's blank lines only space its messages out on a console.
+      if (End > From) Sink({Kind, Text.substr(From, End - From), ""});
+      From = End + 1;
+    }
+  }
+  void Say(const std::string &Text) override { Lines(Text, StudioJobEntry::Message); }
+  void Print(const std::string &Text) override { Lines(Text, StudioJobEntry::Report); }
+  void Banner() override {}
+  void Usage() override {}
+  void File(const FileOutcome &Done) override {
+    Sink({StudioJobEntry::File, Done.Shown,
+          Done.Kind == FilePatched      ? "patched"
+          : Done.Kind == FileWouldPatch ? "would patch"
+                                        : "not patched"});
+  }
+};
+
 int RunVelmora(const StudioConfig &Config, std::vector<std::string> Args,
                const StudioReport &Report) {
   if (Config.Program.empty()) {
@@ -18,13 +48,17 @@ int RunVelmora(const StudioConfig &Config, std::vector<std::string> Args,
 }
 } // namespace
 
-int StudioInstall(const StudioConfig &Config, const StudioInstallRequest &Request,
-                  const StudioReport &Report) {
-  std::vector<std::string> Args = {Request.CarSet, Request.Game};
-  Args.insert(Args.end(), Request.Letters.begin(), Request.Letters.end());
-  if (Request.DryRun) Args.push_back("--dry-run");
-  if (Request.NoBackup) Args.push_back("--no-backup");
-  return RunVelmora(Config, Args, Report);
+int StudioInstall(const StudioInstallRequest &Request, const std::function<int()> &Cancelled,
+                  const StudioEvents &Report) {
+  EventReporter Events(Report);
+  CarSet Set;
+  InstallRequest Run;
+  Run.Read = ReadCarSet(Request.CarSet, &Set);
+  Run.Set = &Set;
+  Run.Game = Request.Game;
+  Run.Options = Request.Options;
+  Run.Cancelled = Cancelled;
+  return Install(Run, Events).Status();
 }
 
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,

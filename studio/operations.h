@@ -2,31 +2,34 @@
 // web front end and the install, the restore, the store and the car set writer
 //
 // Each reports its messages line by line through Report as they come and returns the exit
-// status the command line would give. For now they run velmora itself (StudioConfig::Program)
-// as a child process, so that a fault in one cannot take the server down and each keeps its
-// own messages; the install as a function of the library takes their place once it exists.
+// status the command line would give. The install and the dry run are the library's install
+// run, in this process; the others run velmora itself (StudioConfig::Program) as a child
+// process until the library has them as functions.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "report/report.h"
+
 struct StudioConfig;
 
 using StudioReport = std::function<void(const std::string &Line)>;
+struct StudioJobEntry;
+using StudioEvents = std::function<void(const StudioJobEntry &Entry)>;
 
-// What an install is asked to do: the option letters of the command line (-C, -H, -T, -D, -G,
-// -F) and the long modifiers.
+// What an install is asked to do: the car set and the game directory, resolved, and the
+// options of the command line as a record.
 struct StudioInstallRequest {
-  std::string CarSet; // resolved paths
+  std::string CarSet;
   std::string Game;
-  std::vector<std::string> Letters; // "-C", "-F"...
-  int DryRun = 0;
-  int NoBackup = 0;
+  InstallOptions Options;
 };
 
-int StudioInstall(const StudioConfig &Config, const StudioInstallRequest &Request,
-                  const StudioReport &Report);
+// Stopped at the run's next safe point once Cancelled says 1.
+int StudioInstall(const StudioInstallRequest &Request, const std::function<int()> &Cancelled,
+                  const StudioEvents &Report);
 // Undoes the last run (Original 0) or puts back the files as before velmora (Original 1).
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);

@@ -32,6 +32,8 @@ StudioAnswer StudioCarSet(StudioState &State, const std::string &Path);
 // GET /api/carset/picture?path=P&index=N&fix=0|1
 StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const std::string &Index,
                            const std::string &Fix);
+// GET /api/carset/pictures?path=P&fix=0|1: every picture at once, {"pictures": [{index, bmp}]}
+StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix);
 // POST /api/picture/preview?index=N, the picture as the body
 StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture);
 // POST /api/carset/check {path, edits}
@@ -42,6 +44,11 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioStartInstall(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioStartRestore(StudioState &State, const StudioJson &Request);
 StudioAnswer StudioJobAnswer(StudioState &State, int Id);
+// The GP2 directory that Request["game"] names, resolved under the folders; "" with Why.
+std::string StudioGameOf(StudioState &State, const StudioJson &Request, std::string &Why);
+// GET /api/game/picture?game=G&index=N: the artwork of the installed JAM file of picture N
+StudioAnswer StudioGamePicture(StudioState &State, const std::string &Game,
+                               const std::string &Index);
 // GET /api/history?game=G, /api/status?game=G
 StudioAnswer StudioStore(StudioState &State, const std::string &Game, int History);
 

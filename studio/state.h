@@ -15,6 +15,15 @@ struct StudioConfig {
   int Port = 0;                     // 0: any free port
   std::string Program;              // velmora's own file, run for installs, restores, saves
   int RequestSeconds = 15;          // the longest a request may take to arrive whole
+  std::string Open;                 // a car set the page opens first, resolved; "" for none
+};
+
+// What a job told so far, one event each: a line of its messages, a line of the dry run's
+// report, or a game file done with.
+struct StudioJobEntry {
+  enum EntryKind { Message, Report, File } Kind = Message;
+  std::string Text;    // the line without its end, or the file as the messages name it
+  std::string Outcome; // a File's: "patched", "not patched" or "would patch"
 };
 
 // One install or restore: the lines it reported so far, then its end.
@@ -23,7 +32,7 @@ struct StudioJob {
   std::string Kind; // "install", "dry-run", "restore", "restore-original"
   std::string Game; // its game directory, as resolved
   std::mutex Lock;  // guards what follows
-  std::vector<std::string> Lines;
+  std::vector<StudioJobEntry> Entries;
   int Done = 0;
   int Status = -1;
   std::thread Worker;

@@ -1,6 +1,8 @@
 // run_dry_test.cpp - velmora --dry-run: every check of the real run, and nothing written
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include "game/changes.h"
 #include "support/backup_scene.h"
 #include "support/install_fixture.h"
 #include "support/texts.h"
@@ -13,6 +15,25 @@ size_t BytesThatDiffer(const std::vector<uint8_t> &A, const std::vector<uint8_t>
   for (size_t i = 0; i < A.size() && i < B.size(); ++i)
     Count += A[i] != B[i];
   return Count;
+}
+
+using Tree = std::map<std::string, std::vector<uint8_t>>;
+
+// The list of what changes in words, as the game files read before and after the real run.
+std::string ChangeLines(const Tree &Before, const Tree &After) {
+  const auto Over = [](const std::vector<uint8_t> &File) -> GameBytes {
+    return [&File](int64_t Offset, uint8_t *Bytes, size_t Count) {
+      if (static_cast<size_t>(Offset) + Count > File.size()) return 0;
+      std::memcpy(Bytes, File.data() + Offset, Count);
+      return 1;
+    };
+  };
+  const GameBytes OldExe = Over(Before.at("GP2/GP2.EXE")),
+                  OldSave = Over(Before.at("GP2/F1GSTATE.SAV"));
+  const GameBytes NewExe = Over(After.at("GP2/GP2.EXE")),
+                  NewSave = Over(After.at("GP2/F1GSTATE.SAV"));
+  return GameChangeLines(
+      GameChanges(ReadGameValues(0, OldExe, &OldSave), ReadGameValues(0, NewExe, &NewSave)));
 }
 
 const std::string WouldSucceed = "The real run would patch all that is asked for.\n";
@@ -38,6 +59,11 @@ TEST(DryRun, ChangesNothingAndNamesWhatTheRunWouldChange) {
     Expected += NativePath(File) + ": " +
                 std::to_string(BytesThatDiffer(Before.at(File), After.at(File))) +
                 " bytes would change\n";
+  // Then what changes in words: names, numbers, powers and settings, old -> new.
+  const std::string Changes = ChangeLines(Before, After);
+  EXPECT_NE(Changes.find("\n  WILLIAMS team name: "), std::string::npos) << Changes;
+  EXPECT_NE(Changes.find("\n  Setting SaveFileByte: "), std::string::npos) << Changes;
+  Expected += Changes;
   for (const char *Jam : FixtureJamNames)
     Expected +=
         NativePath(std::string("GP2/GAMEJAMS/") + Jam + ".JAM") + " would go to the converter\n";
@@ -52,6 +78,7 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
     int Status;
     std::string Stderr;    // found in standard error
     std::string StdoutEnd; // how standard output ends
+    int Changes = 0; // what changes in words comes before StdoutEnd, as the real run changes it
   };
   const Case Cases[] = {
       {"a JAM file missing",
@@ -88,7 +115,8 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
        {"-C", "-H", "-T"},
        0,
        "Couldn't Open " + NativePath("GP2/F1GSTATE.SAV") + "!\n\n",
-       " bytes would change\n" + WouldSucceed},
+       WouldSucceed,
+       1},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -98,10 +126,22 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
     std::vector<std::string> Args = {"SET.GP2", "GP2", "--dry-run"};
     Args.insert(Args.end(), c.Options.begin(), c.Options.end());
     const RunResult R = S.Velmora(Args);
+    std::string StdoutEnd = c.StdoutEnd;
+    if (c.Changes) {
+      std::vector<std::string> Real = {"SET.GP2", "GP2", "--no-backup"};
+      Real.insert(Real.end(), c.Options.begin(), c.Options.end());
+      ASSERT_EQ(S.Velmora(Real).Status, 0);
+      const std::string Changes = ChangeLines(Before, TreeContents(S.Work.Path));
+      // The save file is left alone, and its settings byte with it.
+      EXPECT_EQ(Changes.find("SaveFileByte"), std::string::npos) << Changes;
+      ASSERT_FALSE(Changes.empty());
+      StdoutEnd = " bytes would change\n" + Changes + StdoutEnd;
+      WriteWholeFile(S.Work / NativePath("GP2/GP2.EXE"), Before.at("GP2/GP2.EXE"));
+    }
     EXPECT_EQ(R.Status, c.Status);
     EXPECT_NE(R.Stderr.find(c.Stderr), std::string::npos) << R.Stderr;
-    ASSERT_GE(R.Stdout.size(), c.StdoutEnd.size());
-    EXPECT_EQ(R.Stdout.substr(R.Stdout.size() - c.StdoutEnd.size()), c.StdoutEnd) << R.Stdout;
+    ASSERT_GE(R.Stdout.size(), StdoutEnd.size());
+    EXPECT_EQ(R.Stdout.substr(R.Stdout.size() - StdoutEnd.size()), StdoutEnd) << R.Stdout;
     // A picture that the real run would fail is not named as going to the converter.
     if (c.Stderr.find("LOTUS") != std::string::npos) {
       EXPECT_EQ(R.Stdout.find("LOTUS.JAM would go"), std::string::npos);

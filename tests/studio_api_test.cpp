@@ -11,8 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "host/path.h"
 #include "host/resolve.h"
+#include "studio/operations.h"
+#include "studio/routes.h"
 #include "studio/server.h"
+#include "studio/state.h"
 #include "support/install_fixture.h"
 #include "support/look.h"
 #include "support/run.h"
@@ -234,6 +238,12 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   EXPECT_EQ(Picture.Body.size(), 1078u + 256u * 180u);
   EXPECT_EQ(Picture.Body.substr(0, 2), "BM");
   EXPECT_EQ(S.Ask("GET", "/api/carset/picture?path=" + Escaped(Path) + "&index=19").Status, 400);
+  // The sheet in one answer: each picture as the single route gives it.
+  const Json Sheet = S.Ask("GET", "/api/carset/pictures?fix=0&path=" + Escaped(Path)).Data();
+  ASSERT_EQ(Sheet["pictures"].size(), 19u);
+  std::string Helmets;
+  ASSERT_TRUE(StudioFromBase64(Sheet["pictures"][14]["bmp"].get<std::string>(), Helmets));
+  EXPECT_EQ(Helmets, Picture.Body);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status, 422);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Dir / "NONE.GP2")).Status, 404);
   EXPECT_EQ(S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Status, 501);
@@ -345,14 +355,65 @@ TEST(StudioApi, ADryRunAsAJobWithItsLinesAsEvents) {
   EXPECT_EQ(Events.Status, 200);
   EXPECT_NE(Events.Body.find("event: line\ndata: {"), std::string::npos) << Events.Body;
   EXPECT_NE(Events.Body.find("bytes would change"), std::string::npos) << Events.Body;
+  // The report's lines as standard output's, what changes in words among them; each game file
+  // as an event of its own.
+  EXPECT_NE(Events.Body.find("What would change in the game, old -> new:\",\"stream\":\"out\""),
+            std::string::npos)
+      << Events.Body;
+  EXPECT_NE(Events.Body.find("  WILLIAMS team name: "), std::string::npos) << Events.Body;
+  EXPECT_NE(Events.Body.find("event: file\ndata: {\"n\":"), std::string::npos) << Events.Body;
+  EXPECT_NE(Events.Body.find("GP2.EXE\",\"outcome\":\"would patch\"}"), std::string::npos)
+      << Events.Body;
   EXPECT_NE(Events.Body.find("event: done\ndata: {\"status\":0"), std::string::npos) << Events.Body;
   const Json Done = S.Ask("GET", "/api/jobs/" + std::to_string(Job)).Data();
   EXPECT_EQ(Done["done"], true);
   EXPECT_EQ(Done["status"], 0);
   EXPECT_EQ(ReadWholeFile(S.Game + "/GP2.EXE"), Exe);
+  // The installed picture to show beside the car set's, through the converter's JAM reader.
+  const std::string Picture = "/api/game/picture?game=" + Escaped(S.Game) + "&index=";
+  const Reply Old = S.Ask("GET", Picture + "3");
+  EXPECT_EQ(Old.Status, 200) << Old.Body;
+  EXPECT_EQ(Old.Body.substr(0, 2), "BM");
+  EXPECT_EQ(S.Ask("GET", Picture + "19").Status, 400);
+  EXPECT_EQ(S.Ask("GET", "/api/game/picture?game=%2F&index=0").Status, 403);
   EXPECT_EQ(S.Ask("GET", "/api/jobs/99").Status, 404);
   EXPECT_EQ(S.Post("/api/install", {{"car_set", S.CarSet}, {"game", S.Dir.Path}}).Status, 400);
   EXPECT_EQ(S.Post("/api/restore", {{"game", "/"}}).Status, 403);
+}
+
+// The install runs in the server's process: its files as events, and an end of the Studio
+// stops it at a safe point with the run's own line.
+TEST(StudioApi, AnInstallInProcessWithItsFilesAsEventsAndItsCancellation) {
+  StudioScene S;
+  const auto Before = TreeContents(S.Game);
+  StudioInstallRequest Request;
+  Request.CarSet = S.CarSet;
+  Request.Game = S.Game;
+  Request.Options.PatchCars = Request.Options.PatchHelmets = Request.Options.PatchTyres = 0;
+  std::vector<StudioJobEntry> Got;
+  const StudioEvents Keep = [&Got](const StudioJobEntry &E) { Got.push_back(E); };
+  EXPECT_EQ(StudioInstall(
+                Request, [] { return 1; }, Keep),
+            1);
+  ASSERT_FALSE(Got.empty());
+  EXPECT_EQ(Got.back().Text.rfind("Interrupted: ", 0), 0u) << Got.back().Text;
+  EXPECT_TRUE(TreeContents(S.Game) == Before);
+
+  const Reply Started = S.Post(
+      "/api/install", {{"car_set", S.CarSet},
+                       {"game", S.Game},
+                       {"options", {{"no_cars", true}, {"no_helmets", true}, {"no_tyres", true}}}});
+  ASSERT_EQ(Started.Status, 202) << Started.Body;
+  const std::string Job = "/api/jobs/" + std::to_string(Started.Data()["job"].get<int>());
+  const Reply Events = S.Ask("GET", Job + "/events");
+  EXPECT_NE(Events.Body.find("All Game Files Have Been Patched Successfully!"), std::string::npos)
+      << Events.Body;
+  const Json Done = S.Ask("GET", Job).Data();
+  EXPECT_EQ(Done["status"], 0);
+  ASSERT_EQ(Done["files"].size(), 2u) << Done.dump();
+  EXPECT_EQ(Done["files"][0]["outcome"], "patched");
+  EXPECT_EQ(Done["files"][1]["file"], HostJoinPath(S.Game, "F1GSTATE.SAV"));
+  EXPECT_NE(ReadWholeFile(S.Game + "/GP2.EXE"), Before.at("GP2.EXE"));
 }
 
 TEST(StudioApi, TwoClientsAtOnce) {

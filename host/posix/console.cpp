@@ -7,3 +7,7 @@
 void HostClearScreen() {
   if (isatty(fileno(stderr))) std::fputs("\x1b[2J\x1b[H", stderr);
 }
+
+int HostStartedAlone() {
+  return 0;
+}

@@ -31,6 +31,8 @@ sigset_t HostInterruptSet() {
   return Set;
 }
 
+void HostOnConsoleClose(std::function<void()>) {}
+
 void HostCatchInterrupts() {
   struct sigaction Action = {};
   Action.sa_handler = RecordInterrupt;

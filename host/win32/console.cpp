@@ -17,3 +17,9 @@ void HostClearScreen() {
   FillConsoleOutputAttribute(Err, Info.wAttributes, Cells, Home, &Done);
   SetConsoleCursorPosition(Err, Home);
 }
+
+int HostStartedAlone() {
+  // Started from a console, the console's own shell is on the list too.
+  DWORD Processes[2];
+  return GetConsoleProcessList(Processes, 2) == 1;
+}

@@ -22,7 +22,23 @@ BOOL WINAPI RecordInterrupt(DWORD Event) {
   for (;;)
     Sleep(INFINITE);
 }
+// The program's way to end on a closed console, set once by its front end.
+std::function<void()> CloseStop;
+
+BOOL WINAPI StopOnClose(DWORD Event) {
+  if (Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT) return FALSE;
+  CloseStop();
+  // The process ends as soon as this returns: the main thread ends it instead, with its status.
+  for (;;)
+    Sleep(INFINITE);
+}
 } // namespace
+
+void HostOnConsoleClose(std::function<void()> Stop) {
+  if (CloseStop) return;
+  CloseStop = std::move(Stop);
+  SetConsoleCtrlHandler(StopOnClose, TRUE);
+}
 
 void HostCatchInterrupts() {
   if (Catching.exchange(1)) return;

@@ -49,6 +49,13 @@ async function loadLibrary() {
     select.append(el('option', { value: game.path, textContent: `${game.path} (${game.version})` }));
   }
   if (!body.installations.length) games.append(el('li', { className: 'muted', textContent: 'none found' }));
+  // A car set dropped onto velmora.exe comes in the address's fragment, opened once.
+  if (location.hash.startsWith('#open=')) {
+    const wanted = decodeURIComponent(location.hash.slice(6));
+    history.replaceState(null, '', location.pathname);
+    const set = body.car_sets.find((s) => s.path === wanted);
+    if (set) openCarSet(set.path, sets.querySelector(`li[data-path="${CSS.escape(set.path)}"]`));
+  }
 }
 
 // The value of an input as the field takes it: a number, a list of numbers, a hex record, text.
@@ -119,16 +126,29 @@ function renderTables() {
       el('td', { textContent: `${s.file}: ${s.writes}` })])]);
 }
 
-function renderSheet() {
+// Every picture of the car set in one answer, kept while the car set and the switch stay.
+async function sheetPictures(fix) {
+  const key = `${state.path}|${fix}`;
+  if (state.sheet && state.sheet.key === key) return state.sheet.bmps;
+  const { ok, body } = await api(`/api/carset/pictures?path=${encodeURIComponent(state.path)}&fix=${fix ? 1 : 0}`);
+  const bmps = {};
+  if (ok) for (const p of body.pictures) bmps[p.index] = p.bmp;
+  state.sheet = { key, bmps };
+  return bmps;
+}
+
+async function renderSheet() {
   const sheet = $('sheet');
   const fix = $('fix-greens').checked;
+  const bmps = await sheetPictures(fix);
   sheet.replaceChildren();
   const loads = [];
   for (const picture of state.set.pictures) {
     const replaced = state.pictures[picture.index];
     const img = el('img', { alt: picture.name });
     loads.push(new Promise((resolve) => { img.onload = resolve; img.onerror = resolve; }));
-    img.src = replaced ? `data:image/bmp;base64,${replaced.bmp}` : pictureUrl(state.path, picture.index, fix);
+    const bmp = replaced ? replaced.bmp : bmps[picture.index];
+    img.src = bmp ? `data:image/bmp;base64,${bmp}` : pictureUrl(state.path, picture.index, fix);
     const caption = el('figcaption', { textContent: captionOf(picture) });
     const figure = el('figure', { className: replaced ? 'replaced' : '' }, img, caption);
     if (replaced && replaced.report) figure.append(el('small', { className: 'report', textContent: replaced.report }));
@@ -176,7 +196,9 @@ async function openCarSet(path, item) {
   $('save-status').textContent = '';
   $('verdict').textContent = '';
   $('log').textContent = '';
+  performance.measure('carset-data', 'carset-open');
   renderTables();
+  performance.measure('carset-tables', 'carset-open');
   await renderSheet();
   performance.measure('carset-shown', 'carset-open');
   updateButtons();
@@ -268,10 +290,48 @@ async function save(overwrite) {
   if (status === 200) loadLibrary();
 }
 
-function follow(job) {
+// The dry run's report says what changes in words ("  <what>: <old> -> <new>"), and names each
+// JAM the pictures go into: shown as a table, and each picture as installed beside the new one.
+const changeLine = /^  (.+?): (.*) -> (.*)$/;
+function showChange(line) {
+  const m = changeLine.exec(line);
+  if (!m) return;
+  $('changes').hidden = false;
+  const row = $('change-table').insertRow();
+  for (const text of m.slice(1)) row.insertCell().textContent = text;
+}
+function showPictureChange(file, game) {
+  const name = file.replace(/^.*[\\/]/, '').replace(/\.JAM$/i, '').toUpperCase();
+  const picture = (state.set ? state.set.pictures : []).find((p) => p.name === name);
+  if (!picture) return;
+  $('changes').hidden = false;
+  const pair = document.createElement('figure');
+  const old = document.createElement('img');
+  old.alt = `${name} as installed`;
+  old.src = `/api/game/picture?game=${encodeURIComponent(game)}&index=${picture.index}`;
+  old.onerror = () => { old.replaceWith(document.createTextNode('(not readable)')); };
+  const now = document.createElement('img');
+  now.alt = `${name} from the car set`;
+  now.src = pictureUrl(state.path, picture.index, $('fix-greens').checked || options().fix_greens);
+  const caption = document.createElement('figcaption');
+  caption.textContent = `${name}: installed, then the car set's`;
+  pair.append(old, now, caption);
+  $('change-pictures').append(pair);
+}
+
+function follow(job, game) {
   return new Promise((resolve) => {
     const events = new EventSource(`/api/jobs/${job}/events`);
-    events.addEventListener('line', (e) => { $('log').textContent += JSON.parse(e.data).text + '\n'; });
+    events.addEventListener('line', (e) => {
+      const line = JSON.parse(e.data);
+      $('log').textContent += line.text + '\n';
+      if (line.stream === 'out') showChange(line.text);
+    });
+    events.addEventListener('file', (e) => {
+      const done = JSON.parse(e.data);
+      $('log').textContent += `${done.file}: ${done.outcome}\n`;
+      if (done.outcome === 'would patch' && /\.jam$/i.test(done.file)) showPictureChange(done.file, game);
+    });
     events.addEventListener('done', (e) => {
       events.close();
       const done = JSON.parse(e.data);
@@ -283,11 +343,14 @@ function follow(job) {
 }
 async function run(route, request) {
   $('log').textContent = '';
+  $('changes').hidden = true;
+  $('change-table').replaceChildren();
+  $('change-pictures').replaceChildren();
   $('verdict').textContent = 'Working…';
   $('verdict').className = '';
   const { ok, body } = await post(route, request);
   if (!ok) { $('verdict').textContent = body.error; $('verdict').className = 'bad'; return; }
-  await follow(body.job);
+  await follow(body.job, request.game);
 }
 function options() {
   const chosen = {};

@@ -171,6 +171,8 @@ try:
     shown = browser.execute_script(
         "return performance.getEntriesByName('carset-shown').map(e => e.duration).pop()")
     print(f"Studio timing: the car set's page (tables and 19 pictures) showed {shown:.1f} ms after the click")
+    print("Studio timing: " + browser.execute_script(
+        "return ['carset-data', 'carset-tables'].map(n => n + ' ' + performance.getEntriesByName(n).pop().duration.toFixed(1) + ' ms').join(', ')"))
     screenshot("carset")
 
     # A car number out of range is flagged next to its field, and undone.
@@ -233,6 +235,14 @@ try:
         "const s = document.getElementById('game'); s.value = [...s.options].find(o => o.value.endsWith('TRY')).value;")
     browser.find_element(By.ID, "dry-run").click()
     assert verdict().get_attribute("class") == "ok", browser.find_element(By.ID, "log").text
+    # What changes in words, and each picture as installed beside the car set's.
+    changes = browser.find_element(By.ID, "change-table").text
+    assert 'Driver 1 (WILLIAMS) name' in changes and '"Damon Hill"' in changes, changes
+    wait.until(lambda b: b.execute_script(
+        "const p = [...document.querySelectorAll('#change-pictures img')];"
+        "return p.length == 38 && p.every(i => i.complete && i.naturalWidth == 256)"))
+    browser.execute_script("document.getElementById('changes').scrollIntoView()")
+    screenshot("dry-run")
     same_tree(TRY, PRISTINE, "after the dry run")
     browser.find_element(By.ID, "install").click()
     v = verdict()
