@@ -120,12 +120,6 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
   Run.JamPaths = LocateJams(Request.Game);
   HostListDirectory(".", &Run.WorkNames);
-  // Locked before the first read of a game file, when there is one to write.
-  if ((Patching || Options.PatchCars || Options.PatchHelmets || Tyres) &&
-      !OpenBackupRun(Backup, Report))
-    return Ended(InstallRefused);
-  ExpectJams(Run, Tyres);
-
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
@@ -137,6 +131,13 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
       Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
     return Result;
   };
+  // Stopped before the store is touched, nothing at all has changed.
+  if (StopHere(Run)) return Interrupted();
+  // Locked before the first read of a game file, when there is one to write.
+  if ((Patching || Options.PatchCars || Options.PatchHelmets || Tyres) &&
+      !OpenBackupRun(Backup, Report))
+    return Ended(InstallRefused);
+  ExpectJams(Run, Tyres);
   if (StopHere(Run)) return Interrupted();
   if (Patching) {
     const int Patched = PatchGameFiles(Run);
