@@ -97,7 +97,7 @@ int CommandExtract(const CommandArguments &Arguments) {
   for (const Output &File : Outputs) {
     if (HostInterrupted()) {
       Undo();
-      HostEndIfInterrupted();
+      return 1;
     }
     const std::string Path = HostJoinPath(Folder, File.Name);
     // Only a name that is free or a regular file: nothing put in the folder meanwhile is

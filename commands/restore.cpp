@@ -30,7 +30,8 @@ int CommandRestore(const CommandArguments &Arguments) {
   // An interrupt waits until every file is in place: none is left half restored.
   HostCatchInterrupts();
   const int Done = UndoNewestRun(Session, Undone, Restored, NoRunLeft, Message);
-  HostEndIfInterrupted();
+  // Every file is in place; the command line ends the process as interrupted.
+  if (HostInterrupted()) return 1;
   if (!Done) return Refused(Message);
   SayRestored(Restored);
   std::printf("%zu files as they were before the run of %s at %s\n", Restored.size(),
@@ -52,7 +53,8 @@ int CommandRestoreOriginal(const CommandArguments &Arguments) {
   bool NoOriginal = false;
   HostCatchInterrupts();
   const int Done = RestoreOriginal(Session, Restored, NoOriginal, Message);
-  HostEndIfInterrupted();
+  // Every file is in place; the command line ends the process as interrupted.
+  if (HostInterrupted()) return 1;
   if (!Done) return Refused(Message);
   SayRestored(Restored);
   std::printf("%zu files as they were before velmora first changed them\n", Restored.size());

@@ -10,6 +10,7 @@
 #include "host/console.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/signals.h"
 #include "host/version.h"
 #include "report/services.h"
 
@@ -198,7 +199,11 @@ int RunCommandLine(int argc, char **argv) {
       std::fputs(Message.c_str(), stderr);
       return 1;
     }
-    return Line.Command->Command(Line.Arguments);
+    const int Status = Line.Command->Command(Line.Arguments);
+    // A command that catches interrupts stops at a safe point and returns; the process then
+    // ends as interrupted, here and not below.
+    HostEndIfInterrupted();
+    return Status;
   }
   std::vector<char *> Rest;
   for (std::string &Arg : Line.Rest)
