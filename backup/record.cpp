@@ -184,10 +184,6 @@ std::string EscapeText(const std::string &Text) {
   return Escaped(Text, [](unsigned char C) { return C >= 0x20 && C <= 0x7e && C != '\\'; });
 }
 
-std::string PrintableText(const std::string &Text) {
-  return Escaped(Text, [](unsigned char C) { return C >= 0x20 && C != 0x7f; });
-}
-
 std::string ManifestText(const Manifest &In) {
   std::string Text = std::string(ManifestHeader) + "\n";
   if (!In.CarSet.empty()) Text += "car set: " + EscapeText(In.CarSet) + "\n";

@@ -86,6 +86,3 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem);
 
 // Text as one line of a record: bytes outside printable ASCII, and "\", as "\xHH".
 std::string EscapeText(const std::string &Text);
-// Text for a terminal: control characters as "\xHH", everything else as it is (a Windows
-// path's "\" included).
-std::string PrintableText(const std::string &Text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backup/store.h"
+#include "carset/text.h"
 
 // Whether the game files are still as Run left them, in words.
 std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
@@ -13,7 +14,7 @@ std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
   case GameMatch::AsLeft:
     return "the game files are as it left them";
   case GameMatch::Changed:
-    return "changed since: " + PrintableText(Changed);
+    return "changed since: " + TerminalText(Changed);
   case GameMatch::NotKnown:
     break;
   }
@@ -30,12 +31,12 @@ int CommandHistory(const CommandArguments &Arguments) {
     return 1;
   }
   if (Session.Runs.empty()) {
-    std::printf("No run of velmora is recorded in %s.\n", PrintableText(Game).c_str());
+    std::printf("No run of velmora is recorded in %s.\n", TerminalText(Game).c_str());
     return 0;
   }
   for (auto Run = Session.Runs.rbegin(); Run != Session.Runs.rend(); ++Run)
     std::printf("%d  %s  %s  %zu file%s changed  %s\n", Run->Number,
-                PrintableText(Run->Time).c_str(), PrintableText(Run->CarSet).c_str(),
+                TerminalText(Run->Time).c_str(), TerminalText(Run->CarSet).c_str(),
                 Run->Files.size(), Run->Files.size() == 1 ? "" : "s",
                 MatchWords(Session, *Run).c_str());
   return 0;

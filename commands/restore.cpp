@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "backup/store.h"
+#include "carset/text.h"
 #include "host/signals.h"
 
 static int Refused(const std::string &Message) {
-  std::fprintf(stderr, "velmora: %s\n", PrintableText(Message).c_str());
+  std::fprintf(stderr, "velmora: %s\n", TerminalText(Message).c_str());
   return 1;
 }
 
 static void SayRestored(const std::vector<std::string> &Restored) {
   for (const std::string &Path : Restored)
-    std::printf("%s restored\n", PrintableText(Path).c_str());
+    std::printf("%s restored\n", TerminalText(Path).c_str());
 }
 
 int CommandRestore(const CommandArguments &Arguments) {
@@ -35,7 +36,7 @@ int CommandRestore(const CommandArguments &Arguments) {
   if (!Done) return Refused(Message);
   SayRestored(Restored);
   std::printf("%zu files as they were before the run of %s at %s\n", Restored.size(),
-              PrintableText(Undone.CarSet).c_str(), PrintableText(Undone.Time).c_str());
+              TerminalText(Undone.CarSet).c_str(), TerminalText(Undone.Time).c_str());
   if (Session.Runs.empty())
     std::printf("No run is recorded before it.\n");
   else

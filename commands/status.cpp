@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backup/store.h"
+#include "carset/text.h"
 
 int CommandStatus(const CommandArguments &Arguments) {
   const std::string &Game = Arguments.Operands[0];
@@ -14,7 +15,7 @@ int CommandStatus(const CommandArguments &Arguments) {
     std::fprintf(stderr, "velmora: %s\n", Message.c_str());
     return 1;
   }
-  const std::string Shown = PrintableText(Game);
+  const std::string Shown = TerminalText(Game);
   std::string Changed;
   if (Session.Runs.empty()) {
     std::printf("%s: as before velmora", Shown.c_str());
@@ -25,18 +26,18 @@ int CommandStatus(const CommandArguments &Arguments) {
     if (MatchOriginal(Session, Changed) == GameMatch::AsLeft)
       std::printf(", every game file as velmora found it\n");
     else
-      std::printf(", but %s differs from the copy velmora kept\n", PrintableText(Changed).c_str());
+      std::printf(", but %s differs from the copy velmora kept\n", TerminalText(Changed).c_str());
     return 0;
   }
   const RunRecord &Run = Session.Runs.back();
-  std::printf("%s: %s, installed at %s (run %d)", Shown.c_str(), PrintableText(Run.CarSet).c_str(),
-              PrintableText(Run.Time).c_str(), Run.Number);
+  std::printf("%s: %s, installed at %s (run %d)", Shown.c_str(), TerminalText(Run.CarSet).c_str(),
+              TerminalText(Run.Time).c_str(), Run.Number);
   switch (MatchRun(Session, Run, Changed)) {
   case GameMatch::AsLeft:
     std::printf(", every game file as that run left it\n");
     break;
   case GameMatch::Changed:
-    std::printf(", but %s has changed since\n", PrintableText(Changed).c_str());
+    std::printf(", but %s has changed since\n", TerminalText(Changed).c_str());
     break;
   case GameMatch::NotKnown:
     std::printf(Run.FromVersion11 ? ", by velmora 1.1, which kept no state to compare with\n"
