@@ -23,7 +23,9 @@ struct Outputs {
     // Root may make a device of its own; anyone else cannot replace /dev/null, so a run that
     // tried would fail, not harm it.
     Device = geteuid() == 0 ? Dir / "null" : "/dev/null";
-    if (geteuid() == 0) EXPECT_EQ(mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    if (geteuid() == 0) {
+      EXPECT_EQ(mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
   }
 };
 
