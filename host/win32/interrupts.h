@@ -5,3 +5,5 @@
 // console, but this one's handler runs on a thread of its own and may not have run yet.
 // Nothing happens unless interrupts are being caught.
 void HostNoteInterrupt();
+// 1 once HostCatchInterrupts has run: the program then stops at its own safe points.
+int HostCatchingInterrupts();

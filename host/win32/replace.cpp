@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "host/win32/handle.h"
+#include "host/win32/interrupts.h"
 #include "host/win32/wide.h"
 
 int HostIsWritableFile(const std::string &Path) {
@@ -30,6 +31,8 @@ std::atomic<int> Pending{0};
 // Ahead of the default handler, which ends the process at once: while a replacement is under
 // way the event waits, and the process ends as soon as the new file is in place or removed.
 BOOL WINAPI HoldForTheReplace(DWORD) {
+  // A program that catches interrupts stops at its own safe points, and says so itself.
+  if (HostCatchingInterrupts()) return FALSE;
   Pending = 1;
   // Either this sees the replacement over, or the replacement sees the event pending.
   if (!Replacing) return FALSE;

@@ -46,6 +46,10 @@ void HostCatchInterrupts() {
   SetConsoleCtrlHandler(RecordInterrupt, TRUE);
 }
 
+int HostCatchingInterrupts() {
+  return Catching != 0;
+}
+
 void HostNoteInterrupt() {
   if (Catching) Interrupt = 1;
 }
