@@ -9,7 +9,6 @@
 #include "host/file.h"
 #include "host/hash.h"
 #include "host/path.h"
-#include "host/replace.h"
 #include "host/store.h"
 
 namespace {
@@ -362,10 +361,20 @@ void DropRun(const StoreSession &S, const RunRecord &Run) {
   HostRemoveTree(RunFolder(S, Run.Number));
 }
 
+// Text as Path's new content: beside it, synced, renamed over it. Not through HostReplaceFile,
+// which on Windows ends the process as it returns when an interrupt came before: a run that was
+// interrupted still completes its record and says so itself.
+int WriteText(const std::string &Path, const std::string &Text, std::string &Reason) {
+  Batch One;
+  std::string Beside;
+  if (!HostWriteBeside(Path, std::vector<uint8_t>(Text.begin(), Text.end()), Beside, Reason))
+    return 0;
+  One.Add(Beside, Path, true);
+  return One.Commit(Reason);
+}
+
 int WriteRecord(const StoreSession &S, const RunRecord &Run, std::string &Reason) {
-  const std::string Text = RecordText(Run);
-  return HostReplaceFile(HostJoinPath(RunFolder(S, Run.Number), RecordName),
-                         std::vector<uint8_t>(Text.begin(), Text.end()), Reason);
+  return WriteText(HostJoinPath(RunFolder(S, Run.Number), RecordName), RecordText(Run), Reason);
 }
 
 // A game file as an undo puts it back: a copy of Source with Ranges written into it, which
@@ -704,9 +713,7 @@ int RecordRun(StoreSession &S, const std::string &CarSet, const std::string &Opt
   const std::string First = Files.empty() ? S.Folder : Files.front().Shown;
   if (!Staged.Commit(Reason)) return Fail(First, Reason);
   const std::string ManifestPath = HostJoinPath(OriginalFolder, ManifestName);
-  const std::string Text = ManifestText(Original);
-  if (OriginalAdded &&
-      !HostReplaceFile(ManifestPath, std::vector<uint8_t>(Text.begin(), Text.end()), Reason))
+  if (OriginalAdded && !WriteText(ManifestPath, ManifestText(Original), Reason))
     return Fail(First, Reason);
   S.Original = Original;
   S.HasOriginal = S.HasOriginal || OriginalAdded;
