@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,9 +104,15 @@ TEST(Completion, EachShellNamesTheLongOptionsOfTheTable) {
       EXPECT_TRUE(HoldsEntry(Flat, ModifierEntry(Option))) << ModifierEntry(Option);
     }
     // Nor an option that the table no longer has.
-    const std::regex LongName("--[a-z][a-z-]*");
-    for (std::sregex_iterator It(Text.begin(), Text.end(), LongName), End; It != End; ++It)
-      EXPECT_TRUE(Known.count(It->str())) << It->str();
+    // Each "--" followed by a lower-case letter starts a name of letters and hyphens.
+    for (size_t At = Text.find("--"); At != std::string::npos; At = Text.find("--", At + 2)) {
+      if (At + 2 >= Text.size() || Text[At + 2] < 'a' || Text[At + 2] > 'z') continue;
+      size_t End = At + 2;
+      while (End < Text.size() && ((Text[End] >= 'a' && Text[End] <= 'z') || Text[End] == '-'))
+        ++End;
+      const std::string Name = Text.substr(At, End - At);
+      EXPECT_TRUE(Known.count(Name)) << Name;
+    }
   }
 }
 
