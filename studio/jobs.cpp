@@ -192,7 +192,8 @@ StudioAnswer StudioStore(StudioState &State, const std::string &GamePath, int Hi
   std::string Json;
   const int Kept = History ? StudioHistory(State.Config, Game, Json, Why)
                            : StudioStatus(State.Config, Game, Json, Why);
-  if (!Kept) return StudioError(501, Why);
+  // A store that cannot be read whole (damaged, a link in it) is refused as it is.
+  if (!Kept) return StudioError(422, Why);
   StudioAnswer A;
   A.Body = Json;
   return A;

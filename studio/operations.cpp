@@ -2,9 +2,11 @@
 // running velmora as a child process
 #include "studio/operations.h"
 
+#include "backup/store.h"
 #include "carset/carset.h"
 #include "commands/install.h"
 #include "host/capture.h"
+#include "studio/routes.h"
 #include "studio/state.h"
 
 namespace {
@@ -78,12 +80,58 @@ int StudioPack(const StudioConfig &Config, const std::string &Folder, const std:
   return RunVelmora(Config, Args, Report);
 }
 
-int StudioHistory(const StudioConfig &, const std::string &, std::string &, std::string &Why) {
-  Why = "this velmora keeps no journal of runs yet: only the last run can be undone";
-  return 0;
+namespace {
+const char *MatchName(GameMatch Match) {
+  return Match == GameMatch::AsLeft    ? "as_left"
+         : Match == GameMatch::Changed ? "changed"
+                                       : "unknown";
 }
 
-int StudioStatus(const StudioConfig &, const std::string &, std::string &, std::string &Why) {
-  Why = "this velmora does not record what is installed yet";
-  return 0;
+// One run of the journal as the page shows it: what --history prints.
+StudioJson RunJson(const StoreSession &Session, const RunRecord &Run) {
+  std::string Changed;
+  const GameMatch Match = MatchRun(Session, Run, Changed);
+  StudioJson Files = StudioJson::array();
+  for (const RecordedFile &File : Run.Files)
+    Files.push_back(File.RelativePath);
+  return {{"number", Run.Number},
+          {"time", Run.Time},
+          {"car_set", Run.CarSet},
+          {"options", Run.Options},
+          {"files", Files},
+          {"match", MatchName(Match)},
+          {"first_changed", Changed.empty() ? StudioJson(nullptr) : StudioJson(Changed)},
+          {"from_version_1_1", Run.FromVersion11}};
+}
+} // namespace
+
+int StudioHistory(const StudioConfig &, const std::string &Game, std::string &Json,
+                  std::string &Why) {
+  StoreSession Session;
+  if (!ReadStore(Game, Session, Why)) return 0;
+  StudioJson Runs = StudioJson::array();
+  for (auto It = Session.Runs.rbegin(); It != Session.Runs.rend(); ++It)
+    Runs.push_back(RunJson(Session, *It));
+  Json = StudioJson{{"game", Game}, {"runs", Runs}, {"original", Session.HasOriginal}}.dump();
+  return 1;
+}
+
+int StudioStatus(const StudioConfig &, const std::string &Game, std::string &Json,
+                 std::string &Why) {
+  StoreSession Session;
+  if (!ReadStore(Game, Session, Why)) return 0;
+  StudioJson Status{{"game", Game}, {"original", Session.HasOriginal}};
+  if (Session.Runs.empty()) {
+    std::string Changed;
+    Status["installed"] = nullptr; // as before velmora
+    Status["match"] = Session.HasOriginal ? MatchName(MatchOriginal(Session, Changed)) : "unknown";
+    Status["first_changed"] = Changed.empty() ? StudioJson(nullptr) : StudioJson(Changed);
+  } else {
+    const StudioJson Newest = RunJson(Session, Session.Runs.back());
+    Status["installed"] = Newest;
+    Status["match"] = Newest["match"];
+    Status["first_changed"] = Newest["first_changed"];
+  }
+  Json = Status.dump();
+  return 1;
 }

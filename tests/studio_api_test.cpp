@@ -246,7 +246,11 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   EXPECT_EQ(Helmets, Picture.Body);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status, 422);
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Dir / "NONE.GP2")).Status, 404);
-  EXPECT_EQ(S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Status, 501);
+  // No run yet: an empty journal, the game as before velmora.
+  const Json History = S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Data();
+  EXPECT_TRUE(History["runs"].empty()) << History.dump();
+  EXPECT_TRUE(S.Ask("GET", "/api/status?game=" + Escaped(S.Game)).Data()["installed"].is_null());
+  EXPECT_EQ(S.Ask("GET", "/api/history?game=%2F").Status, 403);
 }
 
 #ifndef _WIN32
@@ -414,6 +418,13 @@ TEST(StudioApi, AnInstallInProcessWithItsFilesAsEventsAndItsCancellation) {
   EXPECT_EQ(Done["files"][0]["outcome"], "patched");
   EXPECT_EQ(Done["files"][1]["file"], HostJoinPath(S.Game, "F1GSTATE.SAV"));
   EXPECT_NE(ReadWholeFile(S.Game + "/GP2.EXE"), Before.at("GP2.EXE"));
+  // The journal has the run, and the game is as it left it.
+  const Json History = S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Data();
+  ASSERT_EQ(History["runs"].size(), 1u) << History.dump();
+  EXPECT_EQ(History["runs"][0]["match"], "as_left");
+  const Json Status = S.Ask("GET", "/api/status?game=" + Escaped(S.Game)).Data();
+  EXPECT_EQ(Status["installed"]["car_set"], S.CarSet) << Status.dump();
+  EXPECT_EQ(Status["match"], "as_left");
 }
 
 TEST(StudioApi, TwoClientsAtOnce) {
