@@ -6,23 +6,10 @@
 
 #include "carset/carset.h"
 #include "commands/install.h"
-#include "host/console.h"
 #include "host/signals.h"
-#include "report/services.h"
+#include "report/stream_reporter.h"
 
 namespace {
-// Every message as it stands: the run's on standard error, the dry run's report on standard
-// output.
-struct ConsoleReporter : Reporter {
-  void Say(const std::string &Text) override { std::fputs(Text.c_str(), stderr); }
-  void Print(const std::string &Text) override { std::fputs(Text.c_str(), stdout); }
-  void Banner() override {
-    HostClearScreen();
-    // One write to the unbuffered standard error: it follows every converter run.
-    std::fputs(BannerLines().c_str(), stderr);
-  }
-  void Usage() override { PrintUsage(stderr); }
-};
 
 int EndWithUsage(Reporter &Report, const char *szMessage) {
   Report.Say(szMessage);
@@ -66,7 +53,7 @@ void ScanOptions(int argc, char **argv, InstallOptions *Options) {
 }
 
 int RunVelmora(int argc, char **argv, InstallOptions Options) {
-  ConsoleReporter Report;
+  StreamReporter Report;
   Report.Banner();
   if (argc > 1 && (!std::strcmp(argv[1], "-?") || !std::strcmp(argv[1], "/?")))
     return EndWithUsage(Report, "");

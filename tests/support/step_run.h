@@ -2,28 +2,15 @@
 // one picture) directly, its messages on the process's own standard streams
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "artwork/convert.h"
 #include "backup/run.h"
 #include "carset/carset.h"
-#include "host/console.h"
 #include "host/dir.h"
 #include "host/spawn.h"
-#include "report/services.h"
-
-// Every message where the command line puts it, so that a captured stream holds the run's text.
-struct StreamReporter : Reporter {
-  void Say(const std::string &Text) override { std::fputs(Text.c_str(), stderr); }
-  void Print(const std::string &Text) override { std::fputs(Text.c_str(), stdout); }
-  void Banner() override {
-    HostClearScreen();
-    std::fputs(BannerLines().c_str(), stderr);
-  }
-  void Usage() override { PrintUsage(stderr); }
-};
+#include "report/stream_reporter.h"
 
 struct StepRun {
   CarSet Set;
