@@ -90,7 +90,11 @@ int CheckBitmap(InstallRun &Run, int Index) {
   const std::string Name = szJams[static_cast<size_t>(Index)];
   if (!CarSetBytesAt(Run.Set, LocateBitmap(Run.Set.Directory, Index))) return 0;
   const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
-  if (!FileExists(szJamPath, 1)) {
+  // What the real run meets: a regular file, readable by the backup and the converter,
+  // writable once made so.
+  const FilePtr Readable = HostOpen(szJamPath, "rb");
+  if (!FileExists(szJamPath, 1) || !HostIsRegularFile(szJamPath) || !Readable ||
+      !HostCouldWrite(szJamPath)) {
     ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
     return 0;
   }

@@ -22,7 +22,8 @@ namespace {
 // makes it writable first.
 FilePtr OpenForUpdate(const std::string &Path, int DryRun) {
   FilePtr File = HostOpenForUpdate(Path);
-  if (!File && DryRun) File = HostOpen(Path, "rb");
+  // The dry run reads one that the real run would make writable, and only that.
+  if (!File && DryRun && HostCouldWrite(Path)) File = HostOpen(Path, "rb");
   return File;
 }
 

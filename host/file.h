@@ -54,6 +54,9 @@ FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes);
 // Adds owner read and write permission and keeps the other bits, to a regular file only (never
 // through a link); the outcome is not reported.
 void HostMakeWritable(const std::string &Path);
+// 1 when the regular file Path could be written once HostMakeWritable has run on it, without
+// changing anything to find out: the dry run's test of what the real run would meet.
+int HostCouldWrite(const std::string &Path);
 // 1 when anything exists under the path (a directory included), 0 otherwise.
 int HostExists(const std::string &Path);
 // 1 when the path is an existing regular file.

@@ -1,6 +1,9 @@
 // run_dry_test.cpp - velmora --dry-run: every check of the real run, and nothing written
 #include <cstring>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "game/changes.h"
 #include "support/backup_scene.h"
@@ -87,6 +90,29 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
        1,
        "Couldn't Open LOTUS.JAM!\n\n",
        NativePath("GP2/GAMEJAMS/B2RTR.JAM") + " would go to the converter\n" + WouldFail},
+      // The real run refuses a JAM that is no regular file; the dry run says so too.
+      {"a JAM file that is a folder",
+       [](const BackupScene &S) {
+         const std::string Jam = S.Work / NativePath("GP2/GAMEJAMS/LOTUS.JAM");
+         fs::remove(FsPath(Jam));
+         fs::create_directory(FsPath(Jam));
+       },
+       {},
+       1,
+       "Couldn't Open LOTUS.JAM!\n\n",
+       NativePath("GP2/GAMEJAMS/B2RTR.JAM") + " would go to the converter\n" + WouldFail},
+#ifndef _WIN32
+      {"a JAM file that is a FIFO",
+       [](const BackupScene &S) {
+         const std::string Jam = S.Work / NativePath("GP2/GAMEJAMS/LOTUS.JAM");
+         fs::remove(FsPath(Jam));
+         ASSERT_EQ(mkfifo(Jam.c_str(), 0644), 0);
+       },
+       {},
+       1,
+       "Couldn't Open LOTUS.JAM!\n\n",
+       NativePath("GP2/GAMEJAMS/B2RTR.JAM") + " would go to the converter\n" + WouldFail},
+#endif
       {"no folder for the backups",
        [](const BackupScene &S) { WriteWholeFile(S.Work / NativePath("GP2/VELMORA.BAK"), {'x'}); },
        {},

@@ -46,6 +46,16 @@ void HostMakeWritable(const std::string &Path) {
     chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
 }
 
+int HostCouldWrite(const std::string &Path) {
+  struct stat St;
+  if (lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return 0;
+  if (access(Path.c_str(), W_OK) == 0) return 1;
+  // Only its owner (or root) can give it the write bit; a folder the system will not write
+  // into stays refused either way.
+  return (St.st_mode & S_IWUSR) == 0 && (St.st_uid == geteuid() || geteuid() == 0) &&
+         errno == EACCES;
+}
+
 int HostExists(const std::string &Path) {
   return access(Path.c_str(), F_OK) == 0;
 }

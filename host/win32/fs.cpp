@@ -52,6 +52,23 @@ void HostMakeWritable(const std::string &Path) {
     SetFileAttributesW(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
+int HostCouldWrite(const std::string &Path) {
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES ||
+      (Attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return 0;
+  // The read-only mark is cleared first; the system's own rights are asked without it.
+  const HANDLE File = CreateFileW(
+      Name.c_str(), (Attributes & FILE_ATTRIBUTE_READONLY) ? FILE_WRITE_ATTRIBUTES : GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return 0;
+  CloseHandle(File);
+  return 1;
+}
+
 int HostExists(const std::string &Path) {
   return GetFileAttributesW(HostSystemPath(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
