@@ -5,7 +5,7 @@
 # driver/longopts.h.
 _velmora_commands=(--help --version --restore --restore-original --history --status --info --sheet
   --extract --pack --palette --studio)
-_velmora_modifiers=(--dry-run:install --no-backup:install --json:--info
+_velmora_modifiers=(--dry-run:install --no-backup:install --quiet:install --json:--info
   --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette
   --port:--studio --no-browser:--studio)
 

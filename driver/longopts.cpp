@@ -115,6 +115,7 @@ int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Mess
     for (const Given &G : Modifiers) {
       if (G.Name == "--dry-run") Line->Install.DryRun = 1;
       if (G.Name == "--no-backup") Line->Install.NoBackup = 1;
+      if (G.Name == "--quiet") Line->Install.Quiet = 1;
     }
     // Long options are never positional: the run sees the other arguments in their order.
     Line->Rest.emplace_back(argv[0]);

@@ -37,6 +37,7 @@ inline constexpr LongOption LongOptions[] = {
     {"--version", "", "The version of velmora", CommandVersion, ""},
     {"--dry-run", "", "Show what would change; write nothing", nullptr, ""},
     {"--no-backup", "", "No copy of the files in VELMORA.BAK", nullptr, ""},
+    {"--quiet", "", "No banner: a line a file, and the verdict", nullptr, ""},
     {"--restore", "<GP2 directory>", "Undo the newest run recorded", CommandRestore, ""},
     {"--restore-original", "<GP2 directory>", "Put back the files as before velmora",
      CommandRestoreOriginal, ""},

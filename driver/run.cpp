@@ -11,6 +11,21 @@
 
 namespace {
 
+// --quiet: no screen clearing, no banner and no usage; a line for each game file changed, the
+// messages that say what went wrong, and the verdict.
+struct QuietReporter : StreamReporter {
+  void Say(const std::string &Text) override {
+    // Said instead as the file's own line.
+    if (Text.starts_with("Game : ") || Text.ends_with(" Patched!\n\n")) return;
+    StreamReporter::Say(Text);
+  }
+  void Banner() override {}
+  void Usage() override {}
+  void File(const FileOutcome &Done) override {
+    if (Done.Kind == FilePatched) StreamReporter::Say(Done.Shown + " patched\n");
+  }
+};
+
 int EndWithUsage(Reporter &Report, const char *szMessage) {
   Report.Say(szMessage);
   Report.Usage();
@@ -53,7 +68,9 @@ void ScanOptions(int argc, char **argv, InstallOptions *Options) {
 }
 
 int RunVelmora(int argc, char **argv, InstallOptions Options) {
-  StreamReporter Report;
+  StreamReporter Loud;
+  QuietReporter Quiet;
+  Reporter &Report = Options.Quiet ? static_cast<Reporter &>(Quiet) : Loud;
   Report.Banner();
   if (argc > 1 && (!std::strcmp(argv[1], "-?") || !std::strcmp(argv[1], "/?")))
     return EndWithUsage(Report, "");

@@ -15,6 +15,7 @@ struct InstallOptions {
   uint8_t FixGreens = 0;
   uint8_t DryRun = 0;   // check and report only
   uint8_t NoBackup = 0; // keep no copy in VELMORA.BAK
+  uint8_t Quiet = 0;    // the command line's: no banner, no screen clearing, a line a file
 };
 
 // What became of one game file.

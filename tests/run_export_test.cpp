@@ -100,3 +100,26 @@ TEST(ExportRun, WithTheRealConverterEveryJamChanges) {
 }
 
 } // namespace
+
+namespace {
+// --quiet: no banner, a line for each file changed, what went wrong, and the verdict.
+TEST(ExportRun, QuietSaysALineAFileAndTheVerdict) {
+  std::string Patched =
+      NativePath("GP2/GP2.EXE") + " patched\n" + NativePath("GP2/F1GSTATE.SAV") + " patched\n";
+  for (int Index = 0; Index < 15; ++Index)
+    if (Index != 3)
+      Patched +=
+          NativePath(std::string("GP2/GAMEJAMS/") + FixtureJamNames[Index] + ".JAM") + " patched\n";
+  RunScene S(MakeCarSetRecipe(61, 160, false), {{"FAKE_GP2JAM_FAIL_ON", "MCLAREN.JAM"}});
+  const RunResult R = S.Run({"--quiet"});
+  UnsetEnv("FAKE_GP2JAM_FAIL_ON");
+  EXPECT_EQ(R.Status, 1);
+  // MCLAREN's failure keeps its line, in its place; no usage follows the verdict.
+  std::string Expected = Patched;
+  Expected.insert(Expected.find(NativePath("GP2/GAMEJAMS/FOOTWORK.JAM")),
+                  "Error Patching MCLAREN.JAM!\n\n");
+  EXPECT_EQ(R.Stderr, Expected + FailureVerdict + RestoreHint("GP2"));
+  EXPECT_EQ(R.Stderr.find("VELMORA v1.60"), std::string::npos);
+  EXPECT_EQ(R.Stderr.find("Usage:"), std::string::npos);
+}
+} // namespace
