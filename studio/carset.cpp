@@ -82,19 +82,10 @@ StudioAnswer Bmp(std::string Bytes) {
   return A;
 }
 
-// The car set at a path of a request, under the folders; 0 with the answer to give otherwise.
+// The car set at a path of a request, named by that path in what the page is shown.
 int Open(StudioState &State, const std::string &Path, LookCarSet &Set, StudioAnswer &Refusal) {
-  std::string Why;
-  const std::string Resolved = StudioExistingPath(State, Path, Why);
-  if (Resolved.empty()) {
-    Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 404, Why);
-    return 0;
-  }
-  std::string Damage;
-  if (!StudioReadCarSet(Resolved, Set, Damage)) {
-    Refusal = StudioError(422, Damage);
-    return 0;
-  }
+  std::string Resolved;
+  if (!StudioOpenCarSet(State, Path, Set, Resolved, Refusal)) return 0;
   Set.Path = Path;
   return 1;
 }
@@ -204,4 +195,20 @@ StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture)
                            {"largest_distance", Mapping.LargestDistance},
                            {"duplicate_pixels", Mapping.DuplicatePixels},
                            {"report", DescribeMapping(Mapping)}});
+}
+
+int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
+                     std::string &Resolved, StudioAnswer &Refusal) {
+  std::string Why;
+  Resolved = StudioExistingPath(State, Path, Why);
+  if (Resolved.empty()) {
+    Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 404, Why);
+    return 0;
+  }
+  std::string Damage;
+  if (!StudioReadCarSet(Resolved, Set, Damage)) {
+    Refusal = StudioError(422, Damage);
+    return 0;
+  }
+  return 1;
 }

@@ -146,17 +146,8 @@ int SourceOf(StudioState &State, const StudioJson &Request, LookCarSet &Set, std
     Refusal = StudioError(400, "\"path\" must name a car set");
     return 0;
   }
-  std::string Why;
-  Resolved = StudioExistingPath(State, Request["path"].get<std::string>(), Why);
-  if (Resolved.empty()) {
-    Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 404, Why);
+  if (!StudioOpenCarSet(State, Request["path"].get<std::string>(), Set, Resolved, Refusal))
     return 0;
-  }
-  std::string Damage;
-  if (!StudioReadCarSet(Resolved, Set, Damage)) {
-    Refusal = StudioError(422, Damage);
-    return 0;
-  }
   if (Request.contains("edits") && !Request["edits"].is_object()) {
     Refusal = StudioError(400, "\"edits\" must be an object of field keys and values");
     return 0;

@@ -24,6 +24,10 @@ struct LookCarSet;
 // Reads the car set for the Studio, a damaged trailer taken; 0 with Why (the command line's
 // message) when it cannot be read. A damaged trailer is told in Damage with 1.
 int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Damage);
+// The car set at Path of a request, under the folders, read: its resolved path in Resolved. 0
+// with the answer to give otherwise (403 outside the folders, 404 missing, 422 damaged).
+int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
+                     std::string &Resolved, StudioAnswer &Refusal);
 
 // GET /api/library
 StudioAnswer StudioLibrary(StudioState &State);
