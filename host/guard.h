@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/folder.h" // HostIsBesideName
+
 // What stands under a name, the name itself never followed: a symbolic link (on Windows any
 // reparse point, a junction included) is a Link whatever it points to.
 enum class HostEntry { Missing, File, Directory, Link, Other };
@@ -41,10 +43,6 @@ int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &Vi
 // 0 with Reason, and nothing left beside Target.
 int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
                     std::string &Beside, std::string &Reason);
-
-// 1 when Name has the form of the files written beside a target: "<target>.velmora-<digits>",
-// optionally followed by "-<digits>".
-int HostIsBesideName(const std::string &Name);
 
 // The bytes free for an unprivileged writer in the file system of the directory Path; -1 when
 // it cannot be told.
