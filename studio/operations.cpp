@@ -33,6 +33,7 @@ struct EventReporter : Reporter {
     Sink({StudioJobEntry::File, Done.Shown,
           Done.Kind == FilePatched      ? "patched"
           : Done.Kind == FileWouldPatch ? "would patch"
+          : Done.Kind == FileWritten    ? "written"
                                         : "not patched"});
   }
 };
@@ -66,18 +67,6 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report) {
   return RunVelmora(Config, {Original ? "--restore-original" : "--restore", Game}, Report);
-}
-
-int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
-                  const StudioReport &Report) {
-  return RunVelmora(Config, {"--extract", CarSet, Folder, "--force"}, Report);
-}
-
-int StudioPack(const StudioConfig &Config, const std::string &Folder, const std::string &Out,
-               int Force, const StudioReport &Report) {
-  std::vector<std::string> Args = {"--pack", Folder, Out};
-  if (Force) Args.push_back("--force");
-  return RunVelmora(Config, Args, Report);
 }
 
 namespace {

@@ -1,10 +1,11 @@
 // operations.h - what the Studio asks of velmora's commands: the narrow interface between the
-// web front end and the install, the restore, the store and the car set writer
+// web front end and the install, the restore and the store (the car set writer is called
+// in-process by the Save)
 //
 // Each reports its messages line by line through Report as they come and returns the exit
 // status the command line would give. The install and the dry run are the library's install
-// run, in this process; the others run velmora itself (StudioConfig::Program) as a child
-// process until the library has them as functions.
+// run, in this process; the restore runs velmora itself (StudioConfig::Program) as a child
+// process until the library has it as a function.
 #pragma once
 
 #include <functional>
@@ -33,13 +34,6 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
 // Undoes the last run (Original 0) or puts back the files as before velmora (Original 1).
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);
-// Writes the car set's pictures, CARSET.TOML and SOURCE.GP2 into the new folder Folder.
-int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
-                  const StudioReport &Report);
-// Builds the car set Out from the folder; Force replaces an existing Out.
-int StudioPack(const StudioConfig &Config, const std::string &Folder, const std::string &Out,
-               int Force, const StudioReport &Report);
-
 // The store's record of runs and what is installed: 0 with Why where this build keeps none
 // (the journal of runs is not part of it yet).
 int StudioHistory(const StudioConfig &Config, const std::string &Game, std::string &Json,

@@ -466,7 +466,8 @@ TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
   };
   for (const std::string &Line : Lines)
     EXPECT_NE(R.Stderr.find(Line), std::string::npos) << Line << R.Stderr;
-  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 6 faults; nothing was written.\n")) << R.Stderr;
+  // The line that explains the names is no fault of its own.
+  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 5 faults; nothing was written.\n")) << R.Stderr;
   EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 7);
   EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
   EXPECT_EQ(ListDir(E.Dir / "x"), Before);

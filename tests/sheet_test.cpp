@@ -38,7 +38,8 @@ TEST(Sheet, BadInputLeavesNoPicture) {
       {"no picture named",
        Good,
        {"SET.GP2"},
-       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set> <picture.png> "
+       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set or folder> "
+       "<picture.png> "
        "[--fix-greens] [--scale N] [--force]\n"},
       {"a folder that does not exist",
        Good,
