@@ -219,7 +219,9 @@ PackResult PackCarSet(const PackInput &Input, Reporter &Report) {
   CarSetValues Values = Input.Values;
   Pictures Files;
   std::vector<std::string> Inputs;
-  const std::string Output = Input.Output.empty() ? Input.Folder : Input.Output;
+  const std::string Output = !Input.Output.empty() ? Input.Output
+                             : Input.Source        ? Input.Source->Path
+                                                   : Input.Folder;
   if (!Input.Source) {
     HostError Refusal;
     const FolderRead Taken = ReadFolder(Input, Found, Read, Values, Files, Report, Refusal, Inputs);

@@ -153,6 +153,14 @@ TEST(Outputs, NamesAreShownEscapedAndJsonTakesANameThatIsNotUtf8) {
                  O.Dir.Path);
   EXPECT_EQ(R.Stderr, "NO\\x1BNE.GP2 - File Not Found!\n");
 
+  // Every command's output check shows the name as --sheet does.
+  const std::string Palette = "P\x1B[31m.gpl";
+  WriteWholeFile(O.Dir / Palette, {'o', 'l', 'd'});
+  R = RunProgram(VELMORA_BIN, {"--palette", Palette}, O.Dir.Path);
+  EXPECT_EQ(R.Stderr, "P\\x1B[31m.gpl - Exists (--force replaces it); nothing was written.\n");
+  R = RunProgram(VELMORA_BIN, {"--palette", Palette, "--force"}, O.Dir.Path);
+  EXPECT_EQ(R.Stderr, "P\\x1B[31m.gpl - The game palette written as a GIMP palette.\n");
+
   R = RunProgram(VELMORA_BIN, {"--info", Latin1, "--json"}, O.Dir.Path);
   ASSERT_EQ(R.Status, 0) << R.Stderr;
   const nlohmann::json Info = nlohmann::json::parse(R.Stdout);

@@ -475,6 +475,24 @@ TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
   EXPECT_EQ(ListDir(E.Dir / "x"), Before);
 }
 
+// One misnamed picture is one fault, however many lines explain it.
+TEST(Pack, CountsOnlyFaultsNotTheirExplanation) {
+  CarSetRecipe Recipe = NamedRecipe(750, 160);
+  const Extracted E(Recipe);
+  fs::rename(E.Dir / "x/MCLAREN.BMP", E.Dir / "x/MCLARAN.BMP");
+  const RunResult R = E.Pack();
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr,
+            NativePath("x/MCLARAN.BMP") +
+                " - Not a name --pack takes (did you mean MCLAREN.BMP?)\n"
+                "The folder takes CARSET.TOML, SOURCE.GP2 and the pictures WILLIAMS, TYRRELL, "
+                "BENETTON, MCLAREN, FOOTWORK, LOTUS, JORDAN, LARROUS, MINARDI, LIGIER, FERRARI, "
+                "SAUBER, SIMTEK, PACIFIC, HELMETS1, B1FTR, B2FTR, B1RTR, B2RTR, each as .BMP or "
+                ".PNG (any case), and nothing else\n"
+                "OUT.GP2 - 1 fault; nothing was written.\n");
+  EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
+}
+
 // --dither spreads the mapping's error over a picture mapped by colour, and the report says
 // which pictures were dithered.
 TEST(Pack, DitherIsAskedForAndReportedPerPicture) {
