@@ -143,8 +143,9 @@ void SayStopped(Reporter &Report, CommandResult &Done, const HostError &Refusal)
 }
 
 HostError SayNothingWritten(Reporter &Report, const std::string &Path, const HostError &Refusal) {
-  Report.Say(TerminalText(Path) + " - " + Refusal.Why + "; nothing was written.\n");
-  return Refusal;
+  const HostError Named = HostFail(Refusal.Kind, TerminalText(Path) + " - " + Refusal.Why);
+  Report.Say(Named.Why + "; nothing was written.\n");
+  return Named;
 }
 
 HostError ReadBoundedInput(const std::string &Path, int64_t Most, std::vector<uint8_t> *Bytes) {

@@ -53,7 +53,7 @@ void Stopped(CommandResult &Done, const HostError &Refusal);
 void SayStopped(Reporter &Report, CommandResult &Done, const HostError &Refusal);
 
 // Says "<Path> - <Why>; nothing was written.", Path as a terminal may show it, and gives the
-// refusal back for the result.
+// refusal back for the result, its Why naming the file: "<Path> - <Why>".
 HostError SayNothingWritten(Reporter &Report, const std::string &Path, const HostError &Refusal);
 
 // Reads a whole input file of at most Most bytes, its size checked before anything is
