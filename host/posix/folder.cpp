@@ -152,15 +152,12 @@ HostError CheckTarget(int Dir, const std::string &Leaf, HostReplaceMode Mode, in
   return {};
 }
 
-std::atomic<unsigned long> Made{0};
-
 // A new, empty file beside Leaf in Dir under a name nobody else uses, for its owner alone until
 // it is given its mode.
 HostError CreateBeside(int Dir, const std::string &Leaf, HostStagedFile &Staged) {
   int Error = EEXIST;
   for (int Attempt = 0; Attempt < 100 && Error == EEXIST; ++Attempt) {
-    const std::string Name =
-        HostBesideName(Leaf, static_cast<unsigned long>(getpid()), Made.fetch_add(1));
+    const std::string Name = HostNextBesideName(Leaf);
     const int File =
         openat(Dir, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (File >= 0) {
@@ -215,6 +212,27 @@ HostError FsyncOne(int File) {
   return fsync(File) == 0 ? HostError() : Errno("cannot write", errno);
 }
 } // namespace
+
+std::string HostNextBesideName(const std::string &Name) {
+  static std::atomic<unsigned long> Made{0};
+  return HostBesideName(Name, static_cast<unsigned long>(getpid()), Made.fetch_add(1));
+}
+
+int HostOpenParentOf(const std::string &Path, HostFolder &Folder, std::string &Leaf) {
+  const size_t Slash = Path.rfind('/');
+  Folder = HostFolder();
+  Folder.Path = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+  Leaf = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  const int Fd = open(Folder.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return errno;
+  Folder.Handle = Fd;
+  return 0;
+}
+
+std::string HostBesidePath(const std::string &Path, const std::string &Leaf,
+                           const std::string &Name) {
+  return Path.substr(0, Path.size() - Leaf.size()) + Name;
+}
 
 HostFolder::~HostFolder() {
   if (Handle != -1) close(static_cast<int>(Handle));

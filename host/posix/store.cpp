@@ -25,22 +25,11 @@ std::string DirectoryOf(const std::string &Path) {
   return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-// The name beside Path that a new content is written under before it is renamed into place.
-std::string BesideName(const std::string &Path) {
-  return Path + ".velmora-" + std::to_string(getpid());
-}
-
 int Fail(std::string &Reason, const char *What, int Error) {
   Reason = HostErrnoReason(What, Error);
   return 0;
 }
 
-int CreateBeside(const std::string &Target, std::string &Temp) {
-  Temp = BesideName(Target);
-  // One left by a run of the same number that was killed.
-  unlink(Temp.c_str());
-  return open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-}
 } // namespace
 
 int HostDirectoryTakesFiles(const std::string &Path) {
@@ -49,37 +38,44 @@ int HostDirectoryTakesFiles(const std::string &Path) {
 
 int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  const Fd From(open(Source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  struct stat St;
-  if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
-  if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);
-  struct stat Old;
-  const int Exists = stat(Target.c_str(), &Old) == 0;
-  const mode_t Mode = (Exists ? Old.st_mode : St.st_mode) & 07777;
-  Fd To(CreateBeside(Target, Beside));
-  if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
-  int Error = HostFdCopy(From.Value, To.Value);
-  // Only root may give the file back to its owner; anyone else already is the owner. The mode
-  // comes after, as a change of owner may clear some of its bits.
-  if (!Error && Exists) [[maybe_unused]]
-    const int Ignored = fchown(To.Value, Old.st_uid, Old.st_gid);
-  if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
-  // The disk starts on it now, while the next files are copied; HostSyncFiles waits for it.
-  if (!Error) sync_file_range(To.Value, 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (To.Close() != 0 && !Error) Error = errno;
-  if (Error) {
-    unlink(Beside.c_str());
-    return Fail(Reason, "cannot write", Error);
+  HostFolder From, To;
+  std::string FromLeaf, ToLeaf;
+  if (const int Error = HostOpenParentOf(Source, From, FromLeaf))
+    return Fail(Reason, "cannot read", Error);
+  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
+    return Fail(Reason, "cannot write a new file beside it", Error);
+  HostStagedFile Staged;
+  if (const HostError Error =
+          HostStageCopyAt(From, FromLeaf, To, ToLeaf, HostReplaceMode::ReplaceRegular, Staged)) {
+    Reason = Error.Why;
+    return 0;
   }
+  Beside = HostBesidePath(Target, ToLeaf, Staged.Beside);
+  Staged.Beside.clear(); // the caller's now, to sync and rename
   return 1;
 }
 
 int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  Beside = BesideName(Target);
-  unlink(Beside.c_str());
-  if (link(Existing.c_str(), Beside.c_str()) != 0) return Fail(Reason, "cannot link", errno);
-  return 1;
+  HostFolder From, To;
+  std::string FromLeaf, ToLeaf;
+  if (const int Error = HostOpenParentOf(Existing, From, FromLeaf))
+    return Fail(Reason, "cannot link", Error);
+  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
+    return Fail(Reason, "cannot link", Error);
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const std::string Name = HostNextBesideName(ToLeaf);
+    const HostError Error = HostLinkAt(From, FromLeaf, To, Name);
+    if (!Error) {
+      Beside = HostBesidePath(Target, ToLeaf, Name);
+      return 1;
+    }
+    if (Error.Kind != HostErrorKind::Exists) {
+      Reason = Error.Why;
+      return 0;
+    }
+  }
+  return Fail(Reason, "cannot link", EEXIST);
 }
 
 int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
