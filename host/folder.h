@@ -116,6 +116,7 @@ struct HostStagedFile {
   std::string Beside; // the new file's name beside it
   intptr_t File = -1; // the new file while it is open
   HostReplaceMode Mode = HostReplaceMode::CreateOnly;
+  int ReadOnlyAfter = 0; // on Windows the read-only mark, given once the file is in place
   HostStagedFile() = default;
   ~HostStagedFile();
   HostStagedFile(HostStagedFile &&Other) noexcept;
