@@ -124,7 +124,7 @@ TEST(Sheet, NamesOutsideAsciiAreDrawnSpelledInAscii) {
 TEST(Sheet, AnIndexedPngUnderAnyCaseOfItsName) {
   ScratchDir Dir;
   WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(113, 160)));
-  for (const char *Name : {"SHEET.PNG", "sheet.Png", ".png"}) {
+  for (const char *Name : {"UPPER.PNG", "mixed.Png", ".png"}) {
     SCOPED_TRACE(Name);
     const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", Name}, Dir.Path);
     EXPECT_EQ(R.Status, 0) << R.Stderr;
