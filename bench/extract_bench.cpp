@@ -20,7 +20,7 @@ void BM_ExtractTheSample(benchmark::State &State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_ExtractTheSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractTheSample)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -86,7 +86,7 @@ void BM_EditSaved(benchmark::State &State) {
   }
   State.SetLabel(Studio ? "the Studio's Save, in its process" : "velmora --pack, a process");
 }
-BENCHMARK(BM_EditSaved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditSaved)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
