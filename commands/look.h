@@ -16,6 +16,14 @@
 // A car set read for looking at: the value read once, with its data and settings picked out.
 struct LookCarSet : CarSet, CarSetValues {};
 
+// Messages dropped, for a caller that takes a refusal's reason alone.
+struct QuietReporter : Reporter {
+  void Say(const std::string &) override {}
+  void Print(const std::string &) override {}
+  void Banner() override {}
+  void Usage() override {}
+};
+
 // How a damaged trailer is met: shown under a warning, or refused unless forced.
 enum TrailerRule { WarnOnDamage, RefuseDamage, ForceDamage };
 

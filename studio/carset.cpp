@@ -105,12 +105,7 @@ int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Dama
   }
   File.reset();
   // The damage is told the page below, not the server's console.
-  struct : Reporter {
-    void Say(const std::string &) override {}
-    void Print(const std::string &) override {}
-    void Banner() override {}
-    void Usage() override {}
-  } Quiet;
+  QuietReporter Quiet;
   // The exact reason, as the command line gives it.
   if (const HostError Refusal = ReadLookCarSet(Path, ForceDamage, 1, &Set, Quiet)) {
     Damage = Refusal.Why;

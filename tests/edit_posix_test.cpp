@@ -9,43 +9,21 @@
 #include <unistd.h>
 
 #include "host/folder.h"
-#include "studio/api.h"
-#include "studio/routes.h"
-#include "studio/state.h"
-#include "support/look.h"
-#include "support/run.h"
+#include "support/save_scene.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct SaveScene {
-  ScratchDir Dir;
-  StudioState State;
-  SaveScene() {
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(46, 160)));
-    StudioConfig Config;
-    Config.Folders = {Dir.Path};
-    std::string Error;
-    EXPECT_TRUE(StudioPrepare(Config, State, Error)) << Error;
-  }
-  Json Request() const {
-    return {{"path", Dir / "SET.GP2"},
-            {"out", Dir / "OUT.GP2"},
-            {"overwrite", true},
-            {"edits", {{"Drivers[0].Name", "Ilka Varno"}}}};
-  }
-};
-
 TEST(StudioSave, KilledAtAnyMomentLeavesNoFolder) {
-  SaveScene S;
+  SaveScene S(46);
   for (const int Micros : {0, 300, 1000, 3000, 9000}) {
     SCOPED_TRACE(Micros);
     const pid_t Child = fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {
       for (;;)
-        StudioSave(S.State, S.Request());
+        StudioSave(S.State, S.Edit());
     }
     usleep(static_cast<useconds_t>(Micros));
     kill(Child, SIGKILL);
@@ -62,7 +40,7 @@ TEST(StudioSave, KilledAtAnyMomentLeavesNoFolder) {
 
 // The system refuses the write part way (a file size limit, which root is held to too).
 TEST(StudioSave, AWriteTheSystemRefusesLeavesNothing) {
-  SaveScene S;
+  SaveScene S(46);
   int Pipe[2];
   ASSERT_EQ(pipe(Pipe), 0);
   const pid_t Child = fork();
@@ -71,7 +49,7 @@ TEST(StudioSave, AWriteTheSystemRefusesLeavesNothing) {
     const rlimit Small = {100000, 100000};
     signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &Small);
-    const StudioAnswer A = StudioSave(S.State, S.Request());
+    const StudioAnswer A = StudioSave(S.State, S.Edit());
     const std::string Told = std::to_string(A.Status) + " " + A.Body;
     _exit(write(Pipe[1], Told.data(), Told.size()) == static_cast<ssize_t>(Told.size()) ? 0 : 1);
   }

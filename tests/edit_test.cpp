@@ -7,43 +7,16 @@
 #include "artwork/convert.h"
 #include "commands/look.h"
 #include "host/resolve.h"
-#include "studio/api.h"
-#include "studio/routes.h"
-#include "studio/state.h"
 #include "support/jam_fixture.h"
-#include "support/look.h"
-#include "support/run.h"
+#include "support/save_scene.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A Studio's state over a folder with a car set, no server: the Save called as a route is.
-struct SaveScene {
-  ScratchDir Dir;
-  StudioState State;
-  CarSetRecipe Recipe = NamedRecipe(45, 160);
-  SaveScene() {
-    WriteWholeFile(Dir / "SET.GP2", BuildCarSet(Recipe));
-    StudioConfig Config;
-    Config.Folders = {Dir.Path};
-    std::string Error;
-    EXPECT_TRUE(StudioPrepare(Config, State, Error)) << Error;
-  }
-  std::pair<int, Json> Save(const Json &Request) {
-    const StudioAnswer A = StudioSave(State, Request);
-    return {A.Status, Json::parse(A.Body, nullptr, false)};
-  }
-};
-
 // The pixels of bitmap Index in a car set as a BMP file, as a paint program would save them.
 std::vector<uint8_t> PictureFile(const std::string &CarSet, int Index) {
-  struct : Reporter {
-    void Say(const std::string &) override {}
-    void Print(const std::string &) override {}
-    void Banner() override {}
-    void Usage() override {}
-  } Quiet;
+  QuietReporter Quiet;
   LookCarSet Set;
   EXPECT_FALSE(ReadLookCarSet(CarSet, RefuseDamage, 1, &Set, Quiet));
   std::vector<uint8_t> Bmp;
@@ -56,7 +29,7 @@ std::string Base64Of(const std::vector<uint8_t> &Bytes) {
 }
 
 TEST(StudioSave, EditsAndADroppedPictureInOneReplaceWithNothingBeside) {
-  SaveScene S;
+  SaveScene S(45);
   const std::string Out = S.Dir / "NEW.GP2";
   // Driver 0's new name, and car 3 painted as car 0 is.
   const Json Request = {{"path", S.Dir / "SET.GP2"},
@@ -85,7 +58,7 @@ TEST(StudioSave, EditsAndADroppedPictureInOneReplaceWithNothingBeside) {
 
 // Each refusal answers with its kind and reason, and leaves the folder as it was.
 TEST(StudioSave, ARefusedSaveLeavesNothing) {
-  SaveScene S;
+  SaveScene S(45);
   WriteWholeFile(S.Dir / "JUNK.GP2", {'n', 'o', 't'});
   WriteWholeFile(S.Dir / "OLD.GP2", {'o', 'l', 'd'});
   const std::string Wrong = Base64Of(BuildBmp(256, 100, std::vector<uint8_t>(256 * 100, 7)));
