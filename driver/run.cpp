@@ -6,8 +6,8 @@
 
 #include "carset/carset.h"
 #include "commands/install.h"
+#include "driver/stream_reporter.h"
 #include "host/signals.h"
-#include "report/stream_reporter.h"
 
 namespace {
 

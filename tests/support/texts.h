@@ -21,7 +21,11 @@ inline const std::string UsageText =
     "         -G   No Game Settings\n"
     "         -F   Fix green palette entries\n"
     "         -?   Help\n\n"
+#ifdef _WIN32
     "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n"
+#else
+    "Example: VELMORA 97CARSET.GP2 ~/dosbox/GP2 -G -F\n\n"
+#endif
     "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
     "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n"
     "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
