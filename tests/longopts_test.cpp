@@ -344,4 +344,35 @@ TEST(LongOptions, EachOptionLetterInEveryFormItTakes) {
                                 : "velmora: '/F' is neither a path nor an option (the two paths "
                                   "come first, then the options)\n");
 }
+// Started from Explorer: a double-click, a car set or a folder dropped onto the program starts
+// the Studio; anything else runs, its messages kept until a key is pressed.
+TEST(LongOptions, WhatADropOntoTheProgramStarts) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "A.GP2", {1});
+  WriteWholeFile(Dir / "B.GP2", {2});
+  fs::create_directories(Dir / "SETS");
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Dropped;
+    DroppedStart Starts;
+  };
+  const Case Cases[] = {
+      {"a double-click", {}, DroppedStart::Studio},
+      {"a car set", {Dir / "A.GP2"}, DroppedStart::StudioOnCarSet},
+      {"a folder", {Dir / "SETS"}, DroppedStart::StudioOnFolder},
+      {"two car sets", {Dir / "A.GP2", Dir / "B.GP2"}, DroppedStart::Run},
+      {"a car set and a folder", {Dir / "A.GP2", Dir / "SETS"}, DroppedStart::Run},
+      {"what is not there", {Dir / "NONE"}, DroppedStart::Run},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> Args = c.Dropped;
+    Args.insert(Args.begin(), "velmora");
+    std::vector<char *> Argv;
+    for (std::string &Arg : Args)
+      Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    EXPECT_EQ(WhatDroppedStarts(static_cast<int>(Args.size()), Argv.data()), c.Starts);
+  }
+}
 } // namespace
