@@ -82,10 +82,16 @@ deb)
   for page in velmora gp2jam; do
     MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz"
     grep -q "^ *$page - " "$scratch/stdout" || fail "the manual page of $page has no NAME line"
+    cp "$scratch/stdout" "$scratch/$page.txt"
     [ -s "$scratch/stderr" ] && fail "man warns about the page of $page: $(cat "$scratch/stderr")"
     # scdoc markup that was not taken as such shows as the characters themselves.
     left=$(grep -E '_[^ _]+_|\*[^ *]+\*' "$scratch/stdout")
     [ -n "$left" ] && fail "the manual page of $page shows its markup: $left"
+  done
+  # The statuses a shell shows for the signals that stop a run at a safe point.
+  for status in 129 130 131 143; do
+    sed -n '/^EXIT STATUS/,/^EXAMPLES/p' "$scratch/velmora.txt" | grep -qw "$status" ||
+      fail "the manual page of velmora names no exit status $status"
   done
   ;;
 zip)

@@ -24,7 +24,7 @@ inline const std::string UsageText =
 #ifdef _WIN32
     "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n"
 #else
-    "Example: VELMORA 97CARSET.GP2 ~/dosbox/GP2 -G -F\n\n"
+    "Example: VELMORA 97CARSET.GP2 ~/dosgames/GP2 -G -F\n\n"
 #endif
     "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
     "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n"
