@@ -36,7 +36,8 @@ std::string Quoted(std::string_view Name) {
 }
 
 #ifdef _WIN32
-// The DOS habit: "/F" for "-F". Only after the two paths, where no path stands.
+// Windows' command line: "/F" is "-F" after the two paths, where no path stands, as DOS
+// programs took it; and no path holds a quote.
 constexpr int WindowsRules = 1;
 #else
 constexpr int WindowsRules = 0;

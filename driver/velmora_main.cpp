@@ -9,9 +9,11 @@ int main(int argc, char **argv) {
   HostStartProcess();
   std::vector<std::string> Args = HostArguments(argc, argv);
   std::vector<char *> Argv = HostArgvOf(Args);
-  const int Status = FinishOutput(RunCommandLine(static_cast<int>(Args.size()), Argv.data()));
-  // Started from Explorer, the window closes as the program ends: what it said stays until a
-  // key is pressed.
-  if (HostStartedAlone()) HostWaitForKey("\nPress a key to close this window.\n");
+  const int Count = static_cast<int>(Args.size());
+  // Started from Explorer with what the Studio does not take (two car sets dropped onto it):
+  // the window closes as the program ends, so what it said stays until a key is pressed.
+  const int Wait = HostStartedAlone() && WhatDroppedStarts(Count, Argv.data()) == DroppedStart::Run;
+  const int Status = FinishOutput(RunCommandLine(Count, Argv.data()));
+  if (Wait) HostWaitForKey("\nPress a key to close this window.\n");
   return Status;
 }
