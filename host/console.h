@@ -7,9 +7,10 @@
 // terminal's clear does.
 void HostClearScreen();
 
-// 1 when the program is alone on a console of its own, as one started from Explorer is (by a
-// double-click, or with a file dropped onto it): the window closes as soon as it ends. 0 on a
-// POSIX host, whose programs are started from a terminal or with their output kept.
+// 1 when the program is alone on a console of its own with a window, as one started from
+// Explorer is (by a double-click, or with a file dropped onto it): the window closes as soon as
+// it ends. 0 on a POSIX host, whose programs are started from a terminal or with their output
+// kept, and for a program started in a console without a window.
 int HostStartedAlone();
 
 // Says Prompt on standard error and waits for a key on the console's input; returns at once

@@ -24,6 +24,9 @@ void HostClearScreen() {
 }
 
 int HostStartedAlone() {
+  // A console without a window is one a program made for its child (CREATE_NO_WINDOW): no one
+  // reads it, and a key never comes.
+  if (!GetConsoleWindow()) return 0;
   // Started from a console, the console's own shell is on the list too.
   DWORD Processes[2];
   return GetConsoleProcessList(Processes, 2) == 1;
