@@ -9,7 +9,7 @@
 #include "commands/palette.h"
 #include "commands/sheet.h"
 #include "host/signals.h"
-#include "report/stream_reporter.h"
+#include "driver/stream_reporter.h"
 
 // The commands that write catch interrupts before they start: a file is never left half
 // written beside its name, and the process ends as interrupted once the command has returned.
