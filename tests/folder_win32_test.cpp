@@ -92,11 +92,13 @@ TEST(HostFolderWin32, ANameWindowsRefusesIsAnInvalidName) {
   EXPECT_EQ(Error.Why, "cannot write a new file beside it: Invalid name");
 
   WriteWholeFile(S.Dir / "SET.GP2", BuildCarSet(NamedRecipe(25, 160)));
+  ASSERT_EQ(RunProgram(VELMORA_BIN, {"--extract", "SET.GP2", "SET"}, S.Dir.Path).Status, 0);
   struct Case {
     std::vector<std::string> Args;
   } Cases[] = {{{"--extract", "SET.GP2", "bad<name"}},
                {{"--sheet", "SET.GP2", "bad<name.png"}},
-               {{"--palette", "bad<name.pal"}}};
+               {{"--palette", "bad<name.pal"}},
+               {{"--pack", "SET", "bad<name.GP2"}}};
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Args[0]);
     const RunResult R = RunProgram(VELMORA_BIN, C.Args, S.Dir.Path);
