@@ -1,15 +1,13 @@
 // look_commands.cpp - the car set commands on the command line
 #include "driver/look_commands.h"
 
-#include <cstdio>
-
 #include "commands/extract.h"
 #include "commands/info.h"
 #include "commands/pack.h"
 #include "commands/palette.h"
 #include "commands/sheet.h"
-#include "host/signals.h"
 #include "driver/stream_reporter.h"
+#include "host/signals.h"
 
 // The commands that write catch interrupts before they start: a file is never left half
 // written beside its name, and the process ends as interrupted once the command has returned.
@@ -19,8 +17,8 @@ int CommandInfo(const CommandArguments &Arguments) {
   InfoRequest Request;
   Request.CarSet = Arguments.Operands[0];
   Request.Json = Arguments.Has("--json");
-  const int Status = Info(Request, Report).Done.Status;
-  return std::fflush(stdout) == 0 ? Status : 1;
+  // A standard output that did not take it all is told as the program ends.
+  return Info(Request, Report).Done.Status;
 }
 
 int CommandSheet(const CommandArguments &Arguments) {
