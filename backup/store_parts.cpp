@@ -6,6 +6,7 @@
 
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "host/hash.h"
 #include "host/path.h"
 #include "host/store.h"
@@ -131,14 +132,11 @@ HostError Batch::Commit(size_t &Renamed) const {
   return Done ? HostError{} : HostFail(HostErrorKind::Io, Reason);
 }
 
-// Not through HostReplaceFile, which on Windows ends the process as it returns when an
-// interrupt came before: a run that was interrupted still completes its record and says so
-// itself.
-HostError WriteText(const std::string &Path, const std::string &Text) {
-  Batch One;
-  std::string Beside, Reason;
-  if (!HostWriteBeside(Path, std::vector<uint8_t>(Text.begin(), Text.end()), Beside, Reason))
-    return HostFail(HostErrorKind::Io, Reason);
-  One.Add(Beside, Path, true);
-  return One.Commit();
+HostError WriteText(const StoreSession &S, const std::string &Folder, const std::string &Name,
+                    const std::string &Text) {
+  HostFolder Game, Into;
+  if (HostError Error = HostOpenFolder(S.Game, Game)) return Error;
+  if (HostError Error = HostOpenFolderBeneath(Game, RelativeTo(S.Game, Folder), Into)) return Error;
+  return HostReplaceFileAt(Into, Name, std::vector<uint8_t>(Text.begin(), Text.end()),
+                           HostReplaceMode::ReplaceRegular);
 }

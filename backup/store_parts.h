@@ -53,5 +53,9 @@ struct Batch {
   }
 };
 
-// Text as Path's new content: beside it, synced, renamed over it.
-HostError WriteText(const std::string &Path, const std::string &Text);
+// Text as the new content of the file Name in Folder, a folder of the store: Folder opened
+// below the game directory without following a link, the text staged beside the name, synced,
+// renamed over it, and the folder synced (HostReplaceFileAt, which holds no interrupt back: a
+// run that was interrupted still completes its record and says so itself).
+HostError WriteText(const StoreSession &S, const std::string &Folder, const std::string &Name,
+                    const std::string &Text);

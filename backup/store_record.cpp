@@ -71,7 +71,7 @@ int KeepRanges(const std::vector<ByteRange> &Planned, const HostFileView &View,
 }
 
 HostError WriteRecord(const StoreSession &S, const RunRecord &Run) {
-  return WriteText(HostJoinPath(RunFolder(S, Run.Number), RecordName), RecordText(Run));
+  return WriteText(S, RunFolder(S, Run.Number), RecordName, RecordText(Run));
 }
 } // namespace
 
@@ -224,9 +224,8 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
   if (!Starting && ShownNow.size() == S.Shown.size()) return {};
   const std::string First = Files.empty() ? S.Folder : Files.front().Shown;
   if (HostError Error = Staged.Commit()) return Fail(First, Error);
-  const std::string ManifestPath = HostJoinPath(OriginalFolder, ManifestName);
   if (OriginalAdded)
-    if (HostError Error = WriteText(ManifestPath, ManifestText(Original)))
+    if (HostError Error = WriteText(S, OriginalFolder, ManifestName, ManifestText(Original)))
       return Fail(First, Error);
   S.Original = Original;
   S.HasOriginal = S.HasOriginal || OriginalAdded;
