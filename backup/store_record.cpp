@@ -268,7 +268,7 @@ HostError CompleteRun(StoreSession &S, RunEnd &End) {
     S.Runs.erase(S.Runs.begin() + S.Recording);
   } else {
     if (HostError Error = WriteRecord(S, Run))
-      return Io("The record of this run is not complete: " + Error.Why);
+      return HostFail(Error.Kind, "The record of this run is not complete: " + Error.Why);
     End = RunEnd::Recorded;
     S.Runs[static_cast<size_t>(S.Recording)] = Run;
     while (S.Runs.size() > RunsKept) {

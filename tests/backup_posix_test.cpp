@@ -163,6 +163,26 @@ TEST(BackupLinks, TheRefusalsAreOfTheirKind) {
   }
 }
 
+// A run's folder swapped for a link between its record and its completion: the record is not
+// written through it.
+TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
+  StoreScene S;
+  ScratchDir Outside;
+  StoreSession Session;
+  ASSERT_TRUE(Taken(OpenStore(S.Game, true, Session)));
+  const StoreScene::FakeRun Run;
+  ASSERT_TRUE(Taken(RecordRun(Session, "SET.GP2", "", S.Plan(Run))));
+  S.Write(Run);
+  const fs::path Folder = FsPath(S.Path("VELMORA.BAK/RUNS/1"));
+  fs::rename(Folder, fs::path(Outside.Path) / "1");
+  fs::create_directory_symlink(fs::path(Outside.Path) / "1", Folder);
+  const auto Before = TreeContents(Outside.Path);
+  RunEnd End = RunEnd::Recorded;
+  const HostError Error = CompleteRun(Session, End);
+  EXPECT_EQ(Error.Kind, HostErrorKind::Link) << Error.Why;
+  EXPECT_TRUE(TreeContents(Outside.Path) == Before);
+}
+
 // Finding 20: a backup that cannot be made (here a file size limit below GP2.EXE's size) stops
 // the run before its first write, naming the copy and the system's reason.
 TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
