@@ -4,8 +4,8 @@
 
 #include "commands/history.h"
 #include "commands/restore.h"
+#include "driver/stream_reporter.h"
 #include "host/signals.h"
-#include "report/stream_reporter.h"
 
 namespace {
 int RestoreCommand(const CommandArguments &Arguments, int Original) {
