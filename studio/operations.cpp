@@ -64,34 +64,17 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
   return Install(Run, Events).Status();
 }
 
-namespace {
-// A command's lines as the job's, one each, as they come.
-struct LineReporter : Reporter {
-  const StudioReport &Sink;
-  explicit LineReporter(const StudioReport &To) : Sink(To) {}
-  void Lines(const std::string &Text) {
-    size_t From = 0;
-    while (From < Text.size()) {
-      size_t End = Text.find('\n', From);
-      if (End == std::string::npos) End = Text.size();
-      if (End > From) Sink(Text.substr(From, End - From));
-      From = End + 1;
-    }
-  }
-  void Say(const std::string &Text) override { Lines(Text); }
-  void Print(const std::string &Text) override { Lines(Text); }
-  void Banner() override {}
-  void Usage() override {}
-};
-} // namespace
-
 int StudioRestore(const StudioConfig &, const std::string &Game, int Original,
                   const StudioReport &Report) {
-  LineReporter Lines(Report);
+  // Its lines as the job's, one each, as they come; the files put back are among them.
+  const StudioEvents Lines = [&Report](const StudioJobEntry &Entry) {
+    if (Entry.Kind != StudioJobEntry::File) Report(Entry.Text);
+  };
+  EventReporter Events(Lines);
   RestoreRequest Request;
   Request.Game = Game;
   Request.Original = Original;
-  return Restore(Request, Lines).Done.Status;
+  return Restore(Request, Events).Done.Status;
 }
 
 int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
