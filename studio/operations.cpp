@@ -32,6 +32,7 @@ struct EventReporter : Reporter {
   void File(const FileOutcome &Done) override {
     Sink({StudioJobEntry::File, Done.Shown,
           Done.Kind == FilePatched      ? "patched"
+          : Done.Kind == FileUnchanged  ? "unchanged"
           : Done.Kind == FileWouldPatch ? "would patch"
                                         : "not patched"});
   }
