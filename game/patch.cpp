@@ -83,18 +83,19 @@ int PatchDataArea(const PatchContext &Context, const CarSet &Set) {
 // The save file's trailer over its content as the gathered writes leave it, gathered as one
 // more write. Renewed even after a failed step, so that what is written verifies.
 void RenewTrailer(GameFile &Save) {
+  const std::vector<uint8_t> &Content = GameFileContent(Save);
   std::vector<GameByteRun> Runs;
-  if (Save.Content.size() < 4 || !GameWriteRuns(Save, &Runs)) return;
+  if (Content.size() < 4 || !GameWriteRuns(Save, &Runs)) return;
   CheckSumState State;
   size_t At = 0;
-  const size_t End = Save.Content.size() - 4;
+  const size_t End = Content.size() - 4;
   for (const GameByteRun &Run : Runs) {
     const size_t First = static_cast<size_t>(Run.Offset);
-    CheckSumAdd(&State, Save.Content.data() + At, First - At);
+    CheckSumAdd(&State, Content.data() + At, First - At);
     CheckSumAdd(&State, Run.New.data(), std::min(Run.New.size(), End - First));
     At = First + Run.New.size();
   }
-  if (At < End) CheckSumAdd(&State, Save.Content.data() + At, End - At);
+  if (At < End) CheckSumAdd(&State, Content.data() + At, End - At);
   uint8_t Trailer[4];
   PutCheckSum(Trailer, State);
   GameWriteAt(Save, static_cast<int64_t>(End), Trailer, 4);
@@ -139,10 +140,10 @@ int OpenDataFiles(const std::string &szGame, int DryRun, Reporter &Report, DataF
   return 1;
 }
 
-int DataFilesFromBytes(const std::string &szGame, std::vector<uint8_t> Exe,
+int DataFilesFromBytes(const std::string &szGame, const std::vector<uint8_t> &Exe,
                        const std::vector<uint8_t> *Save, Reporter &Report, DataFiles &Files) {
   Files.Exe.szGameFile = Files.Exe.Path = HostJoinPath(szGame, "GP2.EXE");
-  Files.Exe.Content = std::move(Exe);
+  Files.Exe.Held = &Exe;
   Files.Exe.InMemory = 1;
   const int Version = GameVersionOf(Files.Exe, Report);
   if (Version == -1) return PatchVersionUnknown;
@@ -153,7 +154,7 @@ int DataFilesFromBytes(const std::string &szGame, std::vector<uint8_t> Exe,
     ErrorCouldntOpenFile(Report, Files.Save.szGameFile);
     return 1;
   }
-  Files.Save.Content = *Save;
+  Files.Save.Held = Save;
   Files.Save.InMemory = 1;
   return 1;
 }

@@ -29,8 +29,8 @@ struct DataFiles {
 // said and left out.
 int OpenDataFiles(const std::string &szGame, int DryRun, Reporter &Report, DataFiles &Files);
 // The same over files in memory, for a patch that is only planned: Exe and Save (null: none)
-// are the files' bytes, named as in szGame.
-int DataFilesFromBytes(const std::string &szGame, std::vector<uint8_t> Exe,
+// are the files' bytes, named as in szGame, kept by the caller as long as Files is used.
+int DataFilesFromBytes(const std::string &szGame, const std::vector<uint8_t> &Exe,
                        const std::vector<uint8_t> *Save, Reporter &Report, DataFiles &Files);
 
 // What the data patch writes into one game file: runs of bytes in file order, each with the

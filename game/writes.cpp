@@ -47,14 +47,15 @@ int PutBack(const GameFile &W, int &Restored, std::string &Reason) {
 size_t GameFileRead(const GameFile &File, int64_t Offset, uint8_t *Bytes, size_t Count) {
   if (!File.InMemory)
     return File.File ? HostPositionedRead(File.File.get(), Offset, Bytes, Count) : 0;
-  if (Offset < 0 || static_cast<uint64_t>(Offset) >= File.Content.size()) return 0;
-  const size_t Got = std::min(Count, File.Content.size() - static_cast<size_t>(Offset));
-  std::copy_n(File.Content.begin() + static_cast<std::ptrdiff_t>(Offset), Got, Bytes);
+  const std::vector<uint8_t> &Content = GameFileContent(File);
+  if (Offset < 0 || static_cast<uint64_t>(Offset) >= Content.size()) return 0;
+  const size_t Got = std::min(Count, Content.size() - static_cast<size_t>(Offset));
+  std::copy_n(Content.begin() + static_cast<std::ptrdiff_t>(Offset), Got, Bytes);
   return Got;
 }
 
 int64_t GameFileLength(const GameFile &File) {
-  if (File.InMemory) return static_cast<int64_t>(File.Content.size());
+  if (File.InMemory) return static_cast<int64_t>(GameFileContent(File).size());
   return File.File ? HostFileLength(File.File.get()) : -1;
 }
 

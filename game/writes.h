@@ -25,7 +25,8 @@ struct GameFile {
   std::string Path;       // to open it by
   FilePtr File;           // for update; a dry run's only reads; none for a file in memory
   std::vector<uint8_t> Content;
-  int InMemory = 0; // read from Content
+  const std::vector<uint8_t> *Held = nullptr; // the bytes kept by the caller in Content's place
+  int InMemory = 0;                           // read from Content (or Held)
   // The patch's writes in the order made, their bytes kept in Bytes.
   struct Write {
     int64_t Offset;
@@ -36,6 +37,10 @@ struct GameFile {
   std::vector<GameByteRun> Runs; // as written, once the runs are applied
 };
 
+// The bytes of a file in memory.
+inline const std::vector<uint8_t> &GameFileContent(const GameFile &File) {
+  return File.Held ? *File.Held : File.Content;
+}
 // Count bytes of the file as it is from Offset; the count read.
 size_t GameFileRead(const GameFile &File, int64_t Offset, uint8_t *Bytes, size_t Count);
 // The file's length, -1 when it cannot be told.
