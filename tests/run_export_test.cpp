@@ -124,9 +124,9 @@ TEST(ExportRun, QuietNamesOnlyTheFilesWhoseBytesChanged) {
   RunScene S(MakeCarSetRecipe(73, 160), {});
   fs::remove(S.Work / "GP2JAM");
   fs::copy_file(GP2JAM_BIN, S.Work / "GP2JAM");
-  const fs::path Game = S.Work / "GP2";
-  const std::vector<uint8_t> Williams = ReadWholeFile(Game / "GAMEJAMS/WILLIAMS.JAM");
-  const std::vector<uint8_t> Save = ReadWholeFile(Game / "F1GSTATE.SAV");
+  const std::string Game = S.Work / "GP2";
+  const std::vector<uint8_t> Williams = ReadWholeFile(Game + "/GAMEJAMS/WILLIAMS.JAM");
+  const std::vector<uint8_t> Save = ReadWholeFile(Game + "/F1GSTATE.SAV");
   const auto Line = [](const std::string &File) {
     return NativePath("GP2/" + File) + " patched\n";
   };
@@ -135,19 +135,19 @@ TEST(ExportRun, QuietNamesOnlyTheFilesWhoseBytesChanged) {
     Every += Line(std::string("GAMEJAMS/") + Name + ".JAM");
   struct Step {
     const char *Name;
-    void (*Before)(const fs::path &Game, const std::vector<uint8_t> &Williams,
+    void (*Before)(const std::string &Game, const std::vector<uint8_t> &Williams,
                    const std::vector<uint8_t> &Save);
     std::string Named;
   };
-  const auto Nothing = [](const fs::path &, const std::vector<uint8_t> &,
+  const auto Nothing = [](const std::string &, const std::vector<uint8_t> &,
                           const std::vector<uint8_t> &) {};
   const Step Steps[] = {
       {"the first run", Nothing, Every},
       {"the same again", Nothing, "Nothing changed: GP2 already holds this car set.\n\n"},
       {"after two files were put back as they were",
-       [](const fs::path &G, const std::vector<uint8_t> &W, const std::vector<uint8_t> &F) {
-         WriteWholeFile(G / "GAMEJAMS/WILLIAMS.JAM", W);
-         WriteWholeFile(G / "F1GSTATE.SAV", F);
+       [](const std::string &G, const std::vector<uint8_t> &W, const std::vector<uint8_t> &F) {
+         WriteWholeFile(G + "/GAMEJAMS/WILLIAMS.JAM", W);
+         WriteWholeFile(G + "/F1GSTATE.SAV", F);
        },
        Line("F1GSTATE.SAV") + Line("GAMEJAMS/WILLIAMS.JAM")},
   };

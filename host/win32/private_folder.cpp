@@ -3,9 +3,10 @@
 #include "host/private_folder.h"
 
 #include <memory>
-#include <sddl.h>
 #include <vector>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include "host/win32/wide.h"
 
