@@ -45,14 +45,13 @@ std::string UsableConverter(const std::string &TempFolder, Reporter &Report) {
                std::string(Beside.empty() ? "" : " and ") + Beside + ")\n\n");
     return "";
   }
-  if (TempFolder == "." && !HostDirectoryTakesFiles(".")) {
-    Report.Say("The working directory takes no new file, and the pictures go through it: run "
-               "velmora from a folder you can write to, or leave the pictures out with -C -H "
-               "-T\n\n");
-    return "";
-  }
-  if (TempFolder != "." && !HostDirectoryTakesFiles(TempFolder)) {
-    Report.Say("The folder for the temporary pictures, " + TempFolder + ", takes no new file\n\n");
+  if (!HostDirectoryTakesFiles(TempFolder)) {
+    Report.Say(TempFolder == "."
+                   ? "The working directory takes no new file, and the pictures go through it: "
+                     "run velmora from a folder you can write to, or leave the pictures out with "
+                     "-C -H -T\n\n"
+                   : "The folder for the temporary pictures, " + TempFolder +
+                         ", takes no new file\n\n");
     return "";
   }
   return Converter;
