@@ -10,7 +10,7 @@
 #include "commands/install_run.h"
 #include "host/dir.h"
 #include "host/spawn.h"
-#include "report/stream_reporter.h"
+#include "driver/stream_reporter.h"
 
 struct StepRun {
   CarSet Set;
