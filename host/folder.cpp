@@ -118,6 +118,25 @@ int HostIsBesideName(const std::string &Name) {
   return Count > 0 && Next + 1 + Count == Name.size();
 }
 
+HostFolder::~HostFolder() {
+  HostCloseFolderHandle(Handle);
+}
+
+HostFolder::HostFolder(HostFolder &&Other) noexcept
+    : Handle(Other.Handle), Path(std::move(Other.Path)) {
+  Other.Handle = -1;
+}
+
+HostFolder &HostFolder::operator=(HostFolder &&Other) noexcept {
+  if (this != &Other) {
+    HostCloseFolderHandle(Handle);
+    Handle = Other.Handle;
+    Path = std::move(Other.Path);
+    Other.Handle = -1;
+  }
+  return *this;
+}
+
 HostError HostOpenFolder(const std::string &Path, HostFolder &Folder) {
   return HostOpenFolderNamed(Path, "cannot open the folder", Folder);
 }

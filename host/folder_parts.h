@@ -39,3 +39,5 @@ HostError HostNotWhatIsNeeded(HostPathKind Kind, const std::string &Shown, const
 HostError HostNotAFile();
 // A file larger than the Limit it was to be read within.
 HostError HostTooLarge(int64_t Limit);
+// Closes a folder's handle (-1 for none).
+void HostCloseFolderHandle(intptr_t Handle);

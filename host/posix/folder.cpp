@@ -200,23 +200,8 @@ std::string HostNextBesideName(const std::string &Name) {
   return HostBesideName(Name, static_cast<unsigned long>(getpid()), Made.fetch_add(1));
 }
 
-HostFolder::~HostFolder() {
+void HostCloseFolderHandle(intptr_t Handle) {
   if (Handle != -1) close(static_cast<int>(Handle));
-}
-
-HostFolder::HostFolder(HostFolder &&Other) noexcept
-    : Handle(Other.Handle), Path(std::move(Other.Path)) {
-  Other.Handle = -1;
-}
-
-HostFolder &HostFolder::operator=(HostFolder &&Other) noexcept {
-  if (this != &Other) {
-    if (Handle != -1) close(static_cast<int>(Handle));
-    Handle = Other.Handle;
-    Path = std::move(Other.Path);
-    Other.Handle = -1;
-  }
-  return *this;
 }
 
 HostError HostOpenFolderNamed(const std::string &Path, const char *What, HostFolder &Folder) {

@@ -349,23 +349,8 @@ std::string HostNextBesideName(const std::string &Name) {
   return HostBesideName(Name, GetCurrentProcessId(), Made.fetch_add(1));
 }
 
-HostFolder::~HostFolder() {
-  if (Handle != -1) CloseHandle(HandleOf(*this));
-}
-
-HostFolder::HostFolder(HostFolder &&Other) noexcept
-    : Handle(Other.Handle), Path(std::move(Other.Path)) {
-  Other.Handle = -1;
-}
-
-HostFolder &HostFolder::operator=(HostFolder &&Other) noexcept {
-  if (this != &Other) {
-    if (Handle != -1) CloseHandle(HandleOf(*this));
-    Handle = Other.Handle;
-    Path = std::move(Other.Path);
-    Other.Handle = -1;
-  }
-  return *this;
+void HostCloseFolderHandle(intptr_t Handle) {
+  if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));
 }
 
 HostError HostOpenFolderNamed(const std::string &Path, const char *What, HostFolder &Folder) {
