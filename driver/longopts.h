@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "commands/arguments.h"
-#include "commands/history.h"
-#include "commands/restore.h"
 #include "driver/look_commands.h"
+#include "driver/store_commands.h"
 #include "report/report.h"
 #include "studio/command.h"
 

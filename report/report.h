@@ -18,9 +18,9 @@ struct InstallOptions {
   uint8_t Quiet = 0;    // the command line's: no banner, no screen clearing, a line a file
 };
 
-// What became of one game file.
+// What became of one game file. FileUnchanged: patched, and it held those bytes already.
 // FileWritten: a file a look command made or replaced whole (a sheet, a car set, a palette).
-enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch, FileWritten };
+enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch, FileUnchanged, FileWritten };
 struct FileOutcome {
   std::string Shown; // the path as the messages build it
   FileOutcomeKind Kind = FileNotPatched;

@@ -3,9 +3,8 @@
 // in-process by the Save)
 //
 // Each reports its messages line by line through Report as they come and returns the exit
-// status the command line would give. The install and the dry run are the library's install
-// run, in this process; the restore runs velmora itself (StudioConfig::Program) as a child
-// process until the library has it as a function.
+// status the command line would give. The install, the dry run, the restore and the store's
+// record are the library's commands, in this process.
 #pragma once
 
 #include <functional>
@@ -28,14 +27,21 @@ struct StudioInstallRequest {
   InstallOptions Options;
 };
 
-// Stopped at the run's next safe point once Cancelled says 1.
+// Stopped at the run's next safe point once Cancelled says 1. The temporary pictures go
+// through a folder of the Studio's own under the system's temporary directory, open to the
+// user alone, made at the first install.
 int StudioInstall(const StudioInstallRequest &Request, const std::function<int()> &Cancelled,
                   const StudioEvents &Report);
-// Undoes the last run (Original 0) or puts back the files as before velmora (Original 1).
+// At the Studio's start: removes the folders of temporary pictures that killed Studios left.
+void StudioClearLeftPictureFolders();
+// At its end: removes its own (also done at the process's exit).
+void StudioRemovePictureFolder();
+// Undoes the last run (Original 0) or puts back the files as before velmora (Original 1), with
+// the command line's lines.
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);
-// The store's record of runs and what is installed: 0 with Why where this build keeps none
-// (the journal of runs is not part of it yet).
+// The store's record of runs and what is installed, as JSON built from the commands' records:
+// 0 with Why when the store cannot be read whole, or Game holds no GP2.EXE.
 int StudioHistory(const StudioConfig &Config, const std::string &Game, std::string &Json,
                   std::string &Why);
 int StudioStatus(const StudioConfig &Config, const std::string &Game, std::string &Json,
