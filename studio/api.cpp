@@ -102,7 +102,8 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
       {"/api/restore", 1},        {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
       {"/api/carset/indexes", 0}, {"/api/palette", 0},      {"/api/picture/export", 1},
       {"/api/picture/map", 1},    {"/api/game/jams", 0},    {"/api/game/jam", 0},
-      {"/api/install/draft", 1},  {"/api/paint", -1},
+      {"/api/install/draft", 1},  {"/api/paint", -1},      {"/api/carset/derive", 1},
+      {"/api/hello", 0},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
@@ -133,6 +134,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
     return A;
   }
   if (Path == "/api/library") return StudioLibrary(State);
+  if (Path == "/api/hello") return StudioHello(State);
   if (Path == "/api/carset") return StudioCarSet(State, Get("path"));
   if (Path == "/api/carset/picture")
     return StudioPicture(State, Get("path"), Get("index"), Get("fix"));
@@ -159,6 +161,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/carset/save") return StudioSave(State, Body);
   if (Path == "/api/install") return StudioStartInstall(State, Body);
   if (Path == "/api/install/draft") return StudioInstallDraft(State, Body);
+  if (Path == "/api/carset/derive") return StudioDerive(State, Body);
   return StudioStartRestore(State, Body);
 }
 
@@ -175,7 +178,9 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
   const int ByUrl = InUrl != Query.end() && SameSecret(InUrl->second, State.Token);
   const int ByBearer = SameSecret(Bearer, State.Token);
   const int ByCookie = SameSecret(Cookie, State.Token);
-  if (!ByUrl && !ByBearer && !ByCookie) return Forbidden("the token is missing or wrong");
+  if (!ByUrl && !ByBearer && !ByCookie)
+    return Path.rfind("/api/", 0) == 0 ? Forbidden("the token is missing or wrong")
+                                       : StudioStalePage();
 
   const int Post = Request.Method == "POST";
   if (Post) {

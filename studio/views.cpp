@@ -6,12 +6,16 @@
 
 #include "artwork/convert.h"
 #include "carset/layout.h"
+#include "carset/names.h"
+#include "carset/toml.h"
+#include "commands/info.h"
 #include "commands/look.h"
 #include "converter/jam_file.h"
 #include "converter/jam_to_bmp.h"
 #include "host/bytes.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/hash.h"
 #include "host/path.h"
 #include "host/resolve.h"
 #include "picture/bmp.h"
@@ -132,6 +136,59 @@ void ListJams(const std::string &Folder, const std::string &Relative, int Level,
   }
 }
 
+// A whole number of Value within From to To.
+int InRange(const StudioJson &Value, int64_t From, int64_t To, int64_t &Number) {
+  if (!Value.is_number_integer()) return 0;
+  Number = Value.get<int64_t>();
+  return Number >= From && Number <= To;
+}
+
+// One edit put into the car set's values where it is a number or a list of numbers the field
+// can hold; anything else (names, values the checks refuse) leaves the value as it was.
+void PutEdit(LookCarSet &Set, const std::string &Key, const StudioJson &Value) {
+  int64_t Number = 0;
+  if (Key == "CarSet.DriverZero") {
+    if (InRange(Value, 0, 255, Number)) Set.DriverZero = static_cast<uint8_t>(Number);
+    return;
+  }
+  if (Key.rfind("Settings.", 0) == 0) {
+    for (int n = 0; Set.Directory.HasGameSettings && n < GameSettingCount; ++n)
+      if (Key.substr(9) == GameSettingKey(n) && InRange(Value, -32768, 32767, Number))
+        PutU16(Set.Settings.data() + 2 * n, static_cast<uint16_t>(Number));
+    return;
+  }
+  const size_t Open = Key.find('['), Close = Key.find("].");
+  if (Open == std::string::npos || Close == std::string::npos || Close <= Open + 1 ||
+      Key.find_first_not_of("0123456789", Open + 1) != Close)
+    return;
+  const std::string Record = Key.substr(0, Open), Field = Key.substr(Close + 2);
+  if (Close - Open > 4) return;
+  const int Slot = std::stoi(Key.substr(Open + 1, Close - Open - 1));
+  const auto Put = [&](const TomlField *Fields, size_t Count) {
+    for (size_t k = 0; k < Count; ++k) {
+      const TomlField &F = Fields[k];
+      if (Field != F.Key || Slot >= DataSections[F.Section].Entries) continue;
+      const int Size = static_cast<int>(DataSections[F.Section].EntrySize);
+      uint8_t *Entry = Set.Sections.data() + (DataEntry(Set.Sections.data(), F.Section, Slot) -
+                                              Set.Sections.data());
+      if (F.Kind == TomlNumber && InRange(Value, 0, Size == 2 ? 65535 : 255, Number)) {
+        if (Size == 2)
+          PutU16(Entry, static_cast<uint16_t>(Number));
+        else
+          Entry[0] = static_cast<uint8_t>(Number);
+      }
+      if (F.Kind == TomlIndexes && Value.is_array() && Value.size() == static_cast<size_t>(Size)) {
+        for (const StudioJson &Item : Value)
+          if (!InRange(Item, 0, 255, Number)) return;
+        for (int i = 0; i < Size; ++i)
+          Entry[i] = static_cast<uint8_t>(Value[static_cast<size_t>(i)].get<int>());
+      }
+    }
+  };
+  if (Record == "Teams") Put(TeamFields, std::size(TeamFields));
+  if (Record == "Drivers") Put(DriverFields, std::size(DriverFields));
+}
+
 int GameFolder(StudioState &State, const std::string &GamePath, std::string &Game,
                StudioAnswer &Refusal) {
   std::string Why;
@@ -195,7 +252,11 @@ StudioAnswer StudioIndexes(StudioState &State, const std::string &Path, const st
     for (int r = Rows - 1; r >= 0; --r)
       Append(Answer, Bmp.data() + BmpPixelsAt + static_cast<size_t>(r) * BitmapWidth, BitmapWidth);
   }
-  return Octets(std::move(Answer));
+  StudioAnswer A = Octets(std::move(Answer));
+  // What the page keeps a draft under: this file's content, so that a draft is offered back
+  // only for the car set it was made on.
+  A.Headers.push_back({"X-Car-Set-Hash", HostHash128(Set.Bytes.data(), Set.Bytes.size())});
+  return A;
 }
 
 StudioAnswer StudioPaletteFile(const std::string &Format) {
@@ -278,4 +339,39 @@ StudioAnswer StudioGameJam(StudioState &State, const std::string &GamePath,
                            {"height", Read.Height},
                            {"textures", Textures},
                            {"pixels", StudioBase64(std::string(Pixels.begin(), Pixels.end()))}});
+}
+
+StudioAnswer StudioDerive(StudioState &State, const StudioJson &Request) {
+  if (!Request.contains("path") || !Request["path"].is_string())
+    return StudioError(400, "\"path\" must name a car set");
+  if (Request.contains("edits") && !Request["edits"].is_object())
+    return StudioError(400, "\"edits\" must be an object of field keys and values");
+  LookCarSet Set;
+  std::string Resolved;
+  StudioAnswer Refusal;
+  if (!StudioOpenCarSet(State, Request["path"].get<std::string>(), Set, Resolved, Refusal))
+    return Refusal;
+  if (Request.contains("edits"))
+    for (auto It = Request["edits"].begin(); It != Request["edits"].end(); ++It)
+      PutEdit(Set, It.key(), It.value());
+  const StudioJson Info = CarSetInfo(Set);
+  StudioJson Answer = StudioJson::object();
+  for (const char *Key : {"driver_zero", "teams", "drivers", "settings"})
+    if (Info.contains(Key)) Answer[Key] = Info[Key];
+  return StudioJsonAnswer(Answer);
+}
+
+StudioAnswer StudioHello(StudioState &State) {
+  return StudioJsonAnswer({{"studio", "VELMORA Studio"}, {"port", State.Port}});
+}
+
+StudioAnswer StudioStalePage() {
+  StudioAnswer A;
+  A.Status = 403;
+  A.ContentType = "text/html; charset=utf-8";
+  A.Body = "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>VELMORA "
+           "Studio</title></head><body><main><h1>VELMORA Studio</h1><p>This page is from an "
+           "earlier start of VELMORA Studio, or its address has no token: open the address "
+           "that VELMORA Studio prints when it starts.</p></main></body></html>\n";
+  return A;
 }

@@ -42,6 +42,14 @@ StudioAnswer StudioPaintStart(StudioState &State, const std::string &Index, cons
                               const std::string &Indexes);
 StudioAnswer StudioPaintState(StudioState &State, const std::string &Id);
 
+// POST /api/carset/derive {path, edits}: what the game gets from the car set with the edits that
+// are numbers the fields can hold: --info --json's driver_zero, teams, drivers and settings.
+StudioAnswer StudioDerive(StudioState &State, const StudioJson &Request);
+// GET /api/hello: a small answer by which the page knows that this Studio still runs.
+StudioAnswer StudioHello(StudioState &State);
+// The page for a browser whose address or cookie holds no token of this start.
+StudioAnswer StudioStalePage();
+
 // An indexed PNG (colour type 3, the game palette) and an 8-bit BMP of Width x Rows palette
 // indexes given top row first.
 std::vector<uint8_t> StudioIndexedPng(const uint8_t *Indexes, int Width, int Rows);
