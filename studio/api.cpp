@@ -102,7 +102,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
       {"/api/restore", 1},        {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
       {"/api/carset/indexes", 0}, {"/api/palette", 0},      {"/api/picture/export", 1},
       {"/api/picture/map", 1},    {"/api/game/jams", 0},    {"/api/game/jam", 0},
-      {"/api/install/draft", 1},  {"/api/paint", -1},      {"/api/carset/derive", 1},
+      {"/api/install/draft", 1},  {"/api/paint", -1},       {"/api/carset/derive", 1},
       {"/api/hello", 0},
   };
   int Known = -1;

@@ -169,8 +169,8 @@ void PutEdit(LookCarSet &Set, const std::string &Key, const StudioJson &Value) {
       const TomlField &F = Fields[k];
       if (Field != F.Key || Slot >= DataSections[F.Section].Entries) continue;
       const int Size = static_cast<int>(DataSections[F.Section].EntrySize);
-      uint8_t *Entry = Set.Sections.data() + (DataEntry(Set.Sections.data(), F.Section, Slot) -
-                                              Set.Sections.data());
+      uint8_t *Entry = Set.Sections.data() +
+                       (DataEntry(Set.Sections.data(), F.Section, Slot) - Set.Sections.data());
       if (F.Kind == TomlNumber && InRange(Value, 0, Size == 2 ? 65535 : 255, Number)) {
         if (Size == 2)
           PutU16(Entry, static_cast<uint16_t>(Number));

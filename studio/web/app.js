@@ -1,6 +1,6 @@
 // VELMORA Studio's page: the application shell (library, views, actions, activity), the car set
 // opened and saved, and the keyboard. It uses the JSON API of the server that serves it only.
-import { state, $, el, api, post, query, say, ask, rove, shownFile, watchStudio, onStopped, Refused } from './core.js';
+import { state, $, el, api, post, query, say, ask, rove, shownFile, watchStudio, onStopped, Refused, keepFocus } from './core.js';
 import { hasDraft, keptDraft, forgetDraft, startDraft, onDraftChange, draftPictures, undo, redo } from './draft.js';
 import { renderPictures, updatePictures, loadPictures } from './pictures.js';
 import { renderTeams, renderDrivers, renderSettings, updateTables } from './tables.js';
@@ -83,6 +83,10 @@ export async function loadLibrary() {
 }
 
 function renderLibrary() {
+  keepFocus($('library'), drawLibrary);
+}
+
+function drawLibrary() {
   const body = state.library;
   if (!body) return;
   const sets = body.car_sets.map((set, k) => {
@@ -223,12 +227,10 @@ export async function saveAs(target = null) {
   const choice = await ask({
     title: 'Save as a new car set',
     text: `The edits of ${shownFile(state.path)} are written into a new car set; ${shownFile(state.path)} stays as it is.`,
-    choices: [{ label: 'Save', value: 'go' }, { label: 'Cancel', value: 'cancel' }],
+    choices: [{ label: 'Save', value: 'go', act: (finish) => attempt(false, finish) }, { label: 'Cancel', value: 'cancel' }],
     safe: 'cancel',
     body,
     bind: (finish) => {
-      const go = $('ask-buttons');
-      go.addEventListener('click', (e) => { if (e.target.textContent === 'Save') { e.stopImmediatePropagation(); attempt(false, finish); } }, { capture: true });
       input.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); attempt(false, finish); } });
       replace.querySelector('button').addEventListener('click', () => attempt(true, finish));
     },

@@ -103,9 +103,9 @@ export function watchStudio() {
   const beat = async () => {
     if (state.stopped) return;
     try { await api('/api/hello'); } catch { return; }
-    setTimeout(beat, 1000);
+    setTimeout(beat, 500);
   };
-  setTimeout(beat, 1000);
+  setTimeout(beat, 500);
 }
 
 // ---- base64 and bytes -----------------------------------------------------------------------
@@ -156,7 +156,8 @@ export function ask({ title, text, choices, safe, body = null, bind = null }) {
     };
     for (const choice of choices) {
       const button = el('button', { type: 'button', className: choice.value === safe ? 'safe' : '' }, choice.label);
-      button.addEventListener('click', () => finish(choice.value));
+      // A choice that acts first (a save that may ask again) finishes the question itself.
+      button.addEventListener('click', () => (choice.act ? choice.act(finish) : finish(choice.value)));
       buttons.append(button);
     }
     dialog.oncancel = (e) => { e.preventDefault(); finish(safe); };
