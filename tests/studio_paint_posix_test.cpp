@@ -15,6 +15,7 @@
 #include "studio/views.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
+#include "support/studio_scene.h"
 
 using Json = nlohmann::json;
 
@@ -23,18 +24,11 @@ void WriteText(const std::string &Path, const std::string &Text) {
   WriteWholeFile(Path, std::vector<uint8_t>(Text.begin(), Text.end()));
 }
 
-struct PaintScene {
-  ScratchDir Dir;
-  StudioState State;
+struct PaintScene : StudioHandlerScene {
   std::string Opener;
   PaintScene() {
     std::filesystem::create_directory(FsPath(Dir / "GP2"));
     BuildInstallation(Dir / "GP2", InstallRecipe{});
-    StudioConfig Config;
-    Config.Folders = {Dir.Path};
-    std::string Error;
-    if (!StudioPrepare(Config, State, Error)) throw std::runtime_error(Error);
-    State.Port = 1;
     // The stand-in paints what NEXT holds into the file it is given, as a program saves: anew.
     Opener = Dir / "opener";
     WriteText(Opener, std::string("#!/bin/sh\necho \"$1\" > '") + (Dir / "GIVEN") +
@@ -44,16 +38,6 @@ struct PaintScene {
     setenv("VELMORA_STUDIO_OPENER", Opener.c_str(), 1);
   }
   ~PaintScene() { unsetenv("VELMORA_STUDIO_OPENER"); }
-  StudioAnswer Ask(const std::string &Method, const std::string &Target,
-                   const std::string &Body = "") {
-    StudioRequest R;
-    R.Method = Method;
-    R.Target = Target;
-    R.Host = "127.0.0.1:1";
-    R.Authorization = "Bearer " + State.Token;
-    R.Body = Body;
-    return StudioHandle(State, R);
-  }
   // The paint's state once its version reaches Version (or after some seconds).
   Json WaitFor(int Id, int Version) {
     Json Last;

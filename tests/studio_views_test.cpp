@@ -19,38 +19,20 @@
 #include "support/install_fixture.h"
 #include "support/look.h"
 #include "support/run.h"
+#include "support/studio_scene.h"
 
 using Json = nlohmann::json;
 
 namespace {
-// A Studio's state on a folder with a car set and an installation, asked without sockets.
-struct ViewScene {
-  ScratchDir Dir;
+// A folder with a car set and an installation.
+struct ViewScene : StudioHandlerScene {
   std::string CarSet, Game;
-  StudioState State;
   ViewScene() {
     CarSet = Dir / "SET.GP2";
     WriteWholeFile(CarSet, BuildCarSet(NamedRecipe(33, 160)));
     Game = Dir / "GP2";
     std::filesystem::create_directory(FsPath(Game));
     BuildInstallation(Game, InstallRecipe{});
-    StudioConfig Config;
-    Config.Folders = {Dir.Path};
-    Config.Program = VELMORA_BIN;
-    std::string Error;
-    if (!StudioPrepare(Config, State, Error)) throw std::runtime_error(Error);
-    State.Port = 1;
-  }
-  ~ViewScene() { StudioFinishJobs(State); }
-  StudioAnswer Ask(const std::string &Method, const std::string &Target,
-                   const std::string &Body = "") {
-    StudioRequest R;
-    R.Method = Method;
-    R.Target = Target;
-    R.Host = "127.0.0.1:1";
-    R.Authorization = "Bearer " + State.Token;
-    R.Body = Body;
-    return StudioHandle(State, R);
   }
   Json AskJson(const std::string &Method, const std::string &Target, const Json &Body = nullptr) {
     return Json::parse(Ask(Method, Target, Body.is_null() ? "" : Body.dump()).Body, nullptr, false);

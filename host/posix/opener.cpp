@@ -13,8 +13,8 @@ int HostOpenWith(const std::string &Path, const std::string &Program) {
   std::string Name = Program.empty() ? std::string("xdg-open") : Program;
   std::string Argument = Path;
   char *Argv[] = {Name.data(), Argument.data(), nullptr};
-  // Two forks, as for the browser: the program belongs to no one here, neither lingers as a
-  // child nor gets this program's interrupts.
+  // Two forks: the program (and a browser xdg-open may start in its place) belongs to no one
+  // here, so it neither lingers as a child nor gets this program's interrupts.
   const pid_t Child = fork();
   if (Child < 0) return 0;
   if (Child == 0) {

@@ -211,6 +211,17 @@ def open_set(name):
     option.click()
 
 
+def save_as(target):
+    """Save as… with the path typed over the one offered; the path's field."""
+    the("button", "Save as…").click()
+    dialog()
+    path = the("textbox", "The new car set’s file")
+    path.clear()
+    path.send_keys(target)
+    the("button", "Save").click()
+    return path
+
+
 def dialog():
     wait.until(lambda b: role("dialog"))
     return the("dialog")
@@ -349,26 +360,21 @@ try:
     collect_console(allowed=[r"/api/picture/map.* 422"])
 
     # ---- the replace question, bound to its path; a save into the game refused ----
-    the("button", "Save as…").click()
-    dialog()
-    path = the("textbox", "The new car set’s file")
-    path.send_keys(Keys.CONTROL, "a")
-    path.send_keys(os.path.join(TRY, "IN-GAME.GP2"))
-    the("button", "Save").click()
+    path = save_as(os.path.join(TRY, "IN-GAME.GP2"))
     wait.until(lambda b: path.get_attribute("aria-invalid") == "true")
     why = browser.find_element(By.ID, path.get_attribute("aria-describedby")).text
     assert "GP2 installation" in why, why
     assert not os.path.exists(os.path.join(TRY, "IN-GAME.GP2"))
     screenshot("save-into-game-refused")
     other_before, third_before = read(OTHER), read(THIRD)
-    path.send_keys(Keys.CONTROL, "a")
+    path.clear()
     path.send_keys(OTHER)
     the("button", "Save").click()
     wait.until(lambda b: role("button", "Replace it"))
     assert f"{OTHER} exists. Replace it?" in the("dialog").text
     screenshot("replace-question")
     check_accessibility("the save's question")
-    path.send_keys(Keys.CONTROL, "a")
+    path.clear()
     path.send_keys(THIRD)
     wait.until(lambda b: not role("button", "Replace it"))
     assert read(OTHER) == other_before and read(THIRD) == third_before
@@ -391,12 +397,7 @@ try:
     painted = read(os.path.join(SCRATCH, "given")).decode()
     assert not painted.startswith(WORK) and not painted.startswith(OUT), f"painted in {painted}"
     screenshot("painted")
-    the("button", "Save as…").click()
-    dialog()
-    path = the("textbox", "The new car set’s file")
-    path.send_keys(Keys.CONTROL, "a")
-    path.send_keys(os.path.join(WORK, "PAINTED.GP2"))
-    the("button", "Save").click()
+    save_as(os.path.join(WORK, "PAINTED.GP2"))
     said(r"Saved as .*PAINTED\.GP2")
     assert bmp_rows(os.path.join(extract(os.path.join(WORK, "PAINTED.GP2"), "painted"), "WILLIAMS.BMP"))[1] == PAINTED_INDEXES
 
@@ -407,7 +408,7 @@ try:
         check_accessibility(view)
     tab("Teams")
     power = the("textbox", lambda n: n.startswith("Team 1 ") and n.endswith("Race power"))
-    power.send_keys(Keys.CONTROL, "a")
+    power.clear()
     power.send_keys("33500", Keys.TAB)
     wait.until(lambda b: browser.find_element(By.ID, "gets-Teams-0--RPower").text == "the game gets 781")
 
