@@ -4,7 +4,7 @@ import { state, $, el, api, post, query, say, ask, rove, shownFile, watchStudio,
 import { hasDraft, keptDraft, forgetDraft, startDraft, onDraftChange, draftPictures, undo, redo } from './draft.js';
 import { renderPictures, updatePictures, loadPictures } from './pictures.js';
 import { renderTeams, renderDrivers, renderSettings, updateTables } from './tables.js';
-import { renderInstall, updateInstall, askInstall, stopJobs } from './install.js';
+import { renderInstall, updateInstall, askInstall, stopJobs, forgetRuns } from './install.js';
 import { renderJams } from './jams.js';
 
 const views = {
@@ -149,6 +149,7 @@ export async function openCarSet(path, { quiet = false } = {}) {
     return false;
   }
   Object.assign(state, { set: answer.body, path, hash: null, indexes: {}, fixed: {}, derived: null, picture: 0 });
+  forgetRuns();
   state.saveTarget = path.replace(/(\.[^./\\]*)?$/, '-EDITED$1');
   startDraft();
   renderLibrary();

@@ -3,6 +3,7 @@
 // original, each asked first, and the history as a table with "undo to here".
 import { state, $, el, api, post, query, say, ask, shownFile, keepFocus } from './core.js';
 import { hasDraft, draftPictures } from './draft.js';
+import { draw, shownIndexes } from './pictures.js';
 
 const optionNames = [
   ['no_data', 'Leave the team and driver data out', '-D'], ['no_cars', 'Leave the cars out', '-C'],
@@ -12,6 +13,7 @@ const optionNames = [
 const options = {};
 const running = new Map(); // job id -> {source, line}
 let lastChanges = [];
+let lastPictures = []; // the pictures the last dry run would write, by index
 
 function gameName() { return state.game || 'no installation'; }
 
@@ -24,6 +26,7 @@ function follow(id, what) {
     const source = new EventSource(`/api/jobs/${id}/events`);
     running.set(id, { source, line, resolve });
     const changes = [];
+    const pictures = [];
     source.addEventListener('line', (e) => {
       const event = JSON.parse(e.data);
       const m = /^ {2}(.+?): (.*) -> (.*)$/.exec(event.text);
@@ -33,6 +36,9 @@ function follow(id, what) {
     source.addEventListener('file', (e) => {
       const event = JSON.parse(e.data);
       say(`${event.file}: ${event.outcome}`, 'job');
+      const jam = /([^\\/]+)\.jam$/i.exec(event.file);
+      const picture = jam && state.set && state.set.pictures.find((p) => p.name === jam[1].toUpperCase());
+      if (event.outcome === 'would patch' && picture) pictures.push(picture.index);
     });
     source.addEventListener('done', (e) => {
       source.close();
@@ -41,6 +47,7 @@ function follow(id, what) {
       line.textContent = `${what}: ${done.verdict}`;
       line.className = done.ok ? 'ok' : 'bad';
       lastChanges = changes;
+      lastPictures = pictures;
       resolve(done);
     });
     source.onerror = () => {
@@ -49,6 +56,12 @@ function follow(id, what) {
       setTimeout(() => { if (running.has(id)) api('/api/hello').catch(() => {}); }, 200);
     };
   });
+}
+
+// What the last dry run found belongs to the car set it ran on.
+export function forgetRuns() {
+  lastChanges = [];
+  lastPictures = [];
 }
 
 // Nothing stays "Working" once the Studio has stopped.
@@ -85,6 +98,7 @@ export async function dryRun() {
   if (!state.set || !state.game) return;
   const [route, request] = installRequest(true);
   lastChanges = [];
+  lastPictures = [];
   await start(route, request, `Dry run of ${shownFile(state.path)}${withDraft()} on ${gameName()}`);
 }
 
@@ -211,6 +225,16 @@ function drawInstall(panel) {
   const changes = lastChanges.length ? el('table', { id: 'changes', 'aria-label': 'What the dry run would change' },
     el('thead', {}, el('tr', {}, ...['What', 'Installed', 'From the car set'].map((h) => el('th', { scope: 'col' }, h)))),
     el('tbody', {}, ...lastChanges.map((row) => el('tr', {}, ...row.map((c) => el('td', {}, c)))))) : null;
+  const pairs = lastPictures.length && state.set ? el('section', { 'aria-labelledby': 'pairs-title' },
+    el('h3', { id: 'pairs-title' }, 'Each picture the run would write: as installed, then from the car set'),
+    el('div', { className: 'pairs' }, ...lastPictures.map((index) => {
+      const picture = state.set.pictures[index];
+      const now = el('canvas', { role: 'img', 'aria-label': `${picture.name} from the car set` });
+      if (shownIndexes(index)) draw(now, shownIndexes(index), 256, picture.rows);
+      const old = el('img', { alt: `${picture.name} as installed`, src: `/api/game/picture?${query({ game: state.game, index })}` });
+      old.addEventListener('error', () => old.replaceWith(el('p', { className: 'muted' }, `${picture.name}: the installed JAM could not be read`)));
+      return el('figure', {}, old, now, el('figcaption', {}, picture.name));
+    }))) : null;
   const box = el('div', { id: 'status-box' }, el('p', { className: 'muted' }, 'Reading the installation…'));
   panel.replaceChildren(
     el('div', { className: 'row' }, el('label', { htmlFor: 'install-game' }, 'Installation '), select),
@@ -222,7 +246,7 @@ function drawInstall(panel) {
       el('button', { type: 'button', id: 'restore', disabled: !state.game, onclick: () => askRestore(false) }, 'Undo the last run…'),
       el('button', { type: 'button', id: 'restore-original', disabled: !state.game, onclick: () => askRestore(true) }, 'Restore the original…'),
       el('button', { type: 'button', id: 'capture', disabled: !state.game, onclick: captureAsCarSet }, 'Save as a car set…')),
-    ...(changes ? [changes] : []), el('h3', {}, 'The installation'), box);
+    ...(changes ? [changes] : []), ...(pairs ? [pairs] : []), el('h3', {}, 'The installation'), box);
   statusAndHistory(box);
 }
 

@@ -220,6 +220,7 @@ function readout(canvas, index, out) {
 function detail() {
   const index = state.picture;
   const picture = state.set.pictures[index];
+  if (!shownIndexes(index)) return el('p', { id: 'picture-detail', className: 'muted' }, 'Reading the pictures…');
   const replaced = state.draft.pictures[index];
   const rows = picture.rows;
   const big = el('canvas', { id: 'picture-big', tabIndex: 0, role: 'img', className: 'big',

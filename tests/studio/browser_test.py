@@ -359,6 +359,18 @@ try:
     said(r"WILLIAMS replaced by picked\.png: taken exactly")
     collect_console(allowed=[r"/api/picture/map.* 422"])
 
+    # ---- the dry run of the draft: each picture as installed beside the car set's ----
+    tab("Install and history")
+    the("button", "Dry run").click()
+    said(r"Dry run of SAMPLE\.GP2 with your unsaved edits on .*TRY: The run would patch everything asked for\.")
+    wait.until(lambda b: len(role("img", lambda n: n.endswith(" as installed"))) == 19)
+    wait.until(lambda b: b.execute_script(
+        "return [...document.querySelectorAll('img')].filter(i => i.alt.endsWith(' as installed'))"
+        ".every(i => i.complete && i.naturalWidth == 256)"))
+    assert len(role("img", lambda n: n.endswith(" from the car set"))) == 19
+    screenshot("dry-run")
+    same_tree(TRY, reference, "after the dry run")
+
     # ---- the replace question, bound to its path; a save into the game refused ----
     path = save_as(os.path.join(TRY, "IN-GAME.GP2"))
     wait.until(lambda b: path.get_attribute("aria-invalid") == "true")
