@@ -169,6 +169,36 @@ TEST(StudioViews, ExportsInTheGamePaletteReadBackIndexForIndex) {
   }
 }
 
+TEST(StudioViews, APictureGivenIsMappedWithTheDitherAskedFor) {
+  ViewScene S;
+  // A truecolour gradient no palette colour matches: dithered only when asked.
+  std::vector<uint8_t> Bmp(54 + 256 * 164 * 3);
+  FillBitmapHeaders(Bmp.data(), Bmp.data() + 14, 256, 164);
+  // 24 bits a pixel, no colour table: the pixels right after the headers.
+  Bmp[14 + BmiBitCountAt] = 24;
+  std::fill_n(Bmp.begin() + 14 + BmiClrUsedAt, 8, uint8_t{0});
+  Bmp[BmpOffBitsAt] = 54;
+  Bmp[BmpOffBitsAt + 1] = 0;
+  for (size_t k = 0; k < 256 * 164; ++k) {
+    Bmp[54 + 3 * k] = static_cast<uint8_t>(k % 256);
+    Bmp[54 + 3 * k + 1] = static_cast<uint8_t>(k / 256);
+    Bmp[54 + 3 * k + 2] = 77;
+  }
+  const std::string File(Bmp.begin(), Bmp.end());
+  for (const int Dither : {0, 1}) {
+    SCOPED_TRACE(Dither);
+    const Json Mapped = Json::parse(
+        S.Ask("POST", "/api/picture/map?index=3&dither=" + std::to_string(Dither), File).Body);
+    ASSERT_TRUE(Mapped.contains("indexes")) << Mapped.dump();
+    EXPECT_EQ(Mapped["dithered"], Dither == 1);
+    EXPECT_GT(Mapped["changed_pixels"], 0);
+  }
+  const Json Refused = Json::parse(S.Ask("POST", "/api/picture/map?index=14", File).Body);
+  EXPECT_NE(Refused["error"].get<std::string>().find("256 x 180"), std::string::npos)
+      << Refused.dump();
+  EXPECT_EQ(S.Ask("POST", "/api/picture/map?index=19", File).Status, 400);
+}
+
 TEST(StudioViews, ThePaletteInEachFormatAndNoOther) {
   ViewScene S;
   EXPECT_EQ(S.Ask("GET", "/api/palette?format=rgb").Body.size(), 768u);
