@@ -80,6 +80,14 @@ export async function loadLibrary() {
   state.library = body;
   if (!state.game && body.installations.length) state.game = body.installations[0].path;
   renderLibrary();
+  // What each installation holds, told as its status says it.
+  for (const game of body.installations) {
+    api(`/api/status?${query({ game: game.path })}`).then(({ ok, body: status }) => {
+      if (!ok) return;
+      state.holds[game.path] = status.installed ? `holds ${shownFile(status.installed.car_set)} (run ${status.installed.number})` : 'as before velmora';
+      renderLibrary();
+    }).catch(() => {});
+  }
 }
 
 function renderLibrary() {
@@ -92,15 +100,19 @@ function drawLibrary() {
   const sets = body.car_sets.map((set, k) => {
     const facts = [`version ${set.form}`, set.tyres ? 'with tyres' : 'no tyres', set.game_settings ? 'with settings' : 'no settings'];
     if (set.damage) facts.push(set.damage);
+    const thumb = el('img', { alt: '', className: 'thumb', src: `/api/carset/picture?${query({ path: set.path, index: 0, fix: 0 })}` });
+    thumb.addEventListener('error', () => thumb.remove());
     const item = el('li', { role: 'option', id: `set-${k}`, 'aria-selected': set.path === state.path ? 'true' : 'false', title: set.path },
-      el('span', { className: 'name' }, set.name), el('small', {}, facts.join(', ')));
+      thumb, el('span', { className: 'name' }, set.name), el('small', {}, facts.join(', ')));
     item.dataset.path = set.path;
     return item;
   });
   listbox($('car-sets'), sets, state.path, (path) => openCarSet(path));
   const games = body.installations.map((game, k) => {
+    const holds = state.holds[game.path];
     const item = el('li', { role: 'option', id: `game-${k}`, 'aria-selected': game.path === state.game ? 'true' : 'false', title: game.path },
-      el('span', { className: 'name' }, shownFile(game.path) || game.path), el('small', {}, `GP2.EXE ${game.version}; ${game.path}`));
+      el('span', { className: 'name' }, shownFile(game.path) || game.path),
+      el('small', {}, `GP2.EXE ${game.version}; ${holds ? `${holds}; ` : ''}${game.path}`));
     item.dataset.path = game.path;
     return item;
   });

@@ -13,7 +13,8 @@ export const state = {
   derived: null,        // what the game gets, for the car set with the draft
   undo: [],
   redo: [],
-  jobs: [],             // {id, kind, what, done, verdict, ok}
+  jobs: new Map(),      // job id -> {source, line, resolve}: the runs under way
+  holds: {},            // installation path -> what its status says it holds
   game: null,           // the installation chosen
   view: 'pictures',
   picture: 0,           // the picture shown large

@@ -4,6 +4,7 @@
 import { state, $, el, api, post, query, say, ask, shownFile, keepFocus } from './core.js';
 import { hasDraft, draftPictures } from './draft.js';
 import { draw, shownIndexes } from './pictures.js';
+import { loadLibrary } from './app.js';
 
 const optionNames = [
   ['no_data', 'Leave the team and driver data out', '-D'], ['no_cars', 'Leave the cars out', '-C'],
@@ -11,7 +12,7 @@ const optionNames = [
   ['no_settings', 'Leave the game settings out', '-G'], ['fix_greens', 'Fix the greens', '-F'],
 ];
 const options = {};
-const running = new Map(); // job id -> {source, line}
+const running = state.jobs;
 let lastChanges = [];
 let lastPictures = []; // the pictures the last dry run would write, by index
 
@@ -85,6 +86,8 @@ async function start(route, request, what) {
   }
   const done = await follow(answer.body.job, what);
   renderInstall($('view-install'));
+  // What the installation holds now, in the library too.
+  if (!request.dry_run) loadLibrary().catch(() => {});
   return done;
 }
 
