@@ -28,11 +28,14 @@ export function draw(canvas, indexes, w, rows) {
 }
 
 // The indexes shown for picture Index: the draft's, else the car set's (green-fixed when asked).
+// The indexes of each replaced picture decoded once, beside the draft (which keeps text only,
+// as the browser's storage takes it).
+const decoded = new WeakMap();
 export function shownIndexes(index) {
   const replaced = state.draft.pictures[index];
   if (replaced) {
-    if (!replaced.bytes) replaced.bytes = fromBase64(replaced.indexes);
-    return replaced.bytes;
+    if (!decoded.has(replaced)) decoded.set(replaced, fromBase64(replaced.indexes));
+    return decoded.get(replaced);
   }
   return (state.greenFix ? state.fixed : state.indexes)[index];
 }
