@@ -201,7 +201,7 @@ function readout(canvas, index, out) {
   const tell = () => {
     const indexes = shownIndexes(index);
     const value = indexes[cursor.y * width + cursor.x];
-    out.textContent = `x ${cursor.x}, y ${cursor.y}: palette index ${value}, colour ${rgbOf(value)}`;
+    out.textContent = `x ${cursor.x}, y ${cursor.y}: palette index ${value}, colour ${rgbOf(value)}${index === 14 ? helmetOf(cursor.x, cursor.y) : ''}`;
   };
   canvas.addEventListener('mousemove', (e) => {
     const box = canvas.getBoundingClientRect();
@@ -240,8 +240,10 @@ function detail() {
   zoom.value = String(state.zoom);
   zoom.addEventListener('change', () => {
     state.zoom = Number(zoom.value);
-    big.style.width = `${width * state.zoom}px`;
-    big.style.height = `${rows * state.zoom}px`;
+    for (const layer of [big, ...big.parentNode.querySelectorAll('canvas.labels')]) {
+      layer.style.width = `${width * state.zoom}px`;
+      layer.style.height = `${rows * state.zoom}px`;
+    }
     big.setAttribute('aria-label', `${caption(picture)} at ${state.zoom}×; the arrow keys move the pixel readout`);
   });
   const file = el('input', { type: 'file', id: 'replace-file', accept: '.png,.bmp,image/png,image/bmp', className: 'file' });
@@ -260,9 +262,10 @@ function detail() {
   const parts = [el('h2', { id: 'picture-title' }, caption(picture)), tools, refusal];
   if (replaced) parts.push(el('p', { className: 'report' }, `Replaced: ${replaced.report}`));
   if (paints[index]) parts.push(el('p', { className: 'muted' }, `Out in your paint program; ${paints[index].version} save(s) taken back so far.`));
-  parts.push(el('div', { className: 'bigwrap' }, big), out);
+  const wrap = el('div', { className: 'bigwrap' }, big);
+  parts.push(wrap, out);
   if (replaced && state.indexes[index]) parts.push(changedPixels(index, rows));
-  if (index === 14) parts.push(helmets());
+  if (index === 14) parts.push(helmets(big, wrap));
   return el('section', { id: 'picture-detail', 'aria-labelledby': 'picture-title' }, ...parts);
 }
 
@@ -284,11 +287,60 @@ function changedPixels(index, rows) {
   return el('figure', {}, canvas, el('figcaption', {}, `The pixels that differ from the car set’s picture (${count}), in red`));
 }
 
-function helmets() {
-  const names = state.set.drivers.map((d) => `${d.slot + 1}: ${nameText(d.name)}${d.team ? ` (${d.team})` : ''}`);
+// Where each helmet lies: the textures of the installation's HELMETS1.JAM, in the drivers' order.
+let helmetPlaces = null; // {game, textures}
+async function loadHelmetPlaces() {
+  if (!state.game || (helmetPlaces && helmetPlaces.game === state.game)) return;
+  const game = state.game;
+  helmetPlaces = { game, textures: null };
+  try {
+    const list = await api(`/api/game/jams?${query({ game })}`);
+    const found = list.ok && list.body.jams.find((j) => /(^|\/)HELMETS1\.JAM$/i.test(j.name));
+    if (!found) return;
+    const jam = await api(`/api/game/jam?${query({ game, name: found.name })}`);
+    if (jam.ok) helmetPlaces.textures = jam.body.textures;
+  } catch { return; }
+  if (state.picture === 14 && state.view === 'pictures') renderPictures($('view-pictures'));
+}
+
+function helmetOf(x, y) {
+  const textures = helmetPlaces && helmetPlaces.textures;
+  if (!textures) return '';
+  const k = textures.findIndex((t) => x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height);
+  const driver = k >= 0 ? state.set.drivers[k] : null;
+  return driver ? `, the helmet of ${nameText(driver.name) || `driver ${k + 1}`}` : '';
+}
+
+// The helmets labelled with their drivers, over the picture and as a list.
+function helmets(big, wrap) {
+  loadHelmetPlaces();
+  const textures = helmetPlaces && helmetPlaces.game === state.game ? helmetPlaces.textures : null;
+  const names = state.set.drivers.map((d) => `${nameText(d.name) || '(no name)'}${d.team ? ` (${d.team})` : ''}`);
+  if (!textures) {
+    return el('section', { 'aria-labelledby': 'helmets-title' }, el('h3', { id: 'helmets-title' }, 'Whose helmet is whose'),
+      el('p', { className: 'muted' }, 'The helmets lie in the picture in the order of the drivers; an installation’s HELMETS1.JAM shows where.'));
+  }
+  const scale = 4;
+  const labels = el('canvas', { className: 'labels', 'aria-hidden': 'true' });
+  labels.width = big.width * scale;
+  labels.height = big.height * scale;
+  const pen = labels.getContext('2d');
+  pen.scale(scale, scale);
+  pen.lineWidth = 0.5;
+  pen.font = '5px sans-serif';
+  textures.forEach((t, k) => {
+    pen.strokeStyle = '#ff0';
+    pen.strokeRect(t.x + 0.25, t.y + 0.25, t.width - 0.5, t.height - 0.5);
+    pen.fillStyle = '#000';
+    pen.fillText(`${k + 1} ${names[k] || ''}`, t.x + 1.5, t.y + 5.5);
+    pen.fillStyle = '#fff';
+    pen.fillText(`${k + 1} ${names[k] || ''}`, t.x + 1, t.y + 5);
+  });
+  labels.style.width = big.style.width;
+  labels.style.height = big.style.height;
+  wrap.append(labels);
   return el('section', { 'aria-labelledby': 'helmets-title' }, el('h3', { id: 'helmets-title' }, 'Whose helmet is whose'),
-    el('p', { className: 'muted' }, 'The helmets lie in the picture in the order of the drivers:'),
-    el('ol', { className: 'helmets' }, ...names.map((n) => el('li', {}, n))));
+    el('ol', { className: 'helmets' }, ...textures.map((t, k) => el('li', {}, `${names[k] || '(no driver)'}: ${t.width} × ${t.height} at (${t.x}, ${t.y})`))));
 }
 
 function putBack(index) {

@@ -368,6 +368,7 @@ try:
         "return [...document.querySelectorAll('img')].filter(i => i.alt.endsWith(' as installed'))"
         ".every(i => i.complete && i.naturalWidth == 256)"))
     assert len(role("img", lambda n: n.endswith(" from the car set"))) == 19
+    browser.execute_script("document.getElementById('pairs-title').scrollIntoView()")
     screenshot("dry-run")
     same_tree(TRY, reference, "after the dry run")
 
@@ -412,6 +413,15 @@ try:
     save_as(os.path.join(WORK, "PAINTED.GP2"))
     said(r"Saved as .*PAINTED\.GP2")
     assert bmp_rows(os.path.join(extract(os.path.join(WORK, "PAINTED.GP2"), "painted"), "WILLIAMS.BMP"))[1] == PAINTED_INDEXES
+
+    # ---- the helmets, labelled with their drivers where the installation's JAM puts them ----
+    tab("Pictures")
+    role("gridcell", lambda n: n.startswith("HELMETS1"))[0].click()
+    wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "[aria-labelledby=helmets-title] li"))
+    helmets = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "[aria-labelledby=helmets-title] li")]
+    assert len(helmets) == 28 and helmets[0] == "Damon Hill (WILLIAMS): 74 × 15 at (0, 0)", helmets[:2]
+    browser.execute_script("document.getElementById('picture-detail').scrollIntoView()")
+    screenshot("helmets")
 
     # ---- the other views, each checked ----
     for view in ("Teams", "Settings"):
