@@ -13,7 +13,9 @@
 #include "host/signals.h"
 #include "host/store.h"
 #include "studio/api.h"
+#include "studio/operations.h"
 #include "studio/server.h"
+#include "studio/views.h"
 
 namespace {
 int Usage(const std::string &Why) {
@@ -56,6 +58,8 @@ int Serve(StudioConfig Config, int Browser) {
     StudioOpen(Server, Config, Error);
   }
   if (!Error.empty()) return Usage(Error);
+  StudioClearLeftPictureFolders();
+  StudioClearLeftWorkFolders();
   const std::string Address = StudioAddress(Server.State);
   std::printf("VELMORA Studio: %s\n", Address.c_str());
   std::fflush(stdout);
@@ -63,6 +67,7 @@ int Serve(StudioConfig Config, int Browser) {
     std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
   HostOnConsoleClose([&Server] { StudioStop(Server); });
   StudioServe(Server, 1);
+  StudioRemovePictureFolder();
   return 0;
 }
 } // namespace

@@ -9,14 +9,16 @@
 #include "host/file.h"
 #include "host/opener.h"
 #include "host/path.h"
+#include "host/private_folder.h"
 #include "host/replace.h"
-#include "host/store.h"
 #include "picture/import.h"
 #include "studio/api.h"
 #include "studio/state.h"
 #include "studio/views.h"
 
 namespace {
+constexpr const char *WorkFolderPrefix = "velmora-studio-work";
+
 // One picture out in the paint program: the file the Studio wrote, and what it last took back.
 struct PaintSession {
   int Id = 0;
@@ -34,7 +36,7 @@ struct Workshop {
   std::string Folder;
   std::vector<PaintSession> Paints;
   ~Workshop() {
-    if (!Folder.empty()) HostRemoveTree(Folder);
+    if (!Folder.empty()) HostRemovePrivateFolder(Folder);
   }
 };
 
@@ -93,9 +95,16 @@ StudioAnswer StudioMap(const std::string &IndexText, const std::string &Dither,
 std::string StudioWorkFolder(StudioState &State, std::string &Why) {
   Workshop &Shop = WorkshopOf(State);
   std::lock_guard<std::mutex> Hold(Shop.Lock);
-  if (Shop.Folder.empty() && !HostMakePrivateFolder("velmora-studio", Shop.Folder, Why))
-    Shop.Folder.clear();
+  if (Shop.Folder.empty())
+    if (const HostError Error = HostMakePrivateFolder(WorkFolderPrefix, Shop.Folder)) {
+      Shop.Folder.clear();
+      Why = Error.Why;
+    }
   return Shop.Folder;
+}
+
+void StudioClearLeftWorkFolders() {
+  HostRemoveLeftPrivateFolders(WorkFolderPrefix);
 }
 
 StudioAnswer StudioPaintStart(StudioState &State, const std::string &IndexText,

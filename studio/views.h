@@ -58,3 +58,5 @@ std::vector<uint8_t> StudioIndexedBmp(const uint8_t *Indexes, int Width, int Row
 // The Studio's private folder, made at first use and removed with everything in it when the
 // Studio ends; "" with Why when none can be made.
 std::string StudioWorkFolder(StudioState &State, std::string &Why);
+// At the Studio's start: removes the private folders that killed Studios left.
+void StudioClearLeftWorkFolders();

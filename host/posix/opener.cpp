@@ -1,11 +1,8 @@
-// opener.cpp - a file shown in the desktop's program for it, through xdg-open; a private folder
+// opener.cpp - a file shown in the desktop's program for it, through xdg-open
 #include "host/opener.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,25 +32,4 @@ int HostOpenWith(const std::string &Path, const std::string &Program) {
   while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-}
-
-namespace {
-int UsableFolder(const char *Path) {
-  struct stat Info;
-  return Path && Path[0] == '/' && stat(Path, &Info) == 0 && S_ISDIR(Info.st_mode);
-}
-} // namespace
-
-int HostMakePrivateFolder(const std::string &Prefix, std::string &Path, std::string &Why) {
-  const char *Runtime = std::getenv("XDG_RUNTIME_DIR");
-  const char *Temporary = std::getenv("TMPDIR");
-  const char *Base = UsableFolder(Runtime) ? Runtime : UsableFolder(Temporary) ? Temporary : "/tmp";
-  std::string Template = std::string(Base) + "/" + Prefix + "-XXXXXX";
-  // mkdtemp makes it with mode 0700 whatever the umask.
-  if (!mkdtemp(Template.data())) {
-    Why = std::string("no private folder could be made in ") + Base + ": " + std::strerror(errno);
-    return 0;
-  }
-  Path = Template;
-  return 1;
 }
