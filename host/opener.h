@@ -8,4 +8,3 @@
 // an argument, never part of a command line a shell reads. Does not wait for the program. 1
 // when the request was handed over, 0 otherwise.
 int HostOpenWith(const std::string &Path, const std::string &Program);
-
