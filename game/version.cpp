@@ -1,6 +1,7 @@
 // version.cpp - game version detection
 #include "game/version.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/file.h"
@@ -30,5 +31,22 @@ int GetGameVersion(const std::string &szEXE, Reporter &Report) {
     return Index;
   }
   Report.Say("Unsupported Game Version!\n\n");
+  return -1;
+}
+
+int GameVersionOfBytes(const uint8_t *Exe, size_t Length, std::string *VersionString) {
+  for (int Index = 0; Index < VersionCount; ++Index) {
+    const GameVersionRow &Row = GameVersions[Index];
+    const size_t At = static_cast<size_t>(Row.Offset);
+    if (At + 2 > Length || HostUpperCase(static_cast<char>(Exe[At])) != Row.szVersionString[0] ||
+        HostUpperCase(static_cast<char>(Exe[At + 1])) != Row.szVersionString[1])
+      continue;
+    const size_t From = At - Row.BeginOffset;
+    const size_t End = std::min(Length, From + Row.VersionLength);
+    VersionString->clear();
+    for (size_t i = From; i < End && Exe[i] != 0; ++i)
+      VersionString->push_back(static_cast<char>(Exe[i]));
+    return Index;
+  }
   return -1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,3 +51,6 @@ static_assert(GameVersions[VersionUK].Offset - GameVersions[VersionUS].Offset ==
 // The index of the installed version, having printed the game's version string; -1 after
 // printing why it cannot be told.
 int GetGameVersion(const std::string &szEXE, Reporter &Report);
+// The same told from GP2.EXE's bytes in memory: the index, with the version string up to its
+// first NUL; -1 when no row's code matches.
+int GameVersionOfBytes(const uint8_t *Exe, size_t Length, std::string *VersionString);

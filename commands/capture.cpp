@@ -1,0 +1,268 @@
+// capture.cpp - a GP2 installation read back into a car set
+#include "commands/capture.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "artwork/convert.h"
+#include "carset/carset.h"
+#include "carset/layout.h"
+#include "carset/text.h"
+#include "commands/look.h"
+#include "converter/bmp_into_jam.h"
+#include "converter/gp2jam.h"
+#include "converter/jam_file.h"
+#include "converter/jam_to_bmp.h"
+#include "game/version.h"
+#include "host/dir.h"
+#include "host/file.h"
+#include "host/path.h"
+#include "host/replace.h"
+#include "host/resolve.h"
+#include "report/services.h"
+
+namespace {
+// GP2.EXE is under 6 MB and F1GSTATE.SAV a few kilobytes; a larger file is refused before it is
+// read.
+constexpr int64_t GameFileMost = int64_t{64} << 20;
+
+// The faults found, each said as a line, and the refusal they make.
+struct Faults {
+  Reporter &Report;
+  HostError First;
+  void Add(HostErrorKind Kind, const std::string &Line) {
+    Report.Say(Line);
+    if (!First) First = HostFail(Kind, Line);
+  }
+};
+
+// The whole of a game file, its size checked first: 0 when it is missing, not a regular file,
+// too large or cannot be read, with why said for the file the messages name.
+int ReadGameFile(const std::string &Shown, const std::string &Path, std::vector<uint8_t> &Bytes,
+                 Faults &Found) {
+  if (!HostIsRegularFile(Path)) {
+    ErrorCouldntOpenFile(Found.Report, TerminalText(Shown));
+    Found.First = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
+                           "Couldn't Open " + TerminalText(Shown) + "!");
+    return 0;
+  }
+  const FilePtr File = HostOpen(Path, "rb");
+  const int64_t Length = File ? HostFileLength(File.get()) : -1;
+  if (Length > GameFileMost) {
+    Found.Add(HostErrorKind::Damaged,
+              TerminalText(Shown) + " - Too large: " + std::to_string(Length) + " bytes, at most " +
+                  std::to_string(GameFileMost) + " for a game file\n");
+    return 0;
+  }
+  if (Length < 0 || !HostReadAll(File.get(), Bytes)) {
+    Found.Add(HostErrorKind::Io,
+              HostErrnoReason((TerminalText(Shown) + " - Cannot be read").c_str(), errno) + "\n");
+    return 0;
+  }
+  return 1;
+}
+
+// The save file as the install would take it, or none with why not said.
+int ReadSaveFile(const std::string &Game, std::vector<uint8_t> &Save, Reporter &Report) {
+  const std::string Shown = HostJoinPath(Game, "F1GSTATE.SAV");
+  const std::string Path = HostLocatePath(Shown);
+  const auto Without = [&](const std::string &Why) {
+    Report.Say(TerminalText(Shown) + " - " + Why +
+               ": an install leaves it as it is, and the capture reads GP2.EXE alone\n");
+    return 0;
+  };
+  if (!HostIsRegularFile(Path)) return Without("Not there");
+  const FilePtr File = HostOpen(Path, "rb");
+  const int64_t Length = File ? HostFileLength(File.get()) : -1;
+  if (Length < 0 || Length > GameFileMost || !HostReadAll(File.get(), Save))
+    return Without("Cannot be read");
+  if (!SaveFileTakesPatch(Save))
+    return Without("Its checksum trailer does not match, or it is short");
+  return 1;
+}
+
+// The picture of bitmap Index from its JAM, top row first, as the converter's reader gives it.
+// A JAM whose picture the converter would write back with other bytes is told in Unmatched.
+int CapturePicture(const std::string &Game, int Index, std::vector<uint8_t> &Pixels,
+                   std::vector<std::string> &Unmatched, Faults &Found) {
+  const std::string Shown = TerminalText(JamShown(Game, Index));
+  const std::string Path = JamPath(Game, Index);
+  if (!HostIsRegularFile(Path)) {
+    ErrorCouldntOpenFile(Found.Report, Shown);
+    if (!Found.First)
+      Found.First = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
+                             "Couldn't Open " + Shown + "!");
+    return 0;
+  }
+  std::vector<uint8_t> Stored;
+  std::string Reason;
+  int Height = 0;
+  Jam File;
+  if (!ReadStoredJam(Path, Stored, Height, Reason) || !ParseJamInPlace(Stored, File, Reason)) {
+    Found.Add(HostErrorKind::Damaged, Shown + " - " + Reason + "\n");
+    return 0;
+  }
+  const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
+  if (File.Height != Rows) {
+    Found.Add(HostErrorKind::Damaged, Shown + " - Its canvas has " + std::to_string(File.Height) +
+                                          " rows, where the car set's picture has " +
+                                          std::to_string(Rows) + "\n");
+    return 0;
+  }
+  Pixels = JamPixels(File);
+  // What the install's converter makes of that picture, against the file as it is.
+  Jam Again = File;
+  if (!WriteBmpIntoJam(Again, Pixels, Reason)) {
+    Unmatched.push_back(Shown + " - The converter would refuse its picture: " + Reason);
+  } else if (Again.Plain != File.Plain) {
+    size_t Differ = 0;
+    for (size_t i = 0; i < File.Plain.size(); ++i)
+      Differ += Again.Plain[i] != File.Plain[i];
+    Unmatched.push_back(Shown + " - Its colour tables are not as the converter writes them: " +
+                        "installing the capture rewrites " + std::to_string(Differ) +
+                        " of its bytes, the picture kept");
+  }
+  return 1;
+}
+
+int Stop(const CaptureRequest &Request) {
+  return Request.Cancelled && Request.Cancelled();
+}
+
+// The folder Path lies in, as typed.
+std::string FolderOf(const std::string &Path) {
+  const std::string Folder = Path.substr(0, Path.size() - HostBaseName(Path).size());
+  return Folder.empty() ? "." : Folder;
+}
+
+// 1 when the folder Folder (resolved) is Outer or lies below it, told by the files themselves,
+// so that another spelling of a name is no way out.
+int Within(std::string Folder, const std::string &Outer) {
+  for (;;) {
+    if (HostSameFile(Folder, Outer)) return 1;
+    const size_t Last = Folder.find_last_of(HostSeparator());
+    if (Last == std::string::npos || Last == 0 || Folder.size() <= 3) return 0;
+    Folder.resize(Folder.find_last_not_of(HostSeparator(), Last) + 1);
+    if (Folder.back() == ':') Folder += HostSeparator(); // a drive's root
+  }
+}
+
+// 1 when a component of the resolved folder is named VELMORA.BAK, in any case.
+int InBackups(const std::string &Folder) {
+  size_t From = 0;
+  while (From <= Folder.size()) {
+    size_t End = Folder.find(HostSeparator(), From);
+    if (End == std::string::npos) End = Folder.size();
+    if (HostSameName(Folder.substr(From, End - From), "VELMORA.BAK")) return 1;
+    From = End + 1;
+  }
+  return 0;
+}
+} // namespace
+
+CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
+  CaptureResult Result;
+  const auto Refused = [&](HostError Refusal) {
+    Result.Done.Refusal = std::move(Refusal);
+    Result.Done.Status = 1;
+    return Result;
+  };
+  Faults Found{Report, {}};
+  const std::string ExeShown = HostJoinPath(Request.Game, "GP2.EXE");
+  std::vector<uint8_t> Exe;
+  if (!ReadGameFile(ExeShown, HostLocatePath(ExeShown), Exe, Found)) return Refused(Found.First);
+  const int Version = GameVersionOfBytes(Exe.data(), Exe.size(), &Result.GameVersion);
+  if (Version < 0) {
+    Found.Add(HostErrorKind::Damaged, TerminalText(ExeShown) + " - Unsupported Game Version!\n");
+    return Refused(Found.First);
+  }
+  std::vector<uint8_t> Save;
+  const int WithSave = ReadSaveFile(Request.Game, Save, Report);
+
+  CarSetPictures Pictures;
+  for (int Index = 0; Index < BitmapCount; ++Index) {
+    if (Stop(Request)) return Refused(HostFail(HostErrorKind::Refused, "Interrupted"));
+    std::vector<uint8_t> Pixels;
+    if (CapturePicture(Request.Game, Index, Pixels, Result.UnmatchedJams, Found))
+      Pictures[static_cast<size_t>(Index)] = std::move(Pixels);
+  }
+  if (Found.First) return Refused(Found.First);
+
+  CapturedData Data =
+      CaptureGameData(static_cast<int16_t>(Version), Exe, WithSave ? &Save : nullptr);
+  Result.Unmatched = std::move(Data.Unmatched);
+  Result.HasGameSettings = Data.Values.HasGameSettings;
+  const CarSetDirectory Directory = FreshCarSetDirectory(1, Data.Values.HasGameSettings);
+  Result.Bytes = FreshCarSetBytes(Directory);
+  PutCarSetContent(Result.Bytes, Directory, Data.Values, Pictures);
+
+  for (const UnmatchedField &Field : Result.Unmatched)
+    Report.Say(TerminalText(UnmatchedLine(Field)) + "\n");
+  for (const std::string &Line : Result.UnmatchedJams)
+    Report.Say(Line + "\n");
+  if (!Result.HasGameSettings)
+    Report.Say("The car set is made without game settings: installing it leaves the game's as "
+               "they are.\n");
+  const size_t Named =
+      Result.UnmatchedJams.size() +
+      static_cast<size_t>(std::count_if(Result.Unmatched.begin(), Result.Unmatched.end(),
+                                        [](const UnmatchedField &F) { return !F.Setting; }));
+  if (Named)
+    Report.Say("Installing the capture writes the car set's own values over the " +
+               std::to_string(Named) + " fields named above.\n");
+  return Result;
+}
+
+HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, int Force) {
+  const std::string GameFolder = HostResolvePath(Game);
+  const std::string Folder = HostResolvePath(FolderOf(Out));
+  if (!Folder.empty() && !GameFolder.empty() && Within(Folder, GameFolder))
+    return HostFail(HostErrorKind::Outside, "It lies inside the game directory " +
+                                                TerminalText(Game) +
+                                                ", which a capture only reads");
+  if (!Folder.empty() && InBackups(Folder))
+    return HostFail(HostErrorKind::Outside,
+                    "It lies inside VELMORA.BAK, which holds velmora's backups");
+  std::vector<std::string> Inputs = {HostLocatePath(HostJoinPath(Game, "GP2.EXE")),
+                                     HostLocatePath(HostJoinPath(Game, "F1GSTATE.SAV"))};
+  for (const std::string &Jam : LocateJams(Game))
+    Inputs.push_back(Jam);
+  const std::string Why = OutputRefusal(Out, Force, Inputs);
+  if (Why.empty()) return {};
+  const HostPathKind Kind = HostOutputKind(Out);
+  return HostFail(Kind == HostPathKind::Link      ? HostErrorKind::Link
+                  : Kind != HostPathKind::Regular ? HostErrorKind::NotRegular
+                  : Force                         ? HostErrorKind::Outside // one of the inputs
+                                                  : HostErrorKind::Exists,
+                  Why);
+}
+
+CaptureResult Capture(const CaptureRequest &Request, Reporter &Report) {
+  const std::string Shown = TerminalText(Request.Out);
+  const auto Refused = [&](CaptureResult Result, HostErrorKind Kind, const std::string &Why) {
+    Report.Say(Shown + " - " + Why + "; nothing was written.\n");
+    Result.Done.Refusal = HostFail(Kind, Shown + " - " + Why);
+    Result.Done.Status = 1;
+    Result.Bytes.clear();
+    return Result;
+  };
+  const HostError Refusal = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force);
+  if (Refusal) return Refused({}, Refusal.Kind, Refusal.Why);
+  CaptureResult Result = CaptureCarSet(Request, Report);
+  if (Result.Done.Status) return Result;
+  if (Stop(Request)) return Refused(std::move(Result), HostErrorKind::Refused, "Interrupted");
+  // Checked again just before the write: nothing put there meanwhile is written over or through.
+  const HostError Again = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force);
+  if (Again) return Refused(std::move(Result), Again.Kind, Again.Why);
+  std::string Why;
+  if (!HostReplaceFile(Request.Out, Result.Bytes, Why))
+    return Refused(std::move(Result), HostErrorKind::Io, Why);
+  Report.Say(Shown + " - Car set written: version 160, with tyres, " +
+             (Result.HasGameSettings ? "with" : "no") + " game settings; captured from " +
+             TerminalText(Request.Game) + " (" + TerminalText(Result.GameVersion) + ").\n");
+  const FileOutcome Done{Request.Out, FilePatched};
+  Result.Done.Files.push_back(Done);
+  Report.File(Done);
+  Result.Bytes.clear();
+  return Result;
+}
