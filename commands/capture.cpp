@@ -259,7 +259,10 @@ CaptureResult Capture(const CaptureRequest &Request, Reporter &Report) {
     return Refused(std::move(Result), HostErrorKind::Io, Why);
   Report.Say(Shown + " - Car set written: version 160, with tyres, " +
              (Result.HasGameSettings ? "with" : "no") + " game settings; captured from " +
-             TerminalText(Request.Game) + " (" + TerminalText(Result.GameVersion) + ").\n");
+             TerminalText(Request.Game) + " (" +
+             TerminalText(Cp437ToUtf8(reinterpret_cast<const uint8_t *>(Result.GameVersion.data()),
+                                      Result.GameVersion.size())) +
+             ").\n");
   const FileOutcome Done{Request.Out, FilePatched};
   Result.Done.Files.push_back(Done);
   Report.File(Done);

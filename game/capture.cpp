@@ -126,6 +126,7 @@ void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const ui
       const int Slot = 2 * i + Car;
       const uint8_t Byte = ExeNumbers[Slot];
       int N = Byte >= 128 ? Byte - 128 : Byte; // without a table: the byte as it reads
+      uint8_t Zero = 0, TopBit = 0;
       if (Table) {
         const uint8_t *Named = Slot ? std::find(Table, Table + CarNumberTableLength, Slot)
                                     : Table + CarNumberTableLength;
@@ -134,12 +135,11 @@ void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const ui
             Slot == 0 && N >= 1 && N <= CarNumberTableLength && Table[N - 1] == 0;
         if (Named != Table + CarNumberTableLength)
           N = static_cast<int>(Named - Table) + 1;
-        else if (Slot && Table[-1] == Slot)
+        else if (!ZeroSlotSeen && Table[-1] == Slot && FlagsFor(0, Byte, &Zero, &TopBit))
           N = 0; // car number 0 names its driver slot in the byte before the table
         else if (!ZeroSlotSeen)
           N = Byte > CarNumberTableLength ? Byte : Unseen;
       }
-      uint8_t Zero = 0, TopBit = 0;
       if (!FlagsFor(N, Byte, &Zero, &TopBit)) {
         // No flag makes the byte from that number: the byte as it reads, which the check names.
         N = Byte;
@@ -264,7 +264,10 @@ CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
   for (const Field &F : PatchedFields(Version, Save != nullptr)) {
     const std::vector<uint8_t> &Found = *Files[F.File];
     if (Matches(F, Found, Writes[F.File])) continue;
-    Captured.Unmatched.push_back({F.What, FileNames[F.File], BytesOf(Found, F), F.Setting});
+    UnmatchedField Unmatched{F.What, FileNames[F.File], BytesOf(Found, F), {}, F.Setting};
+    for (const Span &S : F.Spans)
+      Unmatched.Spans.emplace_back(S.Offset, S.Count);
+    Captured.Unmatched.push_back(std::move(Unmatched));
     if (F.Setting) Values.HasGameSettings = 0;
   }
   if (!Values.HasGameSettings) Values.Settings.fill(0);

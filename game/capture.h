@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "carset/carset.h"
@@ -13,6 +14,7 @@ struct UnmatchedField {
   std::string What; // "PitSpeed", "Team slot 3 (MCLAREN) Cockpit"
   std::string File; // "GP2.EXE" or "F1GSTATE.SAV"
   std::vector<uint8_t> Found;
+  std::vector<std::pair<int64_t, int>> Spans; // where Found lies in File: offset, length
   int Setting = 0; // a game setting: the car set is then made without them
 };
 
