@@ -337,3 +337,126 @@ TEST(Capture, AGameBeforeAnyInstallComesBackOrIsNamed) {
   }
 }
 } // namespace
+
+// Each refusal is a line naming the file and the reason, status 1, no output made, the game and
+// the working folder as they were.
+TEST(Capture, Refusals) {
+  struct Case {
+    const char *Name;
+    void (*Setup)(const std::string &Work);
+    std::vector<std::string> Args;
+    std::string Stderr;
+    bool PosixOnly = false;
+    bool Prefix = false; // Stderr is how it begins
+  };
+  const Case Cases[] = {
+      {"no GP2.EXE",
+       [](const std::string &W) { fs::remove(FsPath(W + "/GP2/GP2.EXE")); },
+       {"GP2", "OUT.GP2"},
+       "Couldn't Open " + NativePath("GP2/GP2.EXE") + "!\n\n"},
+      {"a folder that is no game",
+       [](const std::string &W) { fs::create_directory(W + "/NOGAME"); },
+       {"NOGAME", "OUT.GP2"},
+       "Couldn't Open " + NativePath("NOGAME/GP2.EXE") + "!\n\n"},
+      {"GP2.EXE a folder",
+       [](const std::string &W) {
+         fs::remove(FsPath(W + "/GP2/GP2.EXE"));
+         fs::create_directory(W + "/GP2/GP2.EXE");
+       },
+       {"GP2", "OUT.GP2"},
+       "Couldn't Open " + NativePath("GP2/GP2.EXE") + "!\n\n"},
+      {"an unknown version",
+       [](const std::string &W) { WriteWholeFile(W + "/GP2/GP2.EXE", BuildGameExe(-1, 4)); },
+       {"GP2", "OUT.GP2"},
+       NativePath("GP2/GP2.EXE") + " - Unsupported Game Version!\n"},
+      {"two JAMs missing, each named",
+       [](const std::string &W) {
+         fs::remove(FsPath(W + "/GP2/GAMEJAMS/LOTUS.JAM"));
+         fs::remove(FsPath(W + "/GP2/GAMEJAMS/B2RTR.JAM"));
+       },
+       {"GP2", "OUT.GP2"},
+       "Couldn't Open " + NativePath("GP2/GAMEJAMS/LOTUS.JAM") + "!\n\nCouldn't Open " +
+           NativePath("GP2/GAMEJAMS/B2RTR.JAM") + "!\n\n"},
+      {"a JAM the converter's reader refuses",
+       [](const std::string &W) {
+         WriteWholeFile(W + "/GP2/GAMEJAMS/LOTUS.JAM", std::vector<uint8_t>(5000, 0x41));
+       },
+       {"GP2", "OUT.GP2"},
+       NativePath("GP2/GAMEJAMS/LOTUS.JAM") + " - damaged or not a JAM file (",
+       false,
+       true},
+      {"a JAM of another picture",
+       [](const std::string &W) {
+         fs::copy_file(FsPath(W + "/GP2/GAMEJAMS/HELMETS1.JAM"),
+                       FsPath(W + "/GP2/GAMEJAMS/LOTUS.JAM"), fs::copy_options::overwrite_existing);
+       },
+       {"GP2", "OUT.GP2"},
+       NativePath("GP2/GAMEJAMS/LOTUS.JAM") +
+           " - Its canvas has 180 rows, where the car set's picture has 164\n"},
+      {"an output that exists",
+       [](const std::string &W) {
+         WriteWholeFile(W + "/OUT.GP2", {1, 2});
+       },
+       {"GP2", "OUT.GP2"},
+       "OUT.GP2 - Exists (--force replaces it); nothing was written.\n"},
+      {"an output that is a link, even with --force",
+       [](const std::string &W) {
+         WriteWholeFile(W + "/THERE.GP2", {1, 2});
+         fs::create_symlink("THERE.GP2", FsPath(W + "/OUT.GP2"));
+       },
+       {"GP2", "OUT.GP2", "--force"},
+       "OUT.GP2 - It is a symbolic link, and only a regular file is ever replaced; nothing was "
+       "written.\n",
+       true},
+      {"an output that is a folder",
+       [](const std::string &W) { fs::create_directory(W + "/OUT.GP2"); },
+       {"GP2", "OUT.GP2"},
+       "OUT.GP2 is a folder: velmora --capture takes a file there, <Car Set>.\nUsage: velmora "
+       "--capture <GP2 directory> <Car Set> [--force]\n"},
+      {"an output that is a device",
+       [](const std::string &) {},
+       {"GP2", "/dev/null", "--force"},
+       "/dev/null - It is a device, and only a regular file is ever replaced; nothing was "
+       "written.\n",
+       true},
+      {"an output inside the game directory",
+       [](const std::string &) {},
+       {"GP2", NativePath("GP2/OUT.GP2")},
+       NativePath("GP2/OUT.GP2") +
+           " - It lies inside the game directory GP2, which a capture only reads; nothing was "
+           "written.\n"},
+      {"a game file as the output",
+       [](const std::string &) {},
+       {"GP2", NativePath("GP2/GAMEJAMS/LOTUS.JAM"), "--force"},
+       NativePath("GP2/GAMEJAMS/LOTUS.JAM") +
+           " - It lies inside the game directory GP2, which a capture only reads; nothing was "
+           "written.\n"},
+      {"the game directory reached through a link",
+       [](const std::string &W) { fs::create_directory_symlink("GP2", FsPath(W + "/LINK")); },
+       {"GP2", "LINK/OUT.GP2"},
+       "LINK/OUT.GP2 - It lies inside the game directory GP2, which a capture only reads; nothing "
+       "was written.\n",
+       true},
+      {"an output inside a VELMORA.BAK",
+       [](const std::string &W) { fs::create_directories(FsPath(W + "/OTHER/velmora.bak/RUNS")); },
+       {"GP2", NativePath("OTHER/velmora.bak/RUNS/OUT.GP2")},
+       NativePath("OTHER/velmora.bak/RUNS/OUT.GP2") +
+           " - It lies inside VELMORA.BAK, which holds velmora's backups; nothing was written.\n"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.PosixOnly && OnWindows) continue; // links and devices as outputs are POSIX cases
+    CaptureScene S(VersionUK, 8);
+    C.Setup(S.Work.Path);
+    const auto Before = Tree(S.Work.Path);
+    std::vector<std::string> Args = {"--capture"};
+    Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+    const RunResult R = S.Velmora(Args);
+    EXPECT_EQ(R.Status, 1);
+    if (C.Prefix)
+      EXPECT_EQ(R.Stderr.substr(0, C.Stderr.size()), C.Stderr) << R.Stderr;
+    else
+      EXPECT_EQ(R.Stderr, C.Stderr);
+    EXPECT_TRUE(Tree(S.Work.Path) == Before) << "something was written";
+  }
+}
