@@ -11,6 +11,7 @@
 #include "host/dir.h"
 #include "host/random.h"
 #include "host/resolve.h"
+#include "studio/capture.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -99,6 +100,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
       {"/api/history", 0},      {"/api/status", 0},       {"/api/picture/preview", 1},
       {"/api/carset/check", 1}, {"/api/carset/save", 1},  {"/api/install", 1},
       {"/api/restore", 1},      {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
+      {"/api/capture", 1},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
@@ -144,6 +146,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/carset/check") return StudioCheck(State, Body);
   if (Path == "/api/carset/save") return StudioSave(State, Body);
   if (Path == "/api/install") return StudioStartInstall(State, Body);
+  if (Path == "/api/capture") return StudioCapture(State, Body);
   return StudioStartRestore(State, Body);
 }
 
