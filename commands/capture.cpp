@@ -2,7 +2,12 @@
 #include "commands/capture.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "artwork/convert.h"
 #include "carset/carset.h"
@@ -22,9 +27,8 @@
 #include "report/services.h"
 
 namespace {
-// GP2.EXE is under 6 MB and F1GSTATE.SAV a few kilobytes; a larger file is refused before it is
-// read.
-constexpr int64_t GameFileMost = int64_t{64} << 20;
+// F1GSTATE.SAV is a few kilobytes; a larger one is not read.
+constexpr int64_t SaveFileMost = int64_t{16} << 20;
 
 // The faults found, each said as a line, and the refusal they make.
 struct Faults {
@@ -32,34 +36,20 @@ struct Faults {
   HostError First;
   void Add(HostErrorKind Kind, const std::string &Line) {
     Report.Say(Line);
-    if (!First) First = HostFail(Kind, Line);
+    if (!First) First = HostFail(Kind, Line.substr(0, Line.find_last_not_of('\n') + 1));
   }
 };
 
-// The whole of a game file, its size checked first: 0 when it is missing, not a regular file,
-// too large or cannot be read, with why said for the file the messages name.
-int ReadGameFile(const std::string &Shown, const std::string &Path, std::vector<uint8_t> &Bytes,
-                 Faults &Found) {
-  if (!HostIsRegularFile(Path)) {
+// GP2.EXE for reading, or none with why said as the install says it.
+FilePtr OpenGameExe(const std::string &Shown, Faults &Found) {
+  const std::string Path = HostLocatePath(Shown);
+  FilePtr File = HostIsRegularFile(Path) ? HostOpen(Path, "rb") : nullptr;
+  if (!File) {
     ErrorCouldntOpenFile(Found.Report, TerminalText(Shown));
     Found.First = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
                            "Couldn't Open " + TerminalText(Shown) + "!");
-    return 0;
   }
-  const FilePtr File = HostOpen(Path, "rb");
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length > GameFileMost) {
-    Found.Add(HostErrorKind::Damaged,
-              TerminalText(Shown) + " - Too large: " + std::to_string(Length) + " bytes, at most " +
-                  std::to_string(GameFileMost) + " for a game file\n");
-    return 0;
-  }
-  if (Length < 0 || !HostReadAll(File.get(), Bytes)) {
-    Found.Add(HostErrorKind::Io,
-              HostErrnoReason((TerminalText(Shown) + " - Cannot be read").c_str(), errno) + "\n");
-    return 0;
-  }
-  return 1;
+  return File;
 }
 
 // The save file as the install would take it, or none with why not said.
@@ -74,55 +64,91 @@ int ReadSaveFile(const std::string &Game, std::vector<uint8_t> &Save, Reporter &
   if (!HostIsRegularFile(Path)) return Without("Not there");
   const FilePtr File = HostOpen(Path, "rb");
   const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0 || Length > GameFileMost || !HostReadAll(File.get(), Save))
+  if (Length < 0 || Length > SaveFileMost || !HostReadAll(File.get(), Save))
     return Without("Cannot be read");
   if (!SaveFileTakesPatch(Save))
     return Without("Its checksum trailer does not match, or it is short");
   return 1;
 }
 
-// The picture of bitmap Index from its JAM, top row first, as the converter's reader gives it.
-// A JAM whose picture the converter would write back with other bytes is told in Unmatched.
-int CapturePicture(const std::string &Game, int Index, std::vector<uint8_t> &Pixels,
-                   std::vector<std::string> &Unmatched, Faults &Found) {
+// One JAM read back: its picture, or the fault that keeps it from being read.
+struct PictureRead {
+  std::vector<uint8_t> Pixels; // top row first, as the converter's reader gives them
+  HostError Fault;             // Why as the line to say
+  std::string Unmatched;       // when the converter would write that picture back with other bytes
+};
+
+// The picture of bitmap Index from its JAM. Says nothing, so that the JAMs can be read side by
+// side.
+PictureRead ReadPicture(const std::string &Game, int Index) {
+  PictureRead Read;
   const std::string Shown = TerminalText(JamShown(Game, Index));
   const std::string Path = JamPath(Game, Index);
   if (!HostIsRegularFile(Path)) {
-    ErrorCouldntOpenFile(Found.Report, Shown);
-    if (!Found.First)
-      Found.First = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
-                             "Couldn't Open " + Shown + "!");
-    return 0;
+    Read.Fault = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
+                          "Couldn't Open " + Shown + "!\n\n");
+    return Read;
   }
   std::vector<uint8_t> Stored;
   std::string Reason;
   int Height = 0;
   Jam File;
   if (!ReadStoredJam(Path, Stored, Height, Reason) || !ParseJamInPlace(Stored, File, Reason)) {
-    Found.Add(HostErrorKind::Damaged, Shown + " - " + Reason + "\n");
-    return 0;
+    Read.Fault = HostFail(HostErrorKind::Damaged, Shown + " - " + Reason + "\n");
+    return Read;
   }
   const int32_t Rows = BitmapRows[static_cast<size_t>(Index)];
   if (File.Height != Rows) {
-    Found.Add(HostErrorKind::Damaged, Shown + " - Its canvas has " + std::to_string(File.Height) +
-                                          " rows, where the car set's picture has " +
-                                          std::to_string(Rows) + "\n");
-    return 0;
+    Read.Fault =
+        HostFail(HostErrorKind::Damaged,
+                 Shown + " - Its canvas has " + std::to_string(File.Height) +
+                     " rows, where the car set's picture has " + std::to_string(Rows) + "\n");
+    return Read;
   }
-  Pixels = JamPixels(File);
+  Read.Pixels = JamPixels(File);
   // What the install's converter makes of that picture, against the file as it is.
   Jam Again = File;
-  if (!WriteBmpIntoJam(Again, Pixels, Reason)) {
-    Unmatched.push_back(Shown + " - The converter would refuse its picture: " + Reason);
+  if (!WriteBmpIntoJam(Again, Read.Pixels, Reason)) {
+    Read.Unmatched = Shown + " - The converter would refuse its picture: " + Reason;
   } else if (Again.Plain != File.Plain) {
     size_t Differ = 0;
     for (size_t i = 0; i < File.Plain.size(); ++i)
       Differ += Again.Plain[i] != File.Plain[i];
-    Unmatched.push_back(Shown + " - Its colour tables are not as the converter writes them: " +
-                        "installing the capture rewrites " + std::to_string(Differ) +
-                        " of its bytes, the picture kept");
+    Read.Unmatched = Shown + " - Its colour tables are not as the converter writes them: " +
+                     "installing the capture rewrites " + std::to_string(Differ) +
+                     " of its bytes, the picture kept";
   }
-  return 1;
+  return Read;
+}
+
+// Every JAM read back, a few side by side: reading, decrypting and checking each is most of the
+// capture's work.
+std::array<PictureRead, BitmapCount> ReadPictures(const std::string &Game) {
+  std::array<PictureRead, BitmapCount> Reads;
+  std::atomic<int> Next{0};
+  const auto Work = [&] {
+    for (int Index = Next++; Index < BitmapCount; Index = Next++) {
+      PictureRead &Read = Reads[static_cast<size_t>(Index)];
+      try {
+        Read = ReadPicture(Game, Index);
+      } catch (const std::exception &Fault) {
+        Read.Fault = HostFail(HostErrorKind::Io,
+                              TerminalText(JamShown(Game, Index)) + " - " + Fault.what() + "\n");
+      }
+    }
+  };
+  std::vector<std::thread> Workers;
+  const unsigned Helpers = std::min(3u, std::thread::hardware_concurrency() / 2);
+  try {
+    for (unsigned k = 0; k < Helpers; ++k)
+      Workers.emplace_back(Work);
+  } catch (const std::system_error &) {
+    // No thread to be had: this one does all of them.
+  }
+  Work();
+  for (std::thread &Worker : Workers)
+    Worker.join();
+  return Reads;
 }
 
 int Stop(const CaptureRequest &Request) {
@@ -169,9 +195,14 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
   };
   Faults Found{Report, {}};
   const std::string ExeShown = HostJoinPath(Request.Game, "GP2.EXE");
-  std::vector<uint8_t> Exe;
-  if (!ReadGameFile(ExeShown, HostLocatePath(ExeShown), Exe, Found)) return Refused(Found.First);
-  const int Version = GameVersionOfBytes(Exe.data(), Exe.size(), &Result.GameVersion);
+  const FilePtr Exe = OpenGameExe(ExeShown, Found);
+  if (!Exe) return Refused(Found.First);
+  // Only what is read of it: the language codes with the version strings, then the places the
+  // patch writes.
+  std::vector<uint8_t> Codes(static_cast<size_t>(VersionBytesEnd() - VersionBytesFirst()));
+  const size_t Got = HostReadAt(Exe.get(), VersionBytesFirst(), Codes.data(), Codes.size());
+  const int Version =
+      GameVersionOfBytes(Codes.data(), VersionBytesFirst(), Got, &Result.GameVersion);
   if (Version < 0) {
     Found.Add(HostErrorKind::Damaged, TerminalText(ExeShown) + " - Unsupported Game Version!\n");
     return Refused(Found.First);
@@ -179,17 +210,32 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
   std::vector<uint8_t> Save;
   const int WithSave = ReadSaveFile(Request.Game, Save, Report);
 
+  if (Stop(Request)) return Refused(HostFail(HostErrorKind::Refused, "Interrupted"));
   CarSetPictures Pictures;
+  std::array<PictureRead, BitmapCount> Reads = ReadPictures(Request.Game);
   for (int Index = 0; Index < BitmapCount; ++Index) {
-    if (Stop(Request)) return Refused(HostFail(HostErrorKind::Refused, "Interrupted"));
-    std::vector<uint8_t> Pixels;
-    if (CapturePicture(Request.Game, Index, Pixels, Result.UnmatchedJams, Found))
-      Pictures[static_cast<size_t>(Index)] = std::move(Pixels);
+    PictureRead &Read = Reads[static_cast<size_t>(Index)];
+    if (Read.Fault) {
+      Found.Add(Read.Fault.Kind, Read.Fault.Why);
+      continue;
+    }
+    if (!Read.Unmatched.empty()) Result.UnmatchedJams.push_back(Read.Unmatched);
+    Pictures[static_cast<size_t>(Index)] = std::move(Read.Pixels);
   }
   if (Found.First) return Refused(Found.First);
 
+  const GameBytes ExeBytes = [&Exe](int64_t Offset, uint8_t *Bytes, size_t Count) {
+    return HostReadAt(Exe.get(), Offset, Bytes, Count) == Count;
+  };
+  const GameBytes SaveBytes = GameBytesOf(Save);
   CapturedData Data =
-      CaptureGameData(static_cast<int16_t>(Version), Exe, WithSave ? &Save : nullptr);
+      CaptureGameData(static_cast<int16_t>(Version), ExeBytes, WithSave ? &SaveBytes : nullptr);
+  if (!Data.Read) {
+    Found.Add(HostErrorKind::Io,
+              HostErrnoReason((TerminalText(ExeShown) + " - Cannot be read").c_str(), errno) +
+                  "\n");
+    return Refused(Found.First);
+  }
   Result.Unmatched = std::move(Data.Unmatched);
   Result.HasGameSettings = Data.Values.HasGameSettings;
   const CarSetDirectory Directory = FreshCarSetDirectory(1, Data.Values.HasGameSettings);

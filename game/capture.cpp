@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "carset/checksum.h"
 #include "carset/layout.h"
@@ -25,6 +24,29 @@ static_assert(GameVersions[VersionUS].Offset < GameVersions[VersionUK].Offset);
 namespace {
 constexpr int InExe = 0, InSave = 1;
 const char *const FileNames[2] = {"GP2.EXE", "F1GSTATE.SAV"};
+
+// The bytes of a game file at the places the patch writes, read in runs of nearby places: a
+// few kilobytes of the 5.7 MB of GP2.EXE.
+struct GameImage {
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> Runs;
+  // The run that holds Offset and the place in it; Runs.size() for none.
+  std::pair<size_t, size_t> Place(int64_t Offset) const {
+    for (size_t r = 0; r < Runs.size(); ++r)
+      if (Offset >= Runs[r].first &&
+          Offset < Runs[r].first + static_cast<int64_t>(Runs[r].second.size()))
+        return {r, static_cast<size_t>(Offset - Runs[r].first)};
+    return {Runs.size(), 0};
+  }
+  // The byte at Offset, and those after it inside its run; null outside every run.
+  const uint8_t *At(int64_t Offset) const {
+    const auto [Run, K] = Place(Offset);
+    return Run < Runs.size() ? Runs[Run].second.data() + K : nullptr;
+  }
+  uint8_t *At(int64_t Offset) {
+    const auto [Run, K] = Place(Offset);
+    return Run < Runs.size() ? Runs[Run].second.data() + K : nullptr;
+  }
+};
 
 // Where the install writes one field: its spans in one file.
 struct Span {
@@ -91,11 +113,36 @@ std::vector<Field> PatchedFields(int16_t V, int WithSave) {
   return Fields;
 }
 
-std::vector<uint8_t> BytesOf(const std::vector<uint8_t> &File, const Field &F) {
+std::vector<uint8_t> BytesOf(const GameImage &File, const Field &F) {
   std::vector<uint8_t> Bytes;
   for (const Span &S : F.Spans)
-    Bytes.insert(Bytes.end(), File.begin() + S.Offset, File.begin() + S.Offset + S.Count);
+    Bytes.insert(Bytes.end(), File.At(S.Offset), File.At(S.Offset) + S.Count);
   return Bytes;
+}
+
+// Every span of the fields of File, read in runs of spans closer than a few kilobytes (a read
+// costs more than the bytes between). 0 when a run cannot be read.
+int ReadImage(const std::vector<Field> &Fields, int File, const GameBytes &Read, GameImage &Image) {
+  std::vector<Span> Spans;
+  for (const Field &F : Fields)
+    if (F.File == File) Spans.insert(Spans.end(), F.Spans.begin(), F.Spans.end());
+  std::sort(Spans.begin(), Spans.end(),
+            [](const Span &A, const Span &B) { return A.Offset < B.Offset; });
+  constexpr int64_t JoinGap = 4096;
+  std::vector<std::pair<int64_t, int64_t>> Runs;
+  for (const Span &S : Spans) {
+    const int64_t End = S.Offset + S.Count;
+    if (!Runs.empty() && S.Offset <= Runs.back().second + JoinGap)
+      Runs.back().second = std::max(Runs.back().second, End);
+    else
+      Runs.emplace_back(S.Offset, End);
+  }
+  for (const auto &[First, End] : Runs) {
+    std::vector<uint8_t> Bytes(static_cast<size_t>(End - First));
+    if (!Read(First, Bytes.data(), Bytes.size())) return 0;
+    Image.Runs.emplace_back(First, std::move(Bytes));
+  }
+  return 1;
 }
 
 uint8_t *Entry(CarSetValues &Values, CarSetSectionId Id, int Slot) {
@@ -118,9 +165,8 @@ int FlagsFor(int N, uint8_t Byte, uint8_t *Zero, uint8_t *TopBit) {
 // table tells the numbers behind the bytes (a zeroed number, one under its top bit): each car
 // takes the number whose table entry holds its driver slot; one that no entry names takes a
 // number the table never sees (above 40), or its byte's own.
-void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const uint8_t *Save) {
+void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const uint8_t *Table) {
   constexpr int Unseen = CarNumberTableLength + 1; // lands in the driver records, rewritten after
-  const uint8_t *Table = Save ? Save + SAVNumber + NumberBlockTable : nullptr;
   for (int Car = 0; Car < 2; ++Car)
     for (int i = 0; i < GameTeams; ++i) {
       const int Slot = 2 * i + Car;
@@ -153,38 +199,38 @@ void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const ui
     }
 }
 
-void CaptureData(int16_t V, const std::vector<uint8_t> &Exe, const uint8_t *Save,
-                 CarSetValues &Values) {
-  const uint8_t *E = Exe.data();
-  Values.DriverZero = E[EXEDZero[V]] == DriverZeroByte(1);
+void CaptureData(int16_t V, const GameImage &Exe, const GameImage *Save, CarSetValues &Values) {
+  const auto E = [&Exe](int64_t Offset) { return Exe.At(Offset); };
+  Values.DriverZero = *E(EXEDZero[V]) == DriverZeroByte(1);
   for (int i = 0; i < GameTeams; ++i) {
     std::memcpy(Entry(Values, TeamRecordA, i),
-                E + EXENumber[V] + NumberBlockTeamA + TeamRecordLength * i, TeamRecordLength);
+                E(EXENumber[V] + NumberBlockTeamA + TeamRecordLength * i), TeamRecordLength);
     std::memcpy(Entry(Values, TeamRecordB, i),
-                E + EXENumber[V] + NumberBlockTeamB + TeamRecordLength * i, TeamRecordLength);
-    PutU16(Entry(Values, RPower, i), CarSetPower(GetU16(E + EXERPower[V] + 2 * i)));
-    PutU16(Entry(Values, QPower, i), CarSetPower(GetU16(E + EXEQPower[V] + 2 * i)));
-    std::memcpy(Entry(Values, Fail, i), E + EXEFail[V] + 2 * i, 2);
-    *Entry(Values, NoseCone, i) = E[EXENoseCone + 4 * i + NoseConeSecondByte];
-    std::memcpy(Entry(Values, Cockpit, i), E + EXECockpit[V] + 3 * i, 3);
-    std::memcpy(Entry(Values, PitCrew, i), E + EXEPitCrew[V] + 16 * i, 16);
-    *Entry(Values, PitPos, i) = CarSetPitPos(E[EXEPitPos[V] + i]);
+                E(EXENumber[V] + NumberBlockTeamB + TeamRecordLength * i), TeamRecordLength);
+    PutU16(Entry(Values, RPower, i), CarSetPower(GetU16(E(EXERPower[V] + 2 * i))));
+    PutU16(Entry(Values, QPower, i), CarSetPower(GetU16(E(EXEQPower[V] + 2 * i))));
+    std::memcpy(Entry(Values, Fail, i), E(EXEFail[V] + 2 * i), 2);
+    *Entry(Values, NoseCone, i) = *E(EXENoseCone + 4 * i + NoseConeSecondByte);
+    std::memcpy(Entry(Values, Cockpit, i), E(EXECockpit[V] + 3 * i), 3);
+    std::memcpy(Entry(Values, PitCrew, i), E(EXEPitCrew[V] + 16 * i), 16);
+    *Entry(Values, PitPos, i) = CarSetPitPos(*E(EXEPitPos[V] + i));
   }
-  CaptureCarNumbers(Values, E + EXENumber[V], Save);
+  CaptureCarNumbers(Values, E(EXENumber[V]),
+                    Save ? Save->At(SAVNumber + NumberBlockTable) : nullptr);
   for (int j = 0; j < GameDrivers; ++j) {
-    std::memcpy(Entry(Values, Drivers, j), E + EXEDrivers[V] + DriverRecordLength * j,
+    std::memcpy(Entry(Values, Drivers, j), E(EXEDrivers[V] + DriverRecordLength * j),
                 DriverRecordLength);
-    std::memcpy(Entry(Values, QGripA, j), E + EXEQGrip[V] + DriverValueLength * j + 2, 2);
-    std::memcpy(Entry(Values, QGripB, j), E + EXEQGrip[V] + DriverValueLength * j, 2);
-    std::memcpy(Entry(Values, GRange, j), E + EXEGRange[V] + DriverValueLength * j, 2);
+    std::memcpy(Entry(Values, QGripA, j), E(EXEQGrip[V] + DriverValueLength * j + 2), 2);
+    std::memcpy(Entry(Values, QGripB, j), E(EXEQGrip[V] + DriverValueLength * j), 2);
+    std::memcpy(Entry(Values, GRange, j), E(EXEGRange[V] + DriverValueLength * j), 2);
   }
 }
 
 // Entry n as GP2.EXE holds it: the value that the settings patch turns into the bytes at its
 // first place (the check that follows tests every place).
-uint16_t SettingEntry(int16_t V, int n, const std::vector<uint8_t> &Exe) {
+uint16_t SettingEntry(int16_t V, int n, const GameImage &Exe) {
   const SettingPlace &First = ExeSettingPlaces(V, n).At[0];
-  const uint8_t *At = Exe.data() + First.Offset;
+  const uint8_t *At = Exe.At(First.Offset);
   switch (n) {
   case SettingRandomPower:
   case SettingRecords:
@@ -205,23 +251,20 @@ uint16_t SettingEntry(int16_t V, int n, const std::vector<uint8_t> &Exe) {
   }
 }
 
-// What the gathered writes leave at each offset they reach, the last write winning.
-std::map<int64_t, uint8_t> Written(const GameFile &File) {
-  std::map<int64_t, uint8_t> Bytes;
+// The image as the gathered writes leave it, in the order made. Every write lands in a field,
+// and so in a run of the image.
+GameImage Written(GameImage Image, const GameFile &File) {
   for (const GameFile::Write &W : File.Writes)
     for (size_t k = 0; k < W.Count; ++k)
-      Bytes[W.Offset + static_cast<int64_t>(k)] = File.Bytes[W.At + k];
-  return Bytes;
+      if (uint8_t *At = Image.At(W.Offset + static_cast<int64_t>(k))) *At = File.Bytes[W.At + k];
+  return Image;
 }
 
-// 1 when every byte the writes put into the field's spans is the one found there.
-int Matches(const Field &F, const std::vector<uint8_t> &Found,
-            const std::map<int64_t, uint8_t> &W) {
+// 1 when the field holds the same bytes in both images.
+int Matches(const Field &F, const GameImage &Found, const GameImage &Installed) {
   for (const Span &S : F.Spans)
-    for (int k = 0; k < S.Count; ++k) {
-      const auto It = W.find(S.Offset + k);
-      if (It != W.end() && It->second != Found[static_cast<size_t>(S.Offset + k)]) return 0;
-    }
+    if (std::memcmp(Found.At(S.Offset), Installed.At(S.Offset), static_cast<size_t>(S.Count)))
+      return 0;
   return 1;
 }
 } // namespace
@@ -236,15 +279,24 @@ int SaveFileTakesPatch(const std::vector<uint8_t> &Save) {
   return static_cast<int64_t>(Save.size()) - 4 >= SAVPatchEnd && CarSetTrailerValid(Save);
 }
 
-CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
-                             const std::vector<uint8_t> *Save) {
+CapturedData CaptureGameData(int16_t Version, const GameBytes &ExeBytes,
+                             const GameBytes *SaveBytes) {
   CapturedData Captured;
+  const std::vector<Field> Fields = PatchedFields(Version, SaveBytes != nullptr);
+  GameImage Images[2];
+  if (!ReadImage(Fields, InExe, ExeBytes, Images[InExe]) ||
+      (SaveBytes && !ReadImage(Fields, InSave, *SaveBytes, Images[InSave]))) {
+    Captured.Read = 0;
+    return Captured;
+  }
+  const GameImage &Exe = Images[InExe];
+  const GameImage *Save = SaveBytes ? &Images[InSave] : nullptr;
   CarSetValues &Values = Captured.Values;
-  CaptureData(Version, Exe, Save ? Save->data() : nullptr, Values);
+  CaptureData(Version, Exe, Save, Values);
   Values.HasGameSettings = 1;
   for (int n = 0; n < GameSettingCount; ++n)
     PutU16(Values.Settings.data() + 2 * n, n == SettingSaveFileByte
-                                               ? (Save ? (*Save)[SAVSettings] : 0)
+                                               ? (Save ? *Save->At(SAVSettings) : 0)
                                                : SettingEntry(Version, n, Exe));
 
   // The install's own steps on the values, in memory: what they would write, against the game.
@@ -259,11 +311,11 @@ CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
   HandleGameSettings(ExeWrites, Version, Values.Settings.data(), 1);
   if (Save) HandleGameSettings(SaveWrites, Version, Values.Settings.data(), 0);
 
-  const std::map<int64_t, uint8_t> Writes[2] = {Written(ExeWrites), Written(SaveWrites)};
-  const std::vector<uint8_t> *Files[2] = {&Exe, Save};
-  for (const Field &F : PatchedFields(Version, Save != nullptr)) {
-    const std::vector<uint8_t> &Found = *Files[F.File];
-    if (Matches(F, Found, Writes[F.File])) continue;
+  const GameImage Installed[2] = {Written(Images[InExe], ExeWrites),
+                                  Written(Images[InSave], SaveWrites)};
+  for (const Field &F : Fields) {
+    const GameImage &Found = Images[F.File];
+    if (Matches(F, Found, Installed[F.File])) continue;
     UnmatchedField Unmatched{F.What, FileNames[F.File], BytesOf(Found, F), {}, F.Setting};
     for (const Span &S : F.Spans)
       Unmatched.Spans.emplace_back(S.Offset, S.Count);
@@ -272,4 +324,18 @@ CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
   }
   if (!Values.HasGameSettings) Values.Settings.fill(0);
   return Captured;
+}
+
+GameBytes GameBytesOf(const std::vector<uint8_t> &File) {
+  return [&File](int64_t Offset, uint8_t *Bytes, size_t Count) {
+    if (Offset < 0 || static_cast<uint64_t>(Offset) + Count > File.size()) return 0;
+    std::copy_n(File.begin() + Offset, Count, Bytes);
+    return 1;
+  };
+}
+
+CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
+                             const std::vector<uint8_t> *Save) {
+  const GameBytes SaveBytes = Save ? GameBytesOf(*Save) : GameBytes();
+  return CaptureGameData(Version, GameBytesOf(Exe), Save ? &SaveBytes : nullptr);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "carset/carset.h"
+#include "game/changes.h"
 
 // A field of the game whose bytes no car set value writes, as found.
 struct UnmatchedField {
@@ -25,15 +26,20 @@ struct CapturedData {
   // Team slots 14 to 19 empty; HasGameSettings 0 when any setting is unmatched.
   CarSetValues Values;
   std::vector<UnmatchedField> Unmatched; // in the order of the game's files
+  int Read = 1; // 0 when a place the patch writes could not be read: nothing else is filled
 };
 
 // 1 when the install patches this F1GSTATE.SAV: its trailer verifies and it is long enough
 // for every byte the patch writes there.
 int SaveFileTakesPatch(const std::vector<uint8_t> &Save);
 
-// The values of GP2.EXE of game version Version (its whole bytes, as detected) and of the save
-// file (null when the install would leave it alone), each turned back through the inverse of
-// the install's step, then checked by running the data and settings patch on them in memory:
-// every byte it would write must be the game's.
+// The values of GP2.EXE of game version Version (as detected) and of the save file (null when
+// the install would leave it alone), each turned back through the inverse of the install's
+// step, then checked by running the data and settings patch on them in memory: every byte it
+// would write must be the game's. Only the places the patch writes are read, in runs.
+CapturedData CaptureGameData(int16_t Version, const GameBytes &Exe, const GameBytes *Save);
+// A reader of the bytes of a file held whole, which must outlive it.
+GameBytes GameBytesOf(const std::vector<uint8_t> &File);
+// The same over the files' whole bytes.
 CapturedData CaptureGameData(int16_t Version, const std::vector<uint8_t> &Exe,
                              const std::vector<uint8_t> *Save);

@@ -1,7 +1,6 @@
 // version.cpp - game version detection
 #include "game/version.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "host/file.h"
@@ -34,18 +33,26 @@ int GetGameVersion(const std::string &szEXE, Reporter &Report) {
   return -1;
 }
 
-int GameVersionOfBytes(const uint8_t *Exe, size_t Length, std::string *VersionString) {
+int GameVersionOfBytes(const uint8_t *Bytes, int64_t From, size_t Length,
+                       std::string *VersionString) {
+  // The byte at file offset At, when it is among those given.
+  const auto Byte = [&](int64_t At, uint8_t *Value) {
+    if (At < From || At >= From + static_cast<int64_t>(Length)) return 0;
+    *Value = Bytes[At - From];
+    return 1;
+  };
   for (int Index = 0; Index < VersionCount; ++Index) {
     const GameVersionRow &Row = GameVersions[Index];
-    const size_t At = static_cast<size_t>(Row.Offset);
-    if (At + 2 > Length || HostUpperCase(static_cast<char>(Exe[At])) != Row.szVersionString[0] ||
-        HostUpperCase(static_cast<char>(Exe[At + 1])) != Row.szVersionString[1])
+    uint8_t Code[2];
+    if (!Byte(Row.Offset, &Code[0]) || !Byte(Row.Offset + 1, &Code[1]) ||
+        HostUpperCase(static_cast<char>(Code[0])) != Row.szVersionString[0] ||
+        HostUpperCase(static_cast<char>(Code[1])) != Row.szVersionString[1])
       continue;
-    const size_t From = At - Row.BeginOffset;
-    const size_t End = std::min(Length, From + Row.VersionLength);
     VersionString->clear();
-    for (size_t i = From; i < End && Exe[i] != 0; ++i)
-      VersionString->push_back(static_cast<char>(Exe[i]));
+    uint8_t C = 0;
+    for (int64_t At = Row.Offset - Row.BeginOffset;
+         At < Row.Offset - Row.BeginOffset + Row.VersionLength && Byte(At, &C) && C != 0; ++At)
+      VersionString->push_back(static_cast<char>(C));
     return Index;
   }
   return -1;
