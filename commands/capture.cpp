@@ -161,29 +161,6 @@ std::string FolderOf(const std::string &Path) {
   return Folder.empty() ? "." : Folder;
 }
 
-// 1 when the folder Folder (resolved) is Outer or lies below it, told by the files themselves,
-// so that another spelling of a name is no way out.
-int Within(std::string Folder, const std::string &Outer) {
-  for (;;) {
-    if (HostSameFile(Folder, Outer)) return 1;
-    const size_t Last = Folder.find_last_of(HostSeparator());
-    if (Last == std::string::npos || Last == 0 || Folder.size() <= 3) return 0;
-    Folder.resize(Folder.find_last_not_of(HostSeparator(), Last) + 1);
-    if (Folder.back() == ':') Folder += HostSeparator(); // a drive's root
-  }
-}
-
-// 1 when a component of the resolved folder is named VELMORA.BAK, in any case.
-int InBackups(const std::string &Folder) {
-  size_t From = 0;
-  while (From <= Folder.size()) {
-    size_t End = Folder.find(HostSeparator(), From);
-    if (End == std::string::npos) End = Folder.size();
-    if (HostSameName(Folder.substr(From, End - From), "VELMORA.BAK")) return 1;
-    From = End + 1;
-  }
-  return 0;
-}
 } // namespace
 
 CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
@@ -259,14 +236,27 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
   return Result;
 }
 
+int FolderOrAbove(std::string Folder, const std::function<int(const std::string &)> &Is) {
+  for (;;) {
+    if (Is(Folder)) return 1;
+    const size_t Last = Folder.find_last_of(HostSeparator());
+    if (Last == std::string::npos || Last == 0 || Folder.size() <= 3) return 0;
+    Folder.resize(Folder.find_last_not_of(HostSeparator(), Last) + 1);
+    if (Folder.back() == ':') Folder += HostSeparator(); // a drive's root
+  }
+}
+
 HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, int Force) {
   const std::string GameFolder = HostResolvePath(Game);
   const std::string Folder = HostResolvePath(FolderOf(Out));
-  if (!Folder.empty() && !GameFolder.empty() && Within(Folder, GameFolder))
+  if (!Folder.empty() && !GameFolder.empty() &&
+      FolderOrAbove(Folder, [&](const std::string &F) { return HostSameFile(F, GameFolder); }))
     return HostFail(HostErrorKind::Outside, "It lies inside the game directory " +
                                                 TerminalText(Game) +
                                                 ", which a capture only reads");
-  if (!Folder.empty() && InBackups(Folder))
+  if (!Folder.empty() && FolderOrAbove(Folder, [](const std::string &F) {
+        return HostSameName(HostBaseName(F), "VELMORA.BAK");
+      }))
     return HostFail(HostErrorKind::Outside,
                     "It lies inside VELMORA.BAK, which holds velmora's backups");
   std::vector<std::string> Inputs = {HostLocatePath(HostJoinPath(Game, "GP2.EXE")),

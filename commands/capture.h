@@ -41,5 +41,9 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report);
 // a VELMORA.BAK, which a capture never writes into.
 HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, int Force);
 
+// 1 when the resolved folder Folder, or a folder it lies in, is one that Is takes. Told by the
+// files themselves where Is compares them, so another spelling of a name is no way out.
+int FolderOrAbove(std::string Folder, const std::function<int(const std::string &)> &Is);
+
 // CaptureCarSet, then the car set replaces Request.Out atomically; the game is only read.
 CaptureResult Capture(const CaptureRequest &Request, Reporter &Report);

@@ -48,16 +48,6 @@ int StatusOf(HostErrorKind Kind) {
   }
 }
 
-// 1 when the resolved folder, or one above it, is a game directory (it holds GP2.EXE).
-int InAGame(std::string Folder) {
-  for (;;) {
-    if (HostIsRegularFile(HostLocate(Folder, "GP2.EXE"))) return 1;
-    const size_t Last = Folder.find_last_of(HostSeparator());
-    if (Last == std::string::npos || Last == 0 || Folder.size() <= 3) return 0;
-    Folder.resize(Last);
-    if (Folder.back() == ':') Folder += HostSeparator(); // a drive's root
-  }
-}
 } // namespace
 
 StudioAnswer StudioCapture(StudioState &State, const StudioJson &Request) {
@@ -70,7 +60,10 @@ StudioAnswer StudioCapture(StudioState &State, const StudioJson &Request) {
   const std::string Named = Request["out"].get<std::string>();
   const std::string Out = StudioOutputPath(State, Named, Why);
   if (Out.empty()) return StudioError(403, Why);
-  if (InAGame(HostResolvePath(Out.substr(0, Out.size() - HostBaseName(Out).size()))))
+  // A game directory is one that holds GP2.EXE.
+  if (FolderOrAbove(
+          HostResolvePath(Out.substr(0, Out.size() - HostBaseName(Out).size())),
+          [](const std::string &F) { return HostIsRegularFile(HostLocate(F, "GP2.EXE")); }))
     return StudioError(403, Named + " lies in a game directory, which a capture never writes into");
   // Whether it may be replaced is the page's question, asked below.
   const HostError Refusal = CaptureOutputRefusal(Game, Out, 1);
