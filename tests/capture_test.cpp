@@ -278,6 +278,44 @@ TEST(Capture, TheRoundTripInEachLanguageVersion) {
   }
 }
 
+// A save file the install leaves alone (none, or one whose trailer does not verify) is left out
+// of the capture too, and said; the round trip holds as before.
+TEST(Capture, ASaveFileTheInstallLeavesAloneIsLeftOut) {
+  struct Case {
+    const char *Name;
+    void (*Spoil)(const std::string &Game);
+    std::string Line;
+  };
+  const Case Cases[] = {
+      {"no save file", [](const std::string &Game) { fs::remove(FsPath(Game + "/F1GSTATE.SAV")); },
+       NativePath("GP2/F1GSTATE.SAV") +
+           " - Not there: an install leaves it as it is, and the capture reads GP2.EXE alone\n"},
+      {"a save file whose trailer does not verify",
+       [](const std::string &Game) {
+         std::vector<uint8_t> Save = ReadWholeFile(Game + "/F1GSTATE.SAV");
+         Save.back() ^= 1;
+         WriteWholeFile(Game + "/F1GSTATE.SAV", Save);
+       },
+       NativePath("GP2/F1GSTATE.SAV") + " - Its checksum trailer does not match, or it is short: "
+                                        "an install leaves it as it is, and the capture reads "
+                                        "GP2.EXE alone\n"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    CaptureScene S(VersionIT, 44);
+    C.Spoil(S.Work / "GP2");
+    C.Spoil(S.Work / "TWIN");
+    WriteWholeFile(S.Work / "SET.GP2", BuildCarSet(Recipe(45)));
+    ASSERT_EQ(S.Velmora({"--quiet", "SET.GP2", "GP2"}).Status, 0);
+    const RunResult Captured = S.Velmora({"--capture", "GP2", "CAP.GP2"});
+    EXPECT_EQ(Captured.Status, 0);
+    EXPECT_EQ(Captured.Stderr.substr(0, C.Line.size()), C.Line);
+    EXPECT_EQ(Captured.Stderr.find("which no car set value writes"), std::string::npos);
+    ASSERT_EQ(S.Velmora({"--quiet", "CAP.GP2", "TWIN"}).Status, 0);
+    EXPECT_TRUE(GameFilesIn(S.Work / "TWIN") == GameFilesIn(S.Work / "GP2"));
+  }
+}
+
 // A game before any install: installed into a twin of itself, its capture gives back every byte
 // the install writes, except in the fields it named, and leaves the settings it named alone.
 TEST(Capture, AGameBeforeAnyInstallComesBackOrIsNamed) {
