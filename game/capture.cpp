@@ -187,8 +187,10 @@ void CaptureCarNumbers(CarSetValues &Values, const uint8_t *ExeNumbers, const ui
           N = Byte > CarNumberTableLength ? Byte : Unseen;
       }
       if (!FlagsFor(N, Byte, &Zero, &TopBit)) {
-        // No flag makes the byte from that number: the byte as it reads, which the check names.
+        // No flag makes the byte from that number: the byte as it reads, which the check names
+        // when the table says otherwise.
         N = Byte;
+        Zero = TopBit = 0;
       }
       const CarSetSectionId Number[2] = {CarNumberA, CarNumberB};
       const CarSetSectionId Zeros[2] = {ZeroFlagA, ZeroFlagB};
