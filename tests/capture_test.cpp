@@ -425,8 +425,8 @@ TEST(Capture, Refusals) {
        true},
       {"a JAM of another picture",
        [](const std::string &W) {
-         fs::copy_file(FsPath(W + "/GP2/GAMEJAMS/HELMETS1.JAM"),
-                       FsPath(W + "/GP2/GAMEJAMS/LOTUS.JAM"), fs::copy_options::overwrite_existing);
+         WriteWholeFile(W + "/GP2/GAMEJAMS/LOTUS.JAM",
+                        ReadWholeFile(W + "/GP2/GAMEJAMS/HELMETS1.JAM"));
        },
        {"GP2", "OUT.GP2"},
        NativePath("GP2/GAMEJAMS/LOTUS.JAM") +
