@@ -44,6 +44,13 @@ CarSetValues ValuesOf(const CarSetRecipe &R) {
   return Values;
 }
 
+struct QuietReport : Reporter {
+  void Say(const std::string &) override {}
+  void Print(const std::string &) override {}
+  void Banner() override {}
+  void Usage() override {}
+};
+
 struct GameData {
   std::vector<uint8_t> Exe, Save;
 };
@@ -337,12 +344,7 @@ TEST(Capture, AGameBeforeAnyInstallComesBackOrIsNamed) {
   const auto Before = GameFilesIn(S.Work / "GP2");
   CaptureResult Result;
   {
-    struct Quiet : Reporter {
-      void Say(const std::string &) override {}
-      void Print(const std::string &) override {}
-      void Banner() override {}
-      void Usage() override {}
-    } Report;
+    QuietReport Report;
     CaptureRequest Request;
     Request.Game = S.Work / "GP2";
     Result = CaptureCarSet(Request, Report);
@@ -381,6 +383,7 @@ TEST(Capture, AGameBeforeAnyInstallComesBackOrIsNamed) {
 TEST(Capture, Refusals) {
   struct Case {
     const char *Name;
+    HostErrorKind Kind; // of the capture's refusal, as the Studio reads it
     void (*Setup)(const std::string &Work);
     std::vector<std::string> Args;
     std::string Stderr;
@@ -389,14 +392,17 @@ TEST(Capture, Refusals) {
   };
   const Case Cases[] = {
       {"no GP2.EXE",
+       HostErrorKind::NotFound,
        [](const std::string &W) { fs::remove(FsPath(W + "/GP2/GP2.EXE")); },
        {"GP2", "OUT.GP2"},
        "Couldn't Open " + NativePath("GP2/GP2.EXE") + "!\n\n"},
       {"a folder that is no game",
+       HostErrorKind::NotFound,
        [](const std::string &W) { fs::create_directory(W + "/NOGAME"); },
        {"NOGAME", "OUT.GP2"},
        "Couldn't Open " + NativePath("NOGAME/GP2.EXE") + "!\n\n"},
       {"GP2.EXE a folder",
+       HostErrorKind::NotRegular,
        [](const std::string &W) {
          fs::remove(FsPath(W + "/GP2/GP2.EXE"));
          fs::create_directory(W + "/GP2/GP2.EXE");
@@ -404,10 +410,12 @@ TEST(Capture, Refusals) {
        {"GP2", "OUT.GP2"},
        "Couldn't Open " + NativePath("GP2/GP2.EXE") + "!\n\n"},
       {"an unknown version",
+       HostErrorKind::Damaged,
        [](const std::string &W) { WriteWholeFile(W + "/GP2/GP2.EXE", BuildGameExe(-1, 4)); },
        {"GP2", "OUT.GP2"},
        NativePath("GP2/GP2.EXE") + " - Unsupported Game Version!\n"},
       {"two JAMs missing, each named",
+       HostErrorKind::NotFound,
        [](const std::string &W) {
          fs::remove(FsPath(W + "/GP2/GAMEJAMS/LOTUS.JAM"));
          fs::remove(FsPath(W + "/GP2/GAMEJAMS/B2RTR.JAM"));
@@ -416,6 +424,7 @@ TEST(Capture, Refusals) {
        "Couldn't Open " + NativePath("GP2/GAMEJAMS/LOTUS.JAM") + "!\n\nCouldn't Open " +
            NativePath("GP2/GAMEJAMS/B2RTR.JAM") + "!\n\n"},
       {"a JAM the converter's reader refuses",
+       HostErrorKind::Damaged,
        [](const std::string &W) {
          WriteWholeFile(W + "/GP2/GAMEJAMS/LOTUS.JAM", std::vector<uint8_t>(5000, 0x41));
        },
@@ -424,6 +433,7 @@ TEST(Capture, Refusals) {
        false,
        true},
       {"a JAM of another picture",
+       HostErrorKind::Damaged,
        [](const std::string &W) {
          WriteWholeFile(W + "/GP2/GAMEJAMS/LOTUS.JAM",
                         ReadWholeFile(W + "/GP2/GAMEJAMS/HELMETS1.JAM"));
@@ -432,12 +442,14 @@ TEST(Capture, Refusals) {
        NativePath("GP2/GAMEJAMS/LOTUS.JAM") +
            " - Its canvas has 180 rows, where the car set's picture has 164\n"},
       {"an output that exists",
+       HostErrorKind::Exists,
        [](const std::string &W) {
          WriteWholeFile(W + "/OUT.GP2", {1, 2});
        },
        {"GP2", "OUT.GP2"},
        "OUT.GP2 - Exists (--force replaces it); nothing was written.\n"},
       {"an output that is a link, even with --force",
+       HostErrorKind::Link,
        [](const std::string &W) {
          WriteWholeFile(W + "/THERE.GP2", {1, 2});
          fs::create_symlink("THERE.GP2", FsPath(W + "/OUT.GP2"));
@@ -447,35 +459,41 @@ TEST(Capture, Refusals) {
        "written.\n",
        true},
       {"an output that is a folder",
+       HostErrorKind::NotRegular,
        [](const std::string &W) { fs::create_directory(W + "/OUT.GP2"); },
        {"GP2", "OUT.GP2"},
        "OUT.GP2 is a folder: velmora --capture takes a file there, <Car Set>.\nUsage: velmora "
        "--capture <GP2 directory> <Car Set> [--force]\n"},
       {"an output that is a device",
+       HostErrorKind::NotRegular,
        [](const std::string &) {},
        {"GP2", "/dev/null", "--force"},
        "/dev/null - It is a device, and only a regular file is ever replaced; nothing was "
        "written.\n",
        true},
       {"an output inside the game directory",
+       HostErrorKind::Outside,
        [](const std::string &) {},
        {"GP2", NativePath("GP2/OUT.GP2")},
        NativePath("GP2/OUT.GP2") +
            " - It lies inside the game directory GP2, which a capture only reads; nothing was "
            "written.\n"},
       {"a game file as the output",
+       HostErrorKind::Outside,
        [](const std::string &) {},
        {"GP2", NativePath("GP2/GAMEJAMS/LOTUS.JAM"), "--force"},
        NativePath("GP2/GAMEJAMS/LOTUS.JAM") +
            " - It lies inside the game directory GP2, which a capture only reads; nothing was "
            "written.\n"},
       {"the game directory reached through a link",
+       HostErrorKind::Outside,
        [](const std::string &W) { fs::create_directory_symlink("GP2", FsPath(W + "/LINK")); },
        {"GP2", "LINK/OUT.GP2"},
        "LINK/OUT.GP2 - It lies inside the game directory GP2, which a capture only reads; nothing "
        "was written.\n",
        true},
       {"an output inside a VELMORA.BAK",
+       HostErrorKind::Outside,
        [](const std::string &W) { fs::create_directories(FsPath(W + "/OTHER/velmora.bak/RUNS")); },
        {"GP2", NativePath("OTHER/velmora.bak/RUNS/OUT.GP2")},
        NativePath("OTHER/velmora.bak/RUNS/OUT.GP2") +
@@ -496,5 +514,34 @@ TEST(Capture, Refusals) {
     else
       EXPECT_EQ(R.Stderr, C.Stderr);
     EXPECT_TRUE(Tree(S.Work.Path) == Before) << "something was written";
+
+    // The same, called in this process.
+    QuietReport Report;
+    CaptureRequest Request;
+    Request.Game = S.Work / C.Args[0];
+    Request.Out = C.Args[1][0] == '/' ? C.Args[1] : S.Work / C.Args[1];
+    Request.Force = C.Args.size() > 2;
+    const CaptureResult Result = Capture(Request, Report);
+    EXPECT_EQ(Result.Done.Status, 1);
+    EXPECT_EQ(Result.Done.Refusal.Kind, C.Kind);
+    EXPECT_TRUE(Result.Done.Files.empty());
+    EXPECT_TRUE(Tree(S.Work.Path) == Before) << "something was written";
   }
+}
+
+// --force replaces a car set that is there, a regular file, with the capture; without it the
+// same output is refused (the table above).
+TEST(Capture, ForceReplacesAnExistingFile) {
+  CaptureScene S(VersionDE, 51);
+  WriteWholeFile(S.Work / "OUT.GP2", {1, 2, 3});
+  const RunResult R = S.Velmora({"--capture", "GP2", "OUT.GP2", "--force"});
+  EXPECT_EQ(R.Status, 0) << R.Stderr;
+  CarSet Set;
+  ASSERT_EQ(ReadCarSet(S.Work / "OUT.GP2", &Set), CarSetReadOk);
+  EXPECT_EQ(Set.Form, 160);
+  EXPECT_TRUE(Set.TrailerValid);
+  EXPECT_TRUE(Set.Directory.HasTyres);
+  EXPECT_EQ(
+      ListDir(S.Work.Path),
+      (std::vector<std::string>{"GP2", OnWindows ? "GP2JAM.EXE" : "GP2JAM", "OUT.GP2", "TWIN"}));
 }
