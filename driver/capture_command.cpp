@@ -2,8 +2,8 @@
 #include "driver/capture_command.h"
 
 #include "commands/capture.h"
+#include "driver/stream_reporter.h"
 #include "host/signals.h"
-#include "report/stream_reporter.h"
 
 int CommandCapture(const CommandArguments &Arguments) {
   CaptureRequest Request;
