@@ -41,15 +41,15 @@ struct Faults {
 };
 
 // GP2.EXE for reading, or none with why said as the install says it.
-FilePtr OpenGameExe(const std::string &Shown, Faults &Found) {
+int OpenGameExe(const std::string &Shown, GameFile &Exe, Faults &Found) {
   const std::string Path = HostLocatePath(Shown);
-  FilePtr File = HostIsRegularFile(Path) ? HostOpen(Path, "rb") : nullptr;
-  if (!File) {
+  if (HostIsRegularFile(Path)) Exe.File = HostOpen(Path, "rb");
+  if (!Exe.File) {
     ErrorCouldntOpenFile(Found.Report, TerminalText(Shown));
     Found.First = HostFail(HostExists(Path) ? HostErrorKind::NotRegular : HostErrorKind::NotFound,
                            "Couldn't Open " + TerminalText(Shown) + "!");
   }
-  return File;
+  return Exe.File != nullptr;
 }
 
 // The save file as the install would take it, or none with why not said.
@@ -172,14 +172,9 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
   };
   Faults Found{Report, {}};
   const std::string ExeShown = HostJoinPath(Request.Game, "GP2.EXE");
-  const FilePtr Exe = OpenGameExe(ExeShown, Found);
-  if (!Exe) return Refused(Found.First);
-  // Only what is read of it: the language codes with the version strings, then the places the
-  // patch writes.
-  std::vector<uint8_t> Codes(static_cast<size_t>(VersionBytesEnd() - VersionBytesFirst()));
-  const size_t Got = HostReadAt(Exe.get(), VersionBytesFirst(), Codes.data(), Codes.size());
-  const int Version =
-      GameVersionOfBytes(Codes.data(), VersionBytesFirst(), Got, &Result.GameVersion);
+  GameFile Exe;
+  if (!OpenGameExe(ExeShown, Exe, Found)) return Refused(Found.First);
+  const int Version = GameVersionAndString(Exe, &Result.GameVersion);
   if (Version < 0) {
     Found.Add(HostErrorKind::Damaged, TerminalText(ExeShown) + " - Unsupported Game Version!\n");
     return Refused(Found.First);
@@ -201,8 +196,9 @@ CaptureResult CaptureCarSet(const CaptureRequest &Request, Reporter &Report) {
   }
   if (Found.First) return Refused(Found.First);
 
+  // Only the places the patch writes are read of GP2.EXE.
   const GameBytes ExeBytes = [&Exe](int64_t Offset, uint8_t *Bytes, size_t Count) {
-    return HostReadAt(Exe.get(), Offset, Bytes, Count) == Count;
+    return GameFileRead(Exe, Offset, Bytes, Count) == Count;
   };
   const GameBytes SaveBytes = GameBytesOf(Save);
   CapturedData Data =

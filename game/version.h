@@ -1,12 +1,11 @@
 // version.h - which of the seven language versions of GP2.EXE is installed
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "game/writes.h"
 #include "report/report.h"
 
 // Game version indexes; every per-version table has its entries in this order.
@@ -52,22 +51,7 @@ static_assert(GameVersions[VersionUK].Offset - GameVersions[VersionUS].Offset ==
 // The index of the installed version, having printed the game's version string; -1 after
 // printing why it cannot be told.
 int GetGameVersion(const std::string &szEXE, Reporter &Report);
-// Where the language codes and the version strings of every row lie in GP2.EXE, together.
-constexpr int64_t VersionBytesFirst() {
-  int64_t First = GameVersions[0].Offset;
-  for (const GameVersionRow &Row : GameVersions)
-    First = std::min<int64_t>(First, Row.Offset - Row.BeginOffset);
-  return First;
-}
-constexpr int64_t VersionBytesEnd() {
-  int64_t End = 0;
-  for (const GameVersionRow &Row : GameVersions)
-    End =
-        std::max<int64_t>({End, Row.Offset + 2, Row.Offset - Row.BeginOffset + Row.VersionLength});
-  return End;
-}
-// The same told from GP2.EXE's bytes in memory, Length of them from its offset From (those of
-// VersionBytesFirst to VersionBytesEnd, or fewer where the file ends): the index, with the
-// version string up to its first NUL; -1 when no row's code matches.
-int GameVersionOfBytes(const uint8_t *Bytes, int64_t From, size_t Length,
-                       std::string *VersionString);
+// The same for GP2.EXE as Exe holds it.
+int GameVersionOf(const GameFile &Exe, Reporter &Report);
+// The same, saying nothing: the index with the version string up to its first NUL, or -1.
+int GameVersionAndString(const GameFile &Exe, std::string *VersionString);

@@ -11,6 +11,7 @@
 #include "host/signals.h"
 #include "host/store.h"
 #include "studio/api.h"
+#include "studio/operations.h"
 #include "studio/server.h"
 
 namespace {
@@ -34,6 +35,7 @@ int Serve(StudioConfig Config, int Browser) {
   StudioServer Server;
   std::string Error;
   if (!StudioOpen(Server, Config, Error)) return Usage(Error);
+  StudioClearLeftPictureFolders();
   const std::string Address = StudioAddress(Server.State);
   std::printf("VELMORA Studio: %s\n", Address.c_str());
   std::fflush(stdout);
@@ -41,6 +43,7 @@ int Serve(StudioConfig Config, int Browser) {
     std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
   HostOnConsoleClose([&Server] { StudioStop(Server); });
   StudioServe(Server, 1);
+  StudioRemovePictureFolder();
   return 0;
 }
 } // namespace
