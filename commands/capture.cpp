@@ -21,8 +21,8 @@
 #include "game/version.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "host/path.h"
-#include "host/replace.h"
 #include "host/resolve.h"
 #include "report/services.h"
 
@@ -269,6 +269,14 @@ HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, 
                   Why);
 }
 
+HostError WriteCapture(const std::string &Out, const std::vector<uint8_t> &Bytes, int Force) {
+  HostFolder Folder;
+  const HostError Opened = HostOpenFolder(FolderOf(Out), Folder);
+  if (Opened) return Opened;
+  return HostReplaceFileAt(Folder, HostBaseName(Out), Bytes,
+                           Force ? HostReplaceMode::ReplaceWritable : HostReplaceMode::CreateOnly);
+}
+
 CaptureResult Capture(const CaptureRequest &Request, Reporter &Report) {
   const std::string Shown = TerminalText(Request.Out);
   const auto Refused = [&](CaptureResult Result, HostErrorKind Kind, const std::string &Why) {
@@ -286,9 +294,8 @@ CaptureResult Capture(const CaptureRequest &Request, Reporter &Report) {
   // Checked again just before the write: nothing put there meanwhile is written over or through.
   const HostError Again = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force);
   if (Again) return Refused(std::move(Result), Again.Kind, Again.Why);
-  std::string Why;
-  if (!HostReplaceFile(Request.Out, Result.Bytes, Why))
-    return Refused(std::move(Result), HostErrorKind::Io, Why);
+  const HostError Wrote = WriteCapture(Request.Out, Result.Bytes, Request.Force);
+  if (Wrote) return Refused(std::move(Result), Wrote.Kind, Wrote.Why);
   Report.Say(Shown + " - Car set written: version 160, with tyres, " +
              (Result.HasGameSettings ? "with" : "no") + " game settings; captured from " +
              TerminalText(Request.Game) + " (" +

@@ -5,7 +5,6 @@
 #include "commands/capture.h"
 #include "host/file.h"
 #include "host/path.h"
-#include "host/replace.h"
 #include "host/resolve.h"
 #include "studio/paths.h"
 #include "studio/state.h"
@@ -85,8 +84,10 @@ StudioAnswer StudioCapture(StudioState &State, const StudioJson &Request) {
   if (Result.Done.Status)
     return StudioJsonAnswer({{"error", Result.Done.Refusal.Why}, {"lines", Report.Lines}},
                             StatusOf(Result.Done.Refusal.Kind));
-  if (!HostReplaceFile(Out, Result.Bytes, Why))
-    return StudioJsonAnswer({{"error", Why}, {"lines", Report.Lines}}, 500);
+  const HostError Wrote = WriteCapture(Out, Result.Bytes, Overwrite);
+  if (Wrote)
+    return StudioJsonAnswer({{"error", Named + " - " + Wrote.Why}, {"lines", Report.Lines}},
+                            StatusOf(Wrote.Kind));
   StudioJson Unmatched = StudioJson::array();
   for (const UnmatchedField &Field : Result.Unmatched)
     Unmatched.push_back(
