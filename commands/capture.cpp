@@ -21,7 +21,6 @@
 #include "game/version.h"
 #include "host/dir.h"
 #include "host/file.h"
-#include "host/folder.h"
 #include "host/path.h"
 #include "host/resolve.h"
 #include "report/services.h"
@@ -259,43 +258,28 @@ HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, 
                                      HostLocatePath(HostJoinPath(Game, "F1GSTATE.SAV"))};
   for (const std::string &Jam : LocateJams(Game))
     Inputs.push_back(Jam);
-  const std::string Why = OutputRefusal(Out, Force, Inputs);
-  if (Why.empty()) return {};
-  const HostPathKind Kind = HostOutputKind(Out);
-  return HostFail(Kind == HostPathKind::Link      ? HostErrorKind::Link
-                  : Kind != HostPathKind::Regular ? HostErrorKind::NotRegular
-                  : Force                         ? HostErrorKind::Outside // one of the inputs
-                                                  : HostErrorKind::Exists,
-                  Why);
-}
-
-HostError WriteCapture(const std::string &Out, const std::vector<uint8_t> &Bytes, int Force) {
-  HostFolder Folder;
-  const HostError Opened = HostOpenFolder(FolderOf(Out), Folder);
-  if (Opened) return Opened;
-  return HostReplaceFileAt(Folder, HostBaseName(Out), Bytes,
-                           Force ? HostReplaceMode::ReplaceWritable : HostReplaceMode::CreateOnly);
+  return OutputRefusal(Out, Force, Inputs);
 }
 
 CaptureResult Capture(const CaptureRequest &Request, Reporter &Report) {
   const std::string Shown = TerminalText(Request.Out);
-  const auto Refused = [&](CaptureResult Result, HostErrorKind Kind, const std::string &Why) {
-    Report.Say(Shown + " - " + Why + "; nothing was written.\n");
-    Result.Done.Refusal = HostFail(Kind, Shown + " - " + Why);
-    Result.Done.Status = 1;
+  const auto Refused = [&](CaptureResult Result, const HostError &Refusal) {
+    Stopped(Result.Done, SayNothingWritten(Report, Request.Out, Refusal));
     Result.Bytes.clear();
     return Result;
   };
-  const HostError Refusal = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force);
-  if (Refusal) return Refused({}, Refusal.Kind, Refusal.Why);
+  if (const HostError Refusal = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force))
+    return Refused({}, Refusal);
   CaptureResult Result = CaptureCarSet(Request, Report);
   if (Result.Done.Status) return Result;
-  if (Stop(Request)) return Refused(std::move(Result), HostErrorKind::Refused, "Interrupted");
-  // Checked again just before the write: nothing put there meanwhile is written over or through.
-  const HostError Again = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force);
-  if (Again) return Refused(std::move(Result), Again.Kind, Again.Why);
-  const HostError Wrote = WriteCapture(Request.Out, Result.Bytes, Request.Force);
-  if (Wrote) return Refused(std::move(Result), Wrote.Kind, Wrote.Why);
+  if (Stop(Request))
+    return Refused(std::move(Result), HostFail(HostErrorKind::Refused, "Interrupted"));
+  // Checked again just before the write, which goes through the folder's handle, never through
+  // a link, and without --force replaces nothing that appeared under the name meanwhile.
+  if (const HostError Again = CaptureOutputRefusal(Request.Game, Request.Out, Request.Force))
+    return Refused(std::move(Result), Again);
+  if (const HostError Wrote = WriteOutput(Request.Out, Result.Bytes, Request.Force))
+    return Refused(std::move(Result), Wrote);
   Report.Say(Shown + " - Car set written: version 160, with tyres, " +
              (Result.HasGameSettings ? "with" : "no") + " game settings; captured from " +
              TerminalText(Request.Game) + " (" +

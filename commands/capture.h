@@ -45,10 +45,5 @@ HostError CaptureOutputRefusal(const std::string &Game, const std::string &Out, 
 // files themselves where Is compares them, so another spelling of a name is no way out.
 int FolderOrAbove(std::string Folder, const std::function<int(const std::string &)> &Is);
 
-// The car set's Bytes as Out, through a handle of its folder: staged beside it, synced, renamed
-// into place, never through a link; an existing regular file is replaced only with Force, even
-// one that appeared since Out was checked. Why is for after "<Out> - ".
-HostError WriteCapture(const std::string &Out, const std::vector<uint8_t> &Bytes, int Force);
-
 // CaptureCarSet, then the car set replaces Request.Out atomically; the game is only read.
 CaptureResult Capture(const CaptureRequest &Request, Reporter &Report);

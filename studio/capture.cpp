@@ -3,6 +3,7 @@
 #include "studio/capture.h"
 
 #include "commands/capture.h"
+#include "commands/look.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "host/resolve.h"
@@ -84,7 +85,7 @@ StudioAnswer StudioCapture(StudioState &State, const StudioJson &Request) {
   if (Result.Done.Status)
     return StudioJsonAnswer({{"error", Result.Done.Refusal.Why}, {"lines", Report.Lines}},
                             StatusOf(Result.Done.Refusal.Kind));
-  const HostError Wrote = WriteCapture(Out, Result.Bytes, Overwrite);
+  const HostError Wrote = WriteOutput(Out, Result.Bytes, Overwrite);
   if (Wrote)
     return StudioJsonAnswer({{"error", Named + " - " + Wrote.Why}, {"lines", Report.Lines}},
                             StatusOf(Wrote.Kind));
