@@ -11,6 +11,7 @@
 #include "host/dir.h"
 #include "host/random.h"
 #include "host/resolve.h"
+#include "studio/capture.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -103,7 +104,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
       {"/api/carset/indexes", 0}, {"/api/palette", 0},      {"/api/picture/export", 1},
       {"/api/picture/map", 1},    {"/api/game/jams", 0},    {"/api/game/jam", 0},
       {"/api/install/draft", 1},  {"/api/paint", -1},       {"/api/carset/derive", 1},
-      {"/api/hello", 0},
+      {"/api/hello", 0},          {"/api/capture", 1},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
@@ -162,6 +163,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/install") return StudioStartInstall(State, Body);
   if (Path == "/api/install/draft") return StudioInstallDraft(State, Body);
   if (Path == "/api/carset/derive") return StudioDerive(State, Body);
+  if (Path == "/api/capture") return StudioCapture(State, Body);
   return StudioStartRestore(State, Body);
 }
 
