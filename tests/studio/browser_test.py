@@ -351,7 +351,7 @@ try:
     # ---- a replaced picture: through the file picker; a wrong one refused at the picture ----
     tab("Pictures")
     browser.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(WRONG)
-    refusal = the("alert", lambda n: True, within=browser.find_element(By.ID, "picture-detail"))
+    refusal = the("alert", lambda n: True, within=lambda: browser.find_element(By.ID, "picture-detail"))
     wait.until(lambda b: "wrong-size.png was not taken" in refusal.text and "256" in refusal.text)
     screenshot("picture-refused")
     browser.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(PICKED)

@@ -115,7 +115,9 @@ ROLE_SELECTORS = {
 
 def by_role(context, role, name=None, within=None):
     """The visible elements of a role whose accessible name is name (or matches it, for a
-    function), in document order; looked for again when the page redraws on the way."""
+    function), in document order; looked for again when the page redraws on the way. within may
+    be a function that finds the element to look in, found again with each try, as a redraw
+    replaces it too."""
     for _ in range(5):
         try:
             return _by_role(context, role, name, within)
@@ -126,7 +128,8 @@ def by_role(context, role, name=None, within=None):
 
 def _by_role(context, role, name, within):
     found = []
-    for element in (within or context).find_elements(By.CSS_SELECTOR, ROLE_SELECTORS[role]):
+    scope = within() if callable(within) else within
+    for element in (scope or context).find_elements(By.CSS_SELECTOR, ROLE_SELECTORS[role]):
         if not element.is_displayed():
             continue
         if name is None:
