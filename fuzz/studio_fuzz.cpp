@@ -15,6 +15,7 @@
 #include <string>
 
 #include "studio/api.h"
+#include "studio/server.h"
 #include "studio/state.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   static Scene S;
   http::request_parser<http::string_body> Parser;
   Parser.header_limit(StudioHeaderLimit);
+  // The largest cap of any route, as the server takes a request before its route is known.
   Parser.body_limit(StudioCarSetLimit);
   Parser.eager(true);
   boost::beast::error_code Ec;
@@ -60,14 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   Check(StudioPrepare(Config, State, Error));
   State.Token = Token;
   State.Port = 8123;
-  StudioRequest Request;
-  Request.Method = std::string(R.method_string());
-  Request.Target = std::string(R.target());
-  Request.Host = std::string(R[http::field::host]);
-  Request.Origin = std::string(R[http::field::origin]);
-  Request.Authorization = std::string(R[http::field::authorization]);
-  Request.Cookie = std::string(R[http::field::cookie]);
-  Request.Body = R.body();
+  const StudioRequest Request = StudioRequestOf(R);
   const StudioAnswer Answer = StudioHandle(State, Request);
   StudioFinishJobs(State);
 

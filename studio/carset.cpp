@@ -82,11 +82,16 @@ StudioAnswer Bmp(std::string Bytes) {
   return A;
 }
 
-// The car set at a path of a request, named by that path in what the page is shown.
-int Open(StudioState &State, const std::string &Path, LookCarSet &Set, StudioAnswer &Refusal) {
-  std::string Resolved;
-  if (!StudioOpenCarSet(State, Path, Set, Resolved, Refusal)) return 0;
-  Set.Path = Path;
+// The car set a request names, resolved by the gate, named as the request names it in what the
+// page is shown.
+int Open(const StudioCall &Call, LookCarSet &Set, StudioAnswer &Refusal) {
+  const StudioPlace &Place = Call.Place("path");
+  std::string Damage;
+  if (!StudioReadCarSet(Place.Path, Set, Damage)) {
+    Refusal = StudioError(422, Damage);
+    return 0;
+  }
+  Set.Path = Place.Given;
   return 1;
 }
 } // namespace
@@ -112,10 +117,10 @@ int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Dama
   return 1;
 }
 
-StudioAnswer StudioCarSet(StudioState &State, const std::string &Path) {
+StudioAnswer StudioCarSet(StudioState &, const StudioCall &Call) {
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   StudioJson Answer = CarSetInfo(Set);
   StudioJson Pictures = StudioJson::array();
   const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
@@ -130,11 +135,11 @@ StudioAnswer StudioCarSet(StudioState &State, const std::string &Path) {
   return StudioJsonAnswer(Answer);
 }
 
-StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const std::string &Index,
-                           const std::string &Fix) {
+StudioAnswer StudioPicture(StudioState &, const StudioCall &Call) {
+  const std::string Index = Call.Get("index"), Fix = Call.Get("fix");
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   const int N = BitmapIndex(Index, Set.Directory.HasTyres);
   if (N < 0) return StudioError(400, "no picture " + Index + " in this car set");
   std::vector<uint8_t> Bytes;
@@ -143,10 +148,11 @@ StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const st
   return Bmp(std::string(Bytes.begin(), Bytes.end()));
 }
 
-StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix) {
+StudioAnswer StudioPictures(StudioState &, const StudioCall &Call) {
+  const std::string Fix = Call.Get("fix");
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   StudioJson Pictures = StudioJson::array();
   std::vector<uint8_t> Bytes;
   const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
@@ -159,11 +165,10 @@ StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const s
   return StudioJsonAnswer({{"pictures", Pictures}});
 }
 
-StudioAnswer StudioGamePicture(StudioState &State, const std::string &GamePath,
-                               const std::string &Index) {
+StudioAnswer StudioGamePicture(StudioState &, const StudioCall &Call) {
+  const std::string &GamePath = Call.Place("game").Given, &Game = Call.Place("game").Path;
+  const std::string Index = Call.Get("index");
   std::string Why;
-  const std::string Game = StudioGameOf(State, StudioJson{{"game", GamePath}}, Why);
-  if (Game.empty()) return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
   const int N = BitmapIndex(Index, 1);
   if (N < 0) return StudioError(400, "no picture " + Index);
   const std::string Jam = LocateJams(Game)[static_cast<size_t>(N)];
@@ -179,7 +184,9 @@ StudioAnswer StudioGamePicture(StudioState &State, const std::string &GamePath,
   return Bmp(std::string(BmpBytes.begin(), BmpBytes.end()));
 }
 
-StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture) {
+StudioAnswer StudioPreview(StudioState &, const StudioCall &Call) {
+  const std::string Index = Call.Get("index");
+  const std::string &Picture = Call.Request->Body;
   const int N = BitmapIndex(Index, 1);
   if (N < 0) return StudioError(400, "no picture " + Index);
   const int Rows = BitmapRows[static_cast<size_t>(N)];
@@ -199,12 +206,12 @@ StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture)
 
 int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
                      std::string &Resolved, StudioAnswer &Refusal) {
-  std::string Why;
-  Resolved = StudioExistingPath(State, Path, Why);
-  if (Resolved.empty()) {
-    Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 404, Why);
+  StudioPlace Place;
+  if (const HostError E = StudioResolve(State, StudioPlaceKind::CarSet, Path, Place)) {
+    Refusal = StudioRefusal(E);
     return 0;
   }
+  Resolved = Place.Path;
   std::string Damage;
   if (!StudioReadCarSet(Resolved, Set, Damage)) {
     Refusal = StudioError(422, Damage);

@@ -3,7 +3,9 @@
 #include "studio/command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/browser.h"
 #include "host/path.h"
@@ -35,13 +37,36 @@ int Serve(StudioConfig Config, int Browser) {
   std::string Error;
   if (!StudioOpen(Server, Config, Error)) return Usage(Error);
   const std::string Address = StudioAddress(Server.State);
+  // The browser gets a private file that forwards it to the address, which is removed at the
+  // end; the address itself is on no command line.
   std::printf("VELMORA Studio: %s\n", Address.c_str());
   std::fflush(stdout);
-  if (Browser && !HostOpenBrowser(Address))
+  HostBrowserPage Page;
+  // Said on the line after the address, where a user who double-clicked the program looks.
+  if (Browser && !HostOpenBrowser(Address, Page))
     std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
   HostOnConsoleClose([&Server] { StudioStop(Server); });
   StudioServe(Server, 1);
   return 0;
+}
+
+// The usual places of a GP2 installation on Windows, and the program's own folder; those that
+// exist are looked in.
+std::vector<std::string> UsualPlaces() {
+  std::vector<std::string> Places;
+  const std::string Own = HostProgramDirectory();
+  if (!Own.empty()) Places.push_back(Own);
+#ifdef _WIN32
+  Places.push_back("C:\\GAMES");
+  Places.push_back("C:\\GP2");
+  for (const char *Name : {"ProgramFiles", "ProgramFiles(x86)", "USERPROFILE"}) {
+    const char *Value = std::getenv(Name);
+    if (!Value || !*Value) continue;
+    Places.push_back(std::string(Value) +
+                     (std::string(Name) == "USERPROFILE" ? "\\Documents" : ""));
+  }
+#endif
+  return Places;
 }
 } // namespace
 
@@ -63,6 +88,7 @@ int CommandStudio(const CommandArguments &Arguments) {
 int StudioStartedAlone(const std::string &CarSet) {
   StudioConfig Config;
   Config.Folders.push_back(".");
+  Config.Usual = UsualPlaces();
   if (!CarSet.empty()) {
     Config.Open = HostResolvePath(CarSet);
     const size_t Cut = Config.Open.find_last_of(HostSeparator() == '/' ? "/" : "/\\");

@@ -44,10 +44,10 @@ std::string TomlValue(const StudioJson &Value) {
   return "";
 }
 
-// CARSET.TOML of the car set with the edits put in place of its values; 0 with Why naming an
-// edit of a field the file does not have, or of a value of no kind a field takes.
-int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, std::string &Bad,
-           std::string &Why) {
+// CARSET.TOML of the car set with the edits put in place of its values, in one pass over the
+// file and one over the edits. Every edit of a field the file does not have, or of a value of no
+// kind a field takes, goes into Bad with its reason, its line left as it was.
+void Edited(const std::string &Toml, const StudioBody &Edits, std::string &Out, StudioBody &Bad) {
   Out.clear();
   std::string Prefix;
   int Team = -1, Driver = -1;
@@ -61,15 +61,14 @@ int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, s
     const size_t Equals = Line.find(" = ");
     if (Equals != std::string::npos && Line[0] != '#') {
       const std::string Key = Prefix + Line.substr(0, Equals);
-      if (Edits.contains(Key)) {
-        const std::string Value = TomlValue(Edits[Key]);
-        if (Value.empty()) {
-          Bad = Key;
-          Why = "must be text, a whole number, or a list of whole numbers";
-          return 0;
-        }
-        Line = Line.substr(0, Equals + 3) + Value;
+      const auto Edit = Edits.find(Key);
+      if (Edit != Edits.end()) {
         Used.insert(Key);
+        const std::string Value = TomlValue(*Edit);
+        if (Value.empty())
+          Bad[Key] = "must be text, a whole number, or a list of whole numbers";
+        else
+          Line = Line.substr(0, Equals + 3) + Value;
       }
     }
     Out += Line + "\n";
@@ -77,12 +76,8 @@ int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, s
   for (auto It = Edits.begin(); It != Edits.end(); ++It)
     if (!Used.count(It.key()) || It.key().find(".Slot") != std::string::npos ||
         It.key().find(".Jam") != std::string::npos || It.key() == "CarSet.Form" ||
-        It.key() == "CarSet.HasTyres" || It.key() == "CarSet.HasGameSettings") {
-      Bad = It.key();
-      Why = "no field of this car set that can be edited";
-      return 0;
-    }
-  return 1;
+        It.key() == "CarSet.HasTyres" || It.key() == "CarSet.HasGameSettings")
+      Bad[It.key()] = "no field of this car set that can be edited";
 }
 
 // The field and the reason of a message of the reader, "CARSET.TOML:3:14: <field>: <why>".
@@ -98,49 +93,46 @@ void SplitMessage(const std::string &Message, std::string &Field, std::string &W
   Why = Cut == std::string::npos ? Rest : Rest.substr(Cut + 2);
 }
 
-// The edit that a message about Field is for: the field itself, or an item of it.
-std::string EditOf(const StudioJson &Edits, const std::string &Field) {
-  for (auto It = Edits.begin(); It != Edits.end(); ++It)
-    if (Field == It.key() || Field.rfind(It.key() + "[", 0) == 0) return It.key();
+// The edit that a message about Field is for: the field itself, or an item of it
+// ("Teams[0].Cockpit[2]" of "Teams[0].Cockpit"); "" when it is none.
+std::string EditOf(const StudioBody &Edits, const std::string &Field) {
+  for (std::string Key = Field; !Key.empty();) {
+    if (Edits.contains(Key)) return Key;
+    const size_t Open = Key.rfind('[');
+    if (Key.back() != ']' || Open == std::string::npos) break;
+    Key.resize(Open);
+  }
   return "";
 }
 
-// Checks every edit as --pack would: each field's message under its key in Errors. Toml is the
-// edited file when all are right.
-void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors, std::string &Toml) {
-  Errors = StudioJson::object();
-  const std::string Original = CarSetToml(Source);
-  // Each round finds the first fault of those left, until none is left.
-  const size_t Rounds = Edits.size() + 1;
-  for (size_t Round = 0; Round < Rounds; ++Round) {
-    std::string Bad, Why;
-    if (!Edited(Original, Edits, Toml, Bad, Why)) {
-      Errors[Bad] = Why;
-      Edits.erase(Bad);
-      continue;
-    }
-    CarSetValues Values;
-    std::vector<std::string> Messages;
-    if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
-      return;
-    const std::string &Message = Messages.front();
-    std::string Field;
+// Checks every edit as --pack would: each field's first message under its key in Errors. Toml is
+// the edited file when all are right. The file is edited once and read once, whatever the edits.
+void CheckEdits(const LookCarSet &Source, const StudioBody &Edits, StudioBody &Errors,
+                std::string &Toml) {
+  Errors = StudioBody::object();
+  Edited(CarSetToml(Source), Edits, Toml, Errors);
+  CarSetValues Values;
+  std::vector<std::string> Messages;
+  if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
+    return;
+  const std::string Suffix = "; nothing was written.";
+  for (const std::string &Message : Messages) {
+    std::string Field, Why;
     SplitMessage(Message, Field, Why);
-    const std::string Key = EditOf(Edits, Field);
-    const std::string Suffix = "; nothing was written.";
     if (Why.size() > Suffix.size() &&
         Why.compare(Why.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
       Why.resize(Why.size() - Suffix.size());
-    if (Key.empty()) {
-      Errors[Field.empty() ? "*" : Field] = Why;
-      return;
-    }
-    Errors[Key] = Field == Key ? Why : Field + ": " + Why;
-    Edits.erase(Key);
+    const std::string Key = EditOf(Edits, Field);
+    if (Key.empty())
+      Errors.emplace(Field.empty() ? "*" : Field, Why);
+    else
+      Errors.emplace(Key, Field == Key ? Why : Field + ": " + Why);
   }
+  // A reading that failed must name something, even when no message could be placed.
+  if (Errors.empty()) Errors["*"] = "the edited car set could not be read";
 }
 
-int SourceOf(StudioState &State, const StudioJson &Request, LookCarSet &Set, std::string &Resolved,
+int SourceOf(StudioState &State, const StudioBody &Request, LookCarSet &Set, std::string &Resolved,
              StudioAnswer &Refusal) {
   if (!Request.contains("path") || !Request["path"].is_string()) {
     Refusal = StudioError(400, "\"path\" must name a car set");
@@ -155,8 +147,8 @@ int SourceOf(StudioState &State, const StudioJson &Request, LookCarSet &Set, std
   return 1;
 }
 
-StudioJson EditsOf(const StudioJson &Request) {
-  return Request.contains("edits") ? Request["edits"] : StudioJson::object();
+StudioBody EditsOf(const StudioBody &Request) {
+  return Request.contains("edits") ? Request["edits"] : StudioBody::object();
 }
 
 std::string RandomHex() {
@@ -180,28 +172,30 @@ struct ScratchFolder {
 };
 } // namespace
 
-StudioAnswer StudioCheck(StudioState &State, const StudioJson &Request) {
+StudioAnswer StudioCheck(StudioState &State, const StudioCall &Call) {
+  const StudioBody &Request = Call.Json;
   LookCarSet Set;
   std::string Resolved;
   StudioAnswer Refusal;
   if (!SourceOf(State, Request, Set, Resolved, Refusal)) return Refusal;
-  StudioJson Errors;
+  StudioBody Errors;
   std::string Toml;
   CheckEdits(Set, EditsOf(Request), Errors, Toml);
-  return StudioJsonAnswer({{"ok", Errors.empty()}, {"errors", Errors}});
+  return StudioBodyAnswer(StudioBody{{"ok", Errors.empty()}, {"errors", Errors}});
 }
 
-StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
+StudioAnswer StudioSave(StudioState &State, const StudioCall &Call) {
+  const StudioBody &Request = Call.Json;
   LookCarSet Set;
   std::string Source;
   StudioAnswer Refusal;
   if (!SourceOf(State, Request, Set, Source, Refusal)) return Refusal;
-  StudioJson Errors;
+  StudioBody Errors;
   std::string Toml;
   CheckEdits(Set, EditsOf(Request), Errors, Toml);
   if (!Errors.empty())
-    return StudioJsonAnswer({{"error", "a field does not pass the checks"}, {"errors", Errors}},
-                            422);
+    return StudioBodyAnswer(
+        StudioBody{{"error", "a field does not pass the checks"}, {"errors", Errors}}, 422);
 
   if (!Request.contains("out") || !Request["out"].is_string())
     return StudioError(400, "\"out\" must name the car set to write");

@@ -10,6 +10,7 @@
 #include "host/path.h"
 #include "host/resolve.h"
 #include "studio/operations.h"
+#include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
 
@@ -84,12 +85,29 @@ void Look(const std::string &Folder, int Level, Walk &W) {
 }
 } // namespace
 
-StudioAnswer StudioLibrary(StudioState &State) {
+StudioAnswer StudioLibrary(StudioState &State, const StudioCall &) {
+  const std::vector<std::string> Roots = StudioRootsOf(State);
   Walk W;
-  for (const std::string &Root : State.Roots)
+  int Complete = 1;
+  // Each folder has a budget of its own, so that a large one (Program Files) leaves the others
+  // looked at whole.
+  for (const std::string &Root : Roots) {
+    W.Seen = 0;
     Look(Root, 0, W);
-  return StudioJsonAnswer({{"folders", State.Roots},
+    Complete &= W.Seen <= MostEntries;
+  }
+  return StudioJsonAnswer({{"folders", Roots},
                            {"car_sets", W.CarSets},
                            {"installations", W.Games},
-                           {"complete", W.Seen <= MostEntries}});
+                           {"complete", Complete != 0}});
+}
+
+StudioAnswer StudioAddFolder(StudioState &State, const StudioCall &Call) {
+  const std::string &Folder = Call.Place("folder").Path;
+  {
+    std::lock_guard<std::mutex> Hold(State.RootsLock);
+    if (std::find(State.Roots.begin(), State.Roots.end(), Folder) == State.Roots.end())
+      State.Roots.push_back(Folder);
+  }
+  return StudioJsonAnswer({{"added", Folder}, {"folders", StudioRootsOf(State)}});
 }

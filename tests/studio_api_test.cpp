@@ -244,7 +244,8 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   std::string Helmets;
   ASSERT_TRUE(StudioFromBase64(Sheet["pictures"][14]["bmp"].get<std::string>(), Helmets));
   EXPECT_EQ(Helmets, Picture.Body);
-  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status, 422);
+  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status,
+            409); // a folder, not a file
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Dir / "NONE.GP2")).Status, 404);
   // No run yet: an empty journal, the game as before velmora.
   const Json History = S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Data();
