@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/folder.h" // HostIsBesideName
+
 // What stands under a name, the name itself never followed: a symbolic link (on Windows any
 // reparse point, a junction included) is a Link whatever it points to.
 enum class HostEntry { Missing, File, Directory, Link, Other };
@@ -34,17 +36,14 @@ struct HostFileView {
 int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &View,
                         std::string &Reason);
 
-// Bytes in a new file beside Target, whose name goes to Beside: Target's name followed by
-// ".velmora-<process>-<n>", so that a later run recognises what a killed one left. The new file
-// gets the owner (where the system allows it) and the mode of Target when Target exists, on
-// Windows its attributes with the read-only mark left off. Not yet synced (HostSyncFiles).
-// 0 with Reason, and nothing left beside Target.
+// Bytes in a new file beside Target, whose name goes to Beside, staged by HostStageFileAt
+// (ReplaceRegular): named as HostBesideName says, so that a later run recognises what a killed
+// one left. The new file gets the owner (where the system allows it) and the mode of Target when
+// Target exists, on Windows its attributes with the read-only mark left off; a link or anything
+// but a regular file under Target is refused. Not yet synced (HostSyncFiles). 0 with Reason, and
+// nothing left beside Target.
 int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
                     std::string &Beside, std::string &Reason);
-
-// 1 when Name has the form of the files written beside a target: "<target>.velmora-<digits>",
-// optionally followed by "-<digits>".
-int HostIsBesideName(const std::string &Name);
 
 // The bytes free for an unprivileged writer in the file system of the directory Path; -1 when
 // it cannot be told.

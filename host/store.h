@@ -13,15 +13,17 @@ int HostDirectoryTakesFiles(const std::string &Path);
 // over its final name (HostRename) and each folder synced once (HostSyncDirectory).
 
 // Source's content in a new file beside Target, whose name goes to Beside, copied by the fastest
-// correct means the file system has (a reflink, an in-kernel copy); Source is opened without
-// following a link at its last part and must be a regular file. The new file has the owner
+// correct means the file system has (a reflink, an in-kernel copy), through HostStageCopyAt
+// (ReplaceRegular); Source is opened without following a link at its last part and must be a
+// regular file, and so must Target when it exists. The new file has the owner
 // (where the system allows it) and the mode (on Windows the attributes, the read-only mark left
 // off) of Target when it exists, else the mode of Source. Not yet synced. 0 with Reason, and
 // nothing left beside Target.
 int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
                    std::string &Reason);
-// A new name beside Target, in Beside, for the file Existing: a hard link. 0 when the file
-// system cannot make one.
+// A new name beside Target (named as HostBesideName says), in Beside, for the regular file
+// Existing, never followed when it is a link: a hard link. 0 when the file system cannot make
+// one.
 int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
                    std::string &Reason);
 // Syncs each file's content to disk, several at once; 1 when every one was synced.

@@ -13,33 +13,16 @@
 #include <unistd.h>
 
 #include "host/file.h"
+#include "host/posix/fd.h"
 
 namespace {
-struct Fd {
-  int Value;
-  explicit Fd(int V) : Value(V) {}
-  ~Fd() {
-    if (Value >= 0) close(Value);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-};
+using Fd = HostFd;
 
 int Fail(std::string &Reason, const char *What, int Error) {
   Reason = HostErrnoReason(What, Error);
   return 0;
 }
 
-int WriteAll(int To, const std::vector<uint8_t> &Bytes) {
-  for (size_t Done = 0; Done < Bytes.size();) {
-    const ssize_t Put = write(To, Bytes.data() + Done, Bytes.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put < 0) return errno;
-    if (Put == 0) return EIO;
-    Done += static_cast<size_t>(Put);
-  }
-  return 0;
-}
 // The file itself, never through a link at its last part, and never waiting on a FIFO.
 int OpenRegular(const std::string &Path) {
   return open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -76,29 +59,10 @@ int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint
   const Fd File(OpenRegular(Path));
   struct stat St;
   if (!Checked(File.Value, Limit, St, Reason)) return 0;
-  // One byte more than the size told: a file that grew meanwhile is read to its end.
-  Bytes.resize(static_cast<size_t>(St.st_size) + 1);
-  size_t Done = 0;
-  for (;;) {
-    if (Done == Bytes.size()) {
-      if (static_cast<int64_t>(Done) > Limit) {
-        Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-        return 0;
-      }
-      Bytes.resize(Done * 2);
-    }
-    const ssize_t Got = read(File.Value, Bytes.data() + Done, Bytes.size() - Done);
-    if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) return Fail(Reason, "cannot read", errno);
-    if (Got == 0) break;
-    Done += static_cast<size_t>(Got);
-  }
-  if (static_cast<int64_t>(Done) > Limit) {
-    Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-    return 0;
-  }
-  Bytes.resize(Done);
-  return 1;
+  const int Error = HostFdReadAll(File.Value, static_cast<int64_t>(St.st_size), Limit, Bytes);
+  if (Error < 0) Reason = "it is larger than " + std::to_string(Limit) + " bytes";
+  if (Error > 0) Fail(Reason, "cannot read", Error);
+  return Error == 0;
 }
 
 HostFileView::~HostFileView() {
@@ -125,34 +89,18 @@ int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &Vi
 
 int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
                     std::string &Beside, std::string &Reason) {
-  static std::atomic<unsigned> Counter{0};
-  struct stat Old;
-  const int Exists = lstat(Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode);
-  int Made = -1;
-  for (int Attempt = 0; Attempt < 100 && Made < 0; ++Attempt) {
-    Beside = Target + ".velmora-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
-    Made = open(Beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Made < 0 && errno != EEXIST) break;
+  HostFolder Folder;
+  std::string Leaf;
+  if (const int Error = HostOpenParentOf(Target, Folder, Leaf))
+    return Fail(Reason, "cannot write a new file beside it", Error);
+  HostStagedFile Staged;
+  if (const HostError Error =
+          HostStageFileAt(Folder, Leaf, Bytes, HostReplaceMode::ReplaceRegular, Staged)) {
+    Reason = Error.Why;
+    return 0;
   }
-  if (Made < 0) return Fail(Reason, "cannot write a new file beside it", errno);
-  const Fd To(Made);
-  int Error = WriteAll(To.Value, Bytes);
-  if (!Error && Exists) {
-    // Only root may give the file back to its owner; anyone else already is the owner. The
-    // mode comes after, as a change of owner may clear some of its bits.
-    [[maybe_unused]] const int Ignored = fchown(To.Value, Old.st_uid, Old.st_gid);
-    if (fchmod(To.Value, Old.st_mode & 07777) != 0) Error = errno;
-  } else if (!Error) {
-    const mode_t Mask = umask(0);
-    umask(Mask);
-    if (fchmod(To.Value, 0666 & ~Mask) != 0) Error = errno;
-  }
-  // The disk starts on it now, while the next files are written; HostSyncFiles waits for it.
-  if (!Error) sync_file_range(To.Value, 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (Error) {
-    unlink(Beside.c_str());
-    return Fail(Reason, "cannot write", Error);
-  }
+  Beside = HostBesidePath(Target, Leaf, Staged.Beside);
+  Staged.Beside.clear(); // the caller's now, to sync and rename
   return 1;
 }
 

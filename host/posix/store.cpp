@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -16,23 +14,10 @@
 
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/posix/fd.h"
 
 namespace {
-struct Fd {
-  int Value = -1;
-  explicit Fd(int V) : Value(V) {}
-  ~Fd() {
-    if (Value >= 0) close(Value);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  // The close's own result: on some file systems a failed write shows only here.
-  int Close() {
-    const int Result = close(Value);
-    Value = -1;
-    return Result;
-  }
-};
+using Fd = HostFd;
 
 std::string DirectoryOf(const std::string &Path) {
   const size_t Slash = Path.rfind('/');
@@ -40,49 +25,11 @@ std::string DirectoryOf(const std::string &Path) {
   return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-// The name beside Path that a new content is written under before it is renamed into place.
-std::string BesideName(const std::string &Path) {
-  return Path + ".velmora-" + std::to_string(getpid());
-}
-
 int Fail(std::string &Reason, const char *What, int Error) {
   Reason = HostErrnoReason(What, Error);
   return 0;
 }
 
-int CopyContent(int From, int To) {
-  // A reflink shares the blocks and costs nothing; the kernel copies when it cannot.
-  if (ioctl(To, FICLONE, From) == 0) return 0;
-  for (;;) {
-    const ssize_t Copied = copy_file_range(From, nullptr, To, nullptr, 1 << 30, 0);
-    if (Copied == 0) return 0;
-    if (Copied > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-    break;
-  }
-  // Between file systems the kernel may refuse: a plain copy from where it stopped.
-  std::vector<char> Buffer(1 << 16);
-  for (;;) {
-    const ssize_t Got = read(From, Buffer.data(), Buffer.size());
-    if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) return errno;
-    if (Got == 0) return 0;
-    for (ssize_t Done = 0; Done < Got;) {
-      const ssize_t Put = write(To, Buffer.data() + Done, static_cast<size_t>(Got - Done));
-      if (Put < 0 && errno == EINTR) continue;
-      if (Put < 0) return errno;
-      Done += Put;
-    }
-  }
-}
-
-int CreateBeside(const std::string &Target, std::string &Temp) {
-  Temp = BesideName(Target);
-  // One left by a run of the same number that was killed.
-  unlink(Temp.c_str());
-  return open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-}
 } // namespace
 
 int HostDirectoryTakesFiles(const std::string &Path) {
@@ -91,37 +38,44 @@ int HostDirectoryTakesFiles(const std::string &Path) {
 
 int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  const Fd From(open(Source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  struct stat St;
-  if (From.Value < 0 || fstat(From.Value, &St) != 0) return Fail(Reason, "cannot read", errno);
-  if (!S_ISREG(St.st_mode)) return Fail(Reason, "cannot read", EINVAL);
-  struct stat Old;
-  const int Exists = stat(Target.c_str(), &Old) == 0;
-  const mode_t Mode = (Exists ? Old.st_mode : St.st_mode) & 07777;
-  Fd To(CreateBeside(Target, Beside));
-  if (To.Value < 0) return Fail(Reason, "cannot write a new file beside it", errno);
-  int Error = CopyContent(From.Value, To.Value);
-  // Only root may give the file back to its owner; anyone else already is the owner. The mode
-  // comes after, as a change of owner may clear some of its bits.
-  if (!Error && Exists) [[maybe_unused]]
-    const int Ignored = fchown(To.Value, Old.st_uid, Old.st_gid);
-  if (!Error && fchmod(To.Value, Mode) != 0) Error = errno;
-  // The disk starts on it now, while the next files are copied; HostSyncFiles waits for it.
-  if (!Error) sync_file_range(To.Value, 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (To.Close() != 0 && !Error) Error = errno;
-  if (Error) {
-    unlink(Beside.c_str());
-    return Fail(Reason, "cannot write", Error);
+  HostFolder From, To;
+  std::string FromLeaf, ToLeaf;
+  if (const int Error = HostOpenParentOf(Source, From, FromLeaf))
+    return Fail(Reason, "cannot read", Error);
+  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
+    return Fail(Reason, "cannot write a new file beside it", Error);
+  HostStagedFile Staged;
+  if (const HostError Error =
+          HostStageCopyAt(From, FromLeaf, To, ToLeaf, HostReplaceMode::ReplaceRegular, Staged)) {
+    Reason = Error.Why;
+    return 0;
   }
+  Beside = HostBesidePath(Target, ToLeaf, Staged.Beside);
+  Staged.Beside.clear(); // the caller's now, to sync and rename
   return 1;
 }
 
 int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
                    std::string &Reason) {
-  Beside = BesideName(Target);
-  unlink(Beside.c_str());
-  if (link(Existing.c_str(), Beside.c_str()) != 0) return Fail(Reason, "cannot link", errno);
-  return 1;
+  HostFolder From, To;
+  std::string FromLeaf, ToLeaf;
+  if (const int Error = HostOpenParentOf(Existing, From, FromLeaf))
+    return Fail(Reason, "cannot link", Error);
+  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
+    return Fail(Reason, "cannot link", Error);
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const std::string Name = HostNextBesideName(ToLeaf);
+    const HostError Error = HostLinkAt(From, FromLeaf, To, Name);
+    if (!Error) {
+      Beside = HostBesidePath(Target, ToLeaf, Name);
+      return 1;
+    }
+    if (Error.Kind != HostErrorKind::Exists) {
+      Reason = Error.Why;
+      return 0;
+    }
+  }
+  return Fail(Reason, "cannot link", EEXIST);
 }
 
 int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
