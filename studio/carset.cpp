@@ -166,21 +166,25 @@ StudioAnswer StudioPictures(StudioState &, const StudioCall &Call) {
 }
 
 StudioAnswer StudioGamePicture(StudioState &, const StudioCall &Call) {
-  const std::string &GamePath = Call.Place("game").Given, &Game = Call.Place("game").Path;
+  const StudioPlace &Game = Call.Place("game");
   const std::string Index = Call.Get("index");
-  std::string Why;
   const int N = BitmapIndex(Index, 1);
   if (N < 0) return StudioError(400, "no picture " + Index);
-  const std::string Jam = LocateJams(Game)[static_cast<size_t>(N)];
-  FilePtr File = HostIsRegularFile(Jam) ? HostOpen(Jam, "rb") : nullptr;
+  // Through the game's folder, as the install reaches it: a JAM, or GAMEJAMS, that is a link
+  // leads nowhere.
+  HostFolder Jams;
+  std::vector<uint8_t> JamBytes, BmpBytes;
   // No JAM of the game comes near this: its artwork and its records fit in a few hundred KB.
   constexpr int64_t LargestJam = 4 << 20;
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  std::vector<uint8_t> JamBytes, BmpBytes;
-  if (Length < 0 || Length > LargestJam || !HostReadAll(File.get(), JamBytes))
-    return StudioError(404, JamShown(GamePath, N) + " is missing or cannot be read");
+  HostError E = HostOpenFolderBeneath(Game.Folder, HostLocateAt(Game.Folder, "GAMEJAMS"), Jams);
+  if (!E)
+    E = HostReadFileAt(Jams,
+                       HostLocateAt(Jams, std::string(szJams[static_cast<size_t>(N)]) + ".JAM"),
+                       LargestJam, JamBytes);
+  if (E) return StudioError(StudioStatusOf(E.Kind), JamShown(Game.Given, N) + ": " + E.Why);
+  std::string Why;
   if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Why))
-    return StudioError(422, JamShown(GamePath, N) + ": " + Why);
+    return StudioError(422, JamShown(Game.Given, N) + ": " + Why);
   return Bmp(std::string(BmpBytes.begin(), BmpBytes.end()));
 }
 

@@ -4,6 +4,7 @@
 #include "carset/carset.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "host/path.h"
 #include "host/resolve.h"
 #include "studio/state.h"
@@ -49,28 +50,67 @@ HostError Existing(const StudioState &State, const std::string &Given, std::stri
   return {};
 }
 
-int HoldsGame(const std::string &Folder) {
-  return HostIsRegularFile(HostLocate(Folder, "GP2.EXE"));
+// Opens Resolved, which lies under Root, one component after another from Root without
+// following a link: into Place.Folder the folder that holds it (the folder itself with Whole),
+// its name there into Place.Name.
+HostError OpenBeneath(const std::string &Root, const std::string &Resolved, int Whole,
+                      StudioPlace &Place) {
+  HostFolder Top;
+  if (HostError E = HostOpenFolder(Root, Top)) return E;
+  std::string Relative = Resolved.substr(Root.size());
+  while (!Relative.empty() && IsSeparator(Relative.front()))
+    Relative.erase(0, 1);
+  Place.Name.clear();
+  if (!Whole) {
+    size_t Cut = Relative.size();
+    while (Cut > 0 && !IsSeparator(Relative[Cut - 1]))
+      --Cut;
+    Place.Name = Relative.substr(Cut);
+    Relative.resize(Cut);
+  }
+  return HostOpenFolderBeneath(Top, Relative, Place.Folder);
 }
 
-// 1 when Folder is a GP2 directory, or its backups or a folder in them (up to its root).
-int InAnInstallation(const std::string &Folder, const std::string &Root) {
+// The kind of what stands under Name in Folder, the name itself never followed.
+HostPathKind KindAt(const HostFolder &Folder, const std::string &Name) {
+  HostPathKind Kind = HostPathKind::Missing;
+  return HostEntryAt(Folder, Name, Kind) ? HostPathKind::Missing : Kind;
+}
+
+int HoldsGame(const HostFolder &Folder) {
+  return KindAt(Folder, HostLocateAt(Folder, "GP2.EXE")) == HostPathKind::Regular;
+}
+
+// 1 when Folder (at Resolved) is a GP2 directory, or its backups or a folder in them (up to its
+// root).
+int InAnInstallation(const HostFolder &Folder, const std::string &Resolved,
+                     const std::string &Root) {
   if (HoldsGame(Folder)) return 1;
-  for (std::string At = Folder;; At = Parent(At)) {
+  for (std::string At = Resolved;; At = Parent(At)) {
     if (HostSameName(HostBaseName(At), "VELMORA.BAK")) return 1;
     if (At.size() <= Root.size() || Parent(At) == At) return 0;
   }
 }
 
-// 1 when the regular file Path begins as a car set of either form does.
-int IsCarSet(const std::string &Path) {
-  FilePtr File = HostOpen(Path, "rb");
+// 1 when the regular file Name in Folder begins as a car set of either form does.
+int IsCarSet(const HostFolder &Folder, const std::string &Name) {
+  FilePtr File;
   uint8_t Head[16] = {};
-  return File && HostReadAt(File.get(), 0, Head, sizeof Head) == sizeof Head &&
+  return !HostOpenFileAt(Folder, Name, HostOpenMode::Read, File) &&
+         HostReadAt(File.get(), 0, Head, sizeof Head) == sizeof Head &&
          CarSetFormOf(Head, sizeof Head) != 0;
 }
 
-HostError SaveTarget(const StudioState &State, const std::string &Given, std::string &Full) {
+// What a file that must be a regular one is instead, as a refusal.
+HostError NotAFile(HostPathKind Kind, const std::string &Given) {
+  if (Kind == HostPathKind::Link)
+    return HostFail(HostErrorKind::Link, Given + " is a link; the Studio follows none");
+  if (Kind == HostPathKind::Missing)
+    return HostFail(HostErrorKind::NotFound, "nothing exists at " + Given);
+  return HostFail(HostErrorKind::NotRegular, Given + " is not a file");
+}
+
+HostError SaveTarget(const StudioState &State, const std::string &Given, StudioPlace &Place) {
   if (Given.empty() || Given.find('\0') != std::string::npos)
     return HostFail(HostErrorKind::Refused, "no path given");
   size_t Cut = Given.size();
@@ -86,20 +126,18 @@ HostError SaveTarget(const StudioState &State, const std::string &Given, std::st
                : HostFail(E.Kind, Given + " lies outside the Studio's folders");
   if (!HostIsDirectory(Folder))
     return HostFail(HostErrorKind::NotRegular, "the folder of " + Given + " is a file");
+  const std::string Root = RootOf(State, Folder);
+  if (HostError E = OpenBeneath(Root, Folder, 1, Place)) return E;
+  Place.Name = Name;
+  Place.Path = Folder.back() == HostSeparator() ? Folder + Name : HostJoinPath(Folder, Name);
   // The game's own files and its backups are no place for a car set, whatever its name.
-  if (InAnInstallation(Folder, RootOf(State, Folder)))
+  if (InAnInstallation(Place.Folder, Folder, Root))
     return HostFail(HostErrorKind::Refused, Given + " lies in a GP2 directory or its backups; "
                                                     "car sets are saved elsewhere");
-  Full = HostJoinPath(Folder, Name);
-  if (Folder.back() == HostSeparator()) Full = Folder + Name;
-  const HostPathKind Kind = HostOutputKind(Full);
-  if (Kind == HostPathKind::Link)
-    return HostFail(HostErrorKind::Link,
-                    Given + " is a link; the Studio writes no file through one");
+  const HostPathKind Kind = KindAt(Place.Folder, Name);
   if (Kind == HostPathKind::Missing) return {};
-  if (Kind != HostPathKind::Regular)
-    return HostFail(HostErrorKind::NotRegular, Given + " is not a regular file");
-  if (!IsCarSet(Full))
+  if (Kind != HostPathKind::Regular) return NotAFile(Kind, Given);
+  if (!IsCarSet(Place.Folder, Name))
     return HostFail(HostErrorKind::Refused,
                     Given + " is not a car set; the Studio replaces car sets only");
   return {};
@@ -117,18 +155,25 @@ HostError StudioResolve(const StudioState &State, StudioPlaceKind Kind, const st
   Place.Path.clear();
   std::string Resolved;
   switch (Kind) {
-  case StudioPlaceKind::CarSet:
+  case StudioPlaceKind::CarSet: {
     if (HostError E = Existing(State, Given, Resolved)) return E;
-    if (!HostIsRegularFile(Resolved))
-      return HostFail(HostErrorKind::NotRegular, Given + " is not a file");
-    break;
+    if (HostError E = OpenBeneath(RootOf(State, Resolved), Resolved, 0, Place)) return E;
+    const HostPathKind Found = KindAt(Place.Folder, Place.Name);
+    if (Found != HostPathKind::Regular) return NotAFile(Found, Given);
+    Place.Path = Resolved;
+    return {};
+  }
   case StudioPlaceKind::Game:
     if (HostError E = Existing(State, Given, Resolved)) return E;
-    if (!HoldsGame(Resolved)) return HostFail(HostErrorKind::Refused, Given + " holds no GP2.EXE");
-    break;
+    if (!HostIsDirectory(Resolved))
+      return HostFail(HostErrorKind::Refused, Given + " holds no GP2.EXE");
+    if (HostError E = OpenBeneath(RootOf(State, Resolved), Resolved, 1, Place)) return E;
+    if (!HoldsGame(Place.Folder))
+      return HostFail(HostErrorKind::Refused, Given + " holds no GP2.EXE");
+    Place.Path = Resolved;
+    return {};
   case StudioPlaceKind::SaveTarget:
-    if (HostError E = SaveTarget(State, Given, Resolved)) return E;
-    break;
+    return SaveTarget(State, Given, Place);
   case StudioPlaceKind::NewFolder:
     if (Given.empty() || Given.find('\0') != std::string::npos)
       return HostFail(HostErrorKind::Refused, "no folder given");
@@ -136,10 +181,11 @@ HostError StudioResolve(const StudioState &State, StudioPlaceKind Kind, const st
     if (Resolved.empty()) return HostFail(HostErrorKind::NotFound, "nothing exists at " + Given);
     if (!HostIsDirectory(Resolved))
       return HostFail(HostErrorKind::NotRegular, Given + " is not a folder");
-    break;
+    if (HostError E = HostOpenFolder(Resolved, Place.Folder)) return E;
+    Place.Path = Resolved;
+    return {};
   }
-  Place.Path = Resolved;
-  return {};
+  return HostFail(HostErrorKind::Refused, "no such kind of place");
 }
 
 std::string StudioExistingPath(const StudioState &State, const std::string &Path,

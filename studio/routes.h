@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/error.h"
+#include "host/folder.h"
 #include "studio/api.h"
 
 // What the Studio answers, its keys in the order written.
@@ -50,10 +51,14 @@ struct StudioParam {
   StudioPlaceKind Kind = StudioPlaceKind::CarSet;
 };
 
-// A parameter that names a file, resolved once by the gate.
+// A parameter that names a file, resolved once by the gate, and opened: what it names is read
+// and written through Folder, never again by its path, so that a folder swapped for a link
+// meanwhile leads nowhere.
 struct StudioPlace {
   std::string Given; // as the request names it
-  std::string Path;  // resolved, no link in it
+  std::string Path;  // resolved, for messages and for the readers that take a path
+  HostFolder Folder; // the folder it lies in; for a kind that is a folder, the folder itself
+  std::string Name;  // its name in Folder; "" for a kind that is a folder
 };
 
 // One request as its handler sees it, past the gate.

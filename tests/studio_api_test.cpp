@@ -402,6 +402,20 @@ TEST(StudioApi, ALinkOutOfTheFoldersIsRefused) {
   const Json Save = {{"path", S.CarSet}, {"out", S.Dir / "OUT/NEW.GP2"}};
   EXPECT_EQ(S.Post("/api/carset/save", Save).Status, 403);
   EXPECT_FALSE(std::filesystem::exists(FsPath(Outside / "NEW.GP2")));
+  // Reads keep to the folders as writes do: an installed JAM that is a link to a file outside is
+  // not shown, nor one in a GAMEJAMS that is a link.
+  const std::string Jams = HostLocate(S.Game, "GAMEJAMS");
+  const std::string Jam = HostLocate(Jams, "WILLIAMS.JAM");
+  ASSERT_TRUE(std::filesystem::exists(FsPath(Jam)));
+  std::filesystem::copy_file(FsPath(Jam), FsPath(Outside / "SECRET.JAM"));
+  std::filesystem::remove(FsPath(Jam));
+  std::filesystem::create_symlink(Outside / "SECRET.JAM", FsPath(Jam));
+  const std::string Picture = "/api/game/picture?game=" + Escaped(S.Game) + "&index=";
+  EXPECT_EQ(S.Ask("GET", Picture + "0").Status, 403);
+  EXPECT_EQ(S.Ask("GET", Picture + "1").Status, 200);
+  std::filesystem::rename(FsPath(Jams), FsPath(Outside / "GAMEJAMS"));
+  std::filesystem::create_symlink(Outside / "GAMEJAMS", FsPath(Jams));
+  EXPECT_EQ(S.Ask("GET", Picture + "1").Status, 403);
 }
 #endif
 
