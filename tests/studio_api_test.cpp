@@ -11,11 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 #ifdef __linux__
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "support/studio_process.h"
 #endif
 
 #include "host/path.h"
@@ -649,36 +648,11 @@ TEST(StudioApi, AFloodOfIdleConnectionsUnderAThousandFilesLeavesItAnswering) {
   }
   ScratchDir Dir;
   WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(21, 160)));
-  int Out[2];
-  ASSERT_EQ(pipe(Out), 0);
-  const pid_t Child = fork();
-  ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    dup2(Out[1], 1);
-    close(Out[0]);
-    close(Out[1]);
-    const rlimit Thousand{1024, 1024};
-    setrlimit(RLIMIT_NOFILE, &Thousand);
-    execl(VELMORA_BIN, VELMORA_BIN, "--studio", Dir.Path.c_str(), "--no-browser", nullptr);
-    _exit(127);
-  }
-  close(Out[1]);
-  std::string Line;
-  char C;
-  while (read(Out[0], &C, 1) == 1 && C != '\n')
-    Line += C;
-  close(Out[0]);
-  struct Ending {
-    pid_t Child;
-    ~Ending() {
-      kill(Child, SIGTERM);
-      waitpid(Child, nullptr, 0);
-    }
-  } Ended{Child};
-  const size_t Colon = Line.find("127.0.0.1:"), Mark = Line.find("?token=");
-  ASSERT_TRUE(Colon != std::string::npos && Mark != std::string::npos) << Line;
-  const auto Port = static_cast<unsigned short>(std::stoi(Line.substr(Colon + 10)));
-  const std::string Token = Line.substr(Mark + 7, 32);
+  StudioProcess Studio;
+  StartStudioProcess(VELMORA_BIN, Dir.Path, 1024, Studio);
+  ASSERT_NE(Studio.Port, 0);
+  const auto Port = static_cast<unsigned short>(Studio.Port);
+  const std::string Token = Studio.Token;
 
   net::io_context Io;
   const tcp::endpoint At(net::ip::make_address("127.0.0.1"), Port);
