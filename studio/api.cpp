@@ -27,6 +27,20 @@ constexpr const char *PageHeaders[][2] = {
     {"Cache-Control", "no-store"},
 };
 
+// "#open=<the car set>" for a car set the page opens first, percent-encoded; "" for none.
+std::string OpenFragment(const StudioState &State) {
+  if (State.Config.Open.empty()) return "";
+  std::string Fragment = "#open=";
+  for (const unsigned char C : State.Config.Open) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
+      Fragment += static_cast<char>(C);
+    else
+      Fragment += std::string("%") + Digits[C >> 4] + Digits[C & 15];
+  }
+  return Fragment;
+}
+
 std::string CookieName(const StudioState &State) {
   // Cookies do not keep ports apart: each Studio names its own.
   return "velmora_studio_" + std::to_string(State.Port);
@@ -153,10 +167,14 @@ StudioAnswer Welcome(const StudioState &State, const StudioRequest &Request,
   StudioAnswer A;
   const int FromElsewhere = Request.FetchSite == "cross-site" || Request.FetchSite == "same-site";
   if (FromElsewhere) {
+    // The fragment of the address does not reach this server: the car set to open goes on as
+    // the address gives it.
+    const std::string To = "/" + OpenFragment(State);
     A.ContentType = "text/html; charset=utf-8";
     A.Body = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta "
-             "http-equiv=\"refresh\" content=\"0;url=/\"><title>VELMORA "
-             "Studio</title></head><body><p><a href=\"/\">VELMORA Studio</a></p></body></html>\n";
+             "http-equiv=\"refresh\" content=\"0;url=" +
+             To + "\"><title>VELMORA Studio</title></head><body><p><a href=\"" + To +
+             "\">VELMORA Studio</a></p></body></html>\n";
   } else {
     A.Status = 303;
     A.ContentType = "text/plain";
@@ -257,19 +275,9 @@ StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request) {
 }
 
 std::string StudioAddress(const StudioState &State) {
-  std::string Address = "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
   // The fragment stays with the browser, through the redirect that takes the token away.
-  if (!State.Config.Open.empty()) {
-    Address += "#open=";
-    for (const unsigned char C : State.Config.Open) {
-      static constexpr char Digits[] = "0123456789ABCDEF";
-      if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
-        Address += static_cast<char>(C);
-      else
-        Address += std::string("%") + Digits[C >> 4] + Digits[C & 15];
-    }
-  }
-  return Address;
+  return "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token +
+         OpenFragment(State);
 }
 
 std::map<std::string, std::string> StudioQuery(const std::string &Target) {
