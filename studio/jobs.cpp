@@ -6,7 +6,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
 
+#include "carset/carset.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "host/path.h"
 #include "studio/operations.h"
 #include "studio/paths.h"
@@ -219,7 +221,13 @@ StudioAnswer StudioJobRoute(StudioState &State, const StudioCall &Call) {
 
 StudioAnswer StudioStartInstall(StudioState &State, const StudioCall &Call) {
   StudioInstallRequest Install;
-  Install.CarSet = Call.Place("car_set").Path;
+  const StudioPlace &CarSet = Call.Place("car_set");
+  Install.CarSet = CarSet.Path;
+  // Read once, through the handle the gate opened: the install reads no name again.
+  std::vector<uint8_t> Bytes;
+  if (const HostError E = HostReadFileAt(CarSet.Folder, CarSet.Name, CarSetMaxBytes, Bytes))
+    return StudioRefusal(E);
+  Install.CarSetBytes = std::move(Bytes);
   Install.Game = Call.Place("game").Path;
   const auto Given = Call.Json.find("options");
   const StudioBody Chosen =
