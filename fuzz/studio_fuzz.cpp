@@ -3,7 +3,8 @@
 // The input is parsed as a request by Beast's parser, with the Studio's caps on the header and
 // the bodies; a request it takes goes to StudioHandle, whose state serves one scratch folder
 // (a car set and a GP2 installation) under a token the seeds know. After each input: the
-// answer's status is one of HTTP's; a request without the token is refused with 403; the
+// answer's status is one of HTTP's; a request without the token is refused with 403, and so is
+// one with the token in its cookie alone from another page (Sec-Fetch-Site); the
 // folder is as it was (the velmora program is not known, so an
 // install or a save runs nothing).
 #include <utility>
@@ -69,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   Check(Answer.Status >= 200 && Answer.Status <= 599);
   const std::string All = Request.Target + Request.Authorization + Request.Cookie;
   if (All.find(Token) == std::string::npos) Check(Answer.Status == 403);
+  // The cookie alone, from a page that is not the Studio's: a probe, refused whatever it asks.
+  const std::string Shown = Request.Target + Request.Authorization;
+  if (Shown.find(Token) == std::string::npos &&
+      (Request.FetchSite == "same-site" || Request.FetchSite == "cross-site"))
+    Check(Answer.Status == 403);
   // Nothing written: every file as it was, and no other file.
   Check(TreeContents(S.Dir.Path) == S.Before);
   return 0;
