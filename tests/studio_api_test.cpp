@@ -305,6 +305,23 @@ TEST(StudioApi, AFolderAddedOnThePageIsLookedIn) {
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(Path)).Status, 200);
 }
 
+// A Studio double-clicked on Windows also looks in the usual places of an installation: those
+// that are there are looked in like the folders named, the others passed over without a word.
+TEST(StudioApi, TheUsualPlacesThatExistAreLookedIn) {
+  ScratchDir Named, Usual;
+  WriteWholeFile(Usual / "USUAL.GP2", BuildCarSet(NamedRecipe(24, 160)));
+  StudioConfig Config;
+  Config.Folders = {Named.Path};
+  Config.Usual = {Usual.Path, Named / "NOT THERE", Named.Path};
+  StudioState State;
+  std::string Error;
+  ASSERT_TRUE(StudioPrepare(Config, State, Error)) << Error;
+  EXPECT_EQ(StudioRootsOf(State),
+            (std::vector<std::string>{HostResolvePath(Named.Path), HostResolvePath(Usual.Path)}));
+  Config.Folders = {Named / "NOT THERE"};
+  EXPECT_FALSE(StudioPrepare(Config, State, Error));
+}
+
 TEST(StudioApi, TheAddressAsPrintedSetsACookieScriptsCannotRead) {
   StudioScene S;
   const Reply R = S.Send(Get(S.Host(), "/?token=" + S.Server.State.Token, ""));
