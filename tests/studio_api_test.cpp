@@ -309,7 +309,6 @@ TEST(StudioApi, AFolderAddedOnThePageIsLookedIn) {
 // that are there are looked in like the folders named, the others passed over without a word.
 TEST(StudioApi, TheUsualPlacesThatExistAreLookedIn) {
   ScratchDir Named, Usual;
-  WriteWholeFile(Usual / "USUAL.GP2", BuildCarSet(NamedRecipe(24, 160)));
   StudioConfig Config;
   Config.Folders = {Named.Path};
   Config.Usual = {Usual.Path, Named / "NOT THERE", Named.Path};
