@@ -31,17 +31,12 @@ if(NOT WIN32)
   endif()
 endif()
 
-# Shell completion for both programs, where each shell looks for it. bash and fish load a file
-# by the command's name, so theirs goes in under both names; zsh's names both inside.
+# Shell completion for both programs, where each shell looks for it: that depends on the prefix,
+# which `cmake --install --prefix` gives only then, so a script of its own places them.
 if(NOT WIN32)
-  set(completion ${PROJECT_SOURCE_DIR}/completion)
-  foreach(program velmora gp2jam)
-    install(FILES ${completion}/velmora.bash RENAME ${program}
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-    install(FILES ${completion}/velmora.fish RENAME ${program}.fish
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-  endforeach()
-  install(FILES ${completion}/_velmora DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(CODE "set(VELMORA_COMPLETION \"${PROJECT_SOURCE_DIR}/completion\")
+    set(VELMORA_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_completion.cmake)
 endif()
 
 # The documents: under share/doc/velmora; on Windows beside the programs, as text files with
@@ -73,6 +68,8 @@ set(CPACK_SOURCE_GENERATOR "")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME velmora-${PROJECT_VERSION}-win64)
+  # The files at the zip's top: unpacked into the folder README.txt names, velmora.exe is there.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

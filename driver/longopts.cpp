@@ -7,9 +7,11 @@
 
 #include "carset/text.h"
 #include "driver/run.h"
+#include "driver/stream_reporter.h"
 #include "host/console.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "host/signals.h"
 #include "host/version.h"
 #include "report/services.h"
@@ -33,6 +35,40 @@ std::string Quoted(std::string_view Name) {
   return "'" + TerminalText(Name) + "'";
 }
 
+#ifdef _WIN32
+// Windows' command line: "/F" is "-F" after the two paths, where no path stands, as DOS
+// programs took it; and no path holds a quote.
+constexpr int WindowsRules = 1;
+#else
+constexpr int WindowsRules = 0;
+#endif
+
+int IsOptionLetter(char C) {
+  return C && std::string_view("DCHTGFdchtgf").find(C) != std::string_view::npos;
+}
+
+// The install run takes two paths, then option letters: a word after the paths that is not an
+// option letter is refused, as it would otherwise be dropped. Rewrites "/F" as "-F" where the
+// host takes it. "" when every word is taken.
+std::string CheckInstallWords(std::vector<std::string> &Operands) {
+  // A help request answers whatever follows it.
+  if (!Operands.empty() && (Operands[0] == "-?" || Operands[0] == "/?")) return "";
+  for (size_t i = 2; i < Operands.size(); ++i) {
+    std::string &Word = Operands[i];
+    const char First = Word.empty() ? 0 : Word[0], Letter = Word.size() > 1 ? Word[1] : 0;
+    if (WindowsRules && First == '/' && (IsOptionLetter(Letter) || Word == "/?")) Word[0] = '-';
+    // "-?" after the paths stays what it always was: ignored.
+    if (Word[0] == '-' && (IsOptionLetter(Letter) || Word == "-?")) continue;
+    if (First == '-' || (WindowsRules && First == '/'))
+      return Refusal("unknown option " + Quoted(Word));
+    const std::string Hint = Word.size() == 1 && IsOptionLetter(First)
+                                 ? std::string("-") + HostUpperCase(Word[0]) + "?"
+                                 : "the two paths come first, then the options";
+    return "velmora: " + Quoted(Word) + " is neither a path nor an option (" + Hint + ")\n";
+  }
+  return "";
+}
+
 int Fits(const LongOption &Modifier, const LongOption *Command) {
   if (!Command) return Modifier.Of.empty();
   return Modifier.Of.find(std::string(Command->Name) + " ") != std::string_view::npos;
@@ -47,6 +83,40 @@ std::string OperandName(const LongOption &Command, size_t Index) {
   if (Names.empty()) return "";
   return Index < Names.size() ? Names[Index] : Names.back();
 }
+
+namespace {
+// A path with a quote in it: on Windows, a backslash before a closing quote keeps the quote in
+// the argument, as "C:\GAMES\GP2\" gives C:\GAMES\GP2", and swallows the rest of the line.
+std::string QuoteNote(const std::string &What, const std::string &Path) {
+  if (Path.find('"') == std::string::npos) return "";
+  return "velmora: the " + What + " " + TerminalText(Path) +
+         " holds a quote: a backslash just before a closing quote (\"C:\\GAMES\\GP2\\\") keeps "
+         "the quote in the name; leave that backslash out (\"C:\\GAMES\\GP2\").\n";
+}
+
+// What an operand is called in QuoteNote.
+std::string PathWord(const std::string &OperandName) {
+  if (OperandName == "<GP2 directory>") return "game directory";
+  if (OperandName == "<Car Set>") return "car set";
+  return "path";
+}
+
+// No Windows path holds a quote, so one in an operand means a quote taken in by a backslash,
+// and what followed it (a --dry-run, say) is lost: the line is refused before anything is read.
+// Elsewhere a quote may stand in a name, and the game directory gets a note only.
+std::string QuoteRefusal(const LongOption *Command, const std::vector<std::string> &Operands) {
+  if (!WindowsRules) return "";
+  for (size_t i = 0; i < Operands.size() && (Command || i < 2); ++i) {
+    const std::string Name = Command ? OperandName(*Command, i)
+                             : i     ? "<GP2 directory>"
+                                     : "<Car Set>";
+    const std::string Note = QuoteNote(PathWord(Name), Operands[i]);
+    if (!Note.empty()) return Note;
+  }
+  return "";
+}
+
+} // namespace
 
 std::string UsageLine(const LongOption &Command) {
   std::string Line = "velmora " + std::string(Command.Name);
@@ -117,6 +187,9 @@ int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Mess
       if (G.Name == "--no-backup") Line->Install.NoBackup = 1;
       if (G.Name == "--quiet") Line->Install.Quiet = 1;
     }
+    *Message = QuoteRefusal(nullptr, Operands);
+    if (Message->empty()) *Message = CheckInstallWords(Operands);
+    if (!Message->empty()) return 0;
     // Long options are never positional: the run sees the other arguments in their order.
     Line->Rest.emplace_back(argv[0]);
     Line->Rest.insert(Line->Rest.end(), Operands.begin(), Operands.end());
@@ -134,6 +207,8 @@ int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Mess
     }
     Arguments.Modifiers.emplace_back(G.Name, G.Value);
   }
+  *Message = QuoteRefusal(&Command, Operands);
+  if (!Message->empty()) return 0;
   const OperandCount Count = CountOperands(Command.Operands);
   const int Given = static_cast<int>(Operands.size());
   // --help and --version answer whatever else the line holds.
@@ -148,15 +223,6 @@ int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Mess
 }
 
 namespace {
-// A game directory with a quote in it: on Windows, a backslash before a closing quote keeps
-// the quote in the argument, as "C:\GAMES\GP2\" gives C:\GAMES\GP2".
-std::string QuoteNote(const std::string &Game) {
-  if (Game.find('"') == std::string::npos) return "";
-  return "velmora: the game directory " + TerminalText(Game) +
-         " holds a quote: a backslash just before a closing quote (\"C:\\GAMES\\GP2\\\") keeps "
-         "the quote in the name; leave that backslash out (\"C:\\GAMES\\GP2\").\n";
-}
-
 // An operand that names a folder where the command takes a car set, or a file where it takes a
 // folder; "" when each is as the command takes it or does not exist yet.
 std::string KindMismatch(const CommandLine &Line) {
@@ -180,11 +246,32 @@ std::string KindMismatch(const CommandLine &Line) {
 }
 } // namespace
 
+DroppedStart WhatDroppedStarts(int argc, char **argv) {
+  if (argc == 1) return DroppedStart::Studio;
+  if (argc != 2) return DroppedStart::Run;
+  if (HostIsDirectory(argv[1])) return DroppedStart::StudioOnFolder;
+  return HostIsRegularFile(argv[1]) ? DroppedStart::StudioOnCarSet : DroppedStart::Run;
+}
+
 int RunCommandLine(int argc, char **argv) {
   // Started from Explorer, alone on a console of its own that closes with it: the usage would
-  // show for an instant, so the Studio starts instead, on a car set dropped onto the program.
-  if (HostStartedAlone() && (argc == 1 || (argc == 2 && HostIsRegularFile(argv[1]))))
-    return StudioStartedAlone(argc == 2 ? argv[1] : "");
+  // show for an instant, so the Studio starts instead, on what was dropped onto the program.
+  if (HostStartedAlone()) {
+    switch (WhatDroppedStarts(argc, argv)) {
+    case DroppedStart::Studio:
+      return StudioStartedAlone("");
+    case DroppedStart::StudioOnCarSet:
+      return StudioStartedAlone(argv[1]);
+    case DroppedStart::StudioOnFolder: {
+      CommandArguments Studio;
+      Studio.Command = "--studio";
+      Studio.Operands = {argv[1]};
+      return CommandStudio(Studio);
+    }
+    case DroppedStart::Run:
+      break;
+    }
+  }
   CommandLine Line;
   std::string Message;
   if (!SplitCommandLine(argc, argv, &Line, &Message)) {
@@ -194,7 +281,7 @@ int RunCommandLine(int argc, char **argv) {
   if (Line.Command) {
     for (size_t i = 0; i < Line.Arguments.Operands.size(); ++i)
       if (OperandName(*Line.Command, i) == "<GP2 directory>")
-        std::fputs(QuoteNote(Line.Arguments.Operands[i]).c_str(), stderr);
+        std::fputs(QuoteNote("game directory", Line.Arguments.Operands[i]).c_str(), stderr);
     Message = KindMismatch(Line);
     if (!Message.empty()) {
       std::fputs(Message.c_str(), stderr);
@@ -212,23 +299,25 @@ int RunCommandLine(int argc, char **argv) {
   Rest.push_back(nullptr);
   const int Status = RunVelmora(static_cast<int>(Rest.size()) - 1, Rest.data(), Line.Install);
   // After the run's own lines, which begin by clearing the screen.
-  if (Line.Rest.size() > 2) std::fputs(QuoteNote(Line.Rest[2]).c_str(), stderr);
+  if (Line.Rest.size() > 2) std::fputs(QuoteNote("game directory", Line.Rest[2]).c_str(), stderr);
   return Status;
 }
 
 int CommandHelp(const CommandArguments &) {
-  PrintUsage(stdout);
-  std::printf("Long options, anywhere on the command line:\n\n");
+  std::string Text = UsageLines() + "Long options, anywhere on the command line:\n\n";
   for (const LongOption &Option : LongOptions) {
     std::string Left = std::string(Option.Name);
     if (!Option.Operands.empty()) Left += " " + std::string(Option.Operands);
-    std::printf("  %-34s  %s\n", Left.c_str(), std::string(Option.Help).c_str());
+    char Line[160];
+    std::snprintf(Line, sizeof Line, "  %-34s  %s\n", Left.c_str(),
+                  std::string(Option.Help).c_str());
+    Text += Line;
   }
-  std::printf("\n  A long option's value may also follow an equals sign: --scale=2.\n\n");
+  PrintOutput(Text + "\n  A long option's value may also follow an equals sign: --scale=2.\n\n");
   return 0;
 }
 
 int CommandVersion(const CommandArguments &) {
-  std::printf("velmora %s\n", VelmoraVersion);
+  PrintOutput("velmora " + std::string(VelmoraVersion) + "\n");
   return 0;
 }

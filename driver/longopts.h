@@ -102,8 +102,15 @@ struct CommandLine {
 
 // 1 with Line filled; 0 with Message, what velmora says before it ends with status 1: a long
 // option that is not known, not of the command given or given a value it does not take, a
-// value missing, or the operands too few or too many.
+// value missing, the operands too few or too many, or a word after the install run's two paths
+// that is not an option letter. On Windows "/F" after the two paths is taken as "-F".
 int SplitCommandLine(int argc, char **argv, CommandLine *Line, std::string *Message);
+
+// What a program started alone from Explorer does with what was dropped onto it: nothing, a car
+// set or a folder starts the Studio (on the car set's folder with the car set open, or on the
+// folder); anything else runs as typed, and its messages then wait for a key.
+enum class DroppedStart { Studio, StudioOnCarSet, StudioOnFolder, Run };
+DroppedStart WhatDroppedStarts(int argc, char **argv);
 
 // velmora's command line: a command when a command option is given, otherwise the install run
 // with its modifiers set; a long option that is not known, or not of the command given, ends it

@@ -6,8 +6,8 @@
 
 #include "carset/carset.h"
 #include "commands/install.h"
+#include "driver/stream_reporter.h"
 #include "host/signals.h"
-#include "report/stream_reporter.h"
 
 namespace {
 
@@ -23,6 +23,37 @@ struct QuietReporter : StreamReporter {
   void Usage() override {}
   void File(const FileOutcome &Done) override {
     if (Done.Kind == FilePatched) StreamReporter::Say(Done.Shown + " patched\n");
+  }
+};
+
+// The run names the converter and itself as a POSIX host spells them; on Windows the files a
+// user sees beside velmora.exe are named instead. Passes every other event on as it is.
+struct HostNamedReporter : Reporter {
+  Reporter &Inner;
+  explicit HostNamedReporter(Reporter &To) : Inner(To) {}
+  void Say(const std::string &Text) override {
+#ifdef _WIN32
+    const std::string Posix = "put gp2jam in the working directory as GP2JAM, or beside velmora ";
+    const size_t At = Text.find(Posix);
+    if (Text.starts_with("No converter: ") && At != std::string::npos) {
+      Inner.Say(Text.substr(0, At) + "put gp2jam.exe in the working directory, or beside " +
+                "velmora.exe " + Text.substr(At + Posix.size()));
+      return;
+    }
+#endif
+    Inner.Say(Text);
+  }
+  void Print(const std::string &Text) override {
+    Inner.Print(Text);
+  }
+  void Banner() override {
+    Inner.Banner();
+  }
+  void Usage() override {
+    Inner.Usage();
+  }
+  void File(const FileOutcome &Done) override {
+    Inner.File(Done);
   }
 };
 
@@ -70,7 +101,7 @@ void ScanOptions(int argc, char **argv, InstallOptions *Options) {
 int RunVelmora(int argc, char **argv, InstallOptions Options) {
   StreamReporter Loud;
   QuietReporter Quiet;
-  Reporter &Report = Options.Quiet ? static_cast<Reporter &>(Quiet) : Loud;
+  HostNamedReporter Report(Options.Quiet ? static_cast<Reporter &>(Quiet) : Loud);
   Report.Banner();
   if (argc > 1 && (!std::strcmp(argv[1], "-?") || !std::strcmp(argv[1], "/?")))
     return EndWithUsage(Report, "");

@@ -6,22 +6,40 @@
 #include "host/file.h"
 #include "host/version.h"
 
+namespace {
+// The usage text, written line group by line group. The example names a game directory as this
+// system writes one.
+constexpr const char *UsageParts[] = {
+    "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n",
+    "         -D   No Car Set Data\n",
+    "         -C   No Cars\n",
+    "         -H   No Helmets\n",
+    "         -T   No Tyres\n",
+    "         -G   No Game Settings\n",
+    "         -F   Fix green palette entries\n",
+    "         -?   Help\n\n",
+#ifdef _WIN32
+    "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n",
+#else
+    "Example: VELMORA 97CARSET.GP2 ~/dosgames/GP2 -G -F\n\n",
+#endif
+    "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
+    "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n",
+    "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
+    "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n",
+};
+} // namespace
+
 void PrintUsage(std::FILE *Stream) {
-  std::fprintf(Stream, "\nUsage:   VELMORA <Car Set> <GP2 directory> [Options]\n\n");
-  std::fprintf(Stream, "         -D   No Car Set Data\n");
-  std::fprintf(Stream, "         -C   No Cars\n");
-  std::fprintf(Stream, "         -H   No Helmets\n");
-  std::fprintf(Stream, "         -T   No Tyres\n");
-  std::fprintf(Stream, "         -G   No Game Settings\n");
-  std::fprintf(Stream, "         -F   Fix green palette entries\n");
-  std::fprintf(Stream, "         -?   Help\n\n");
-  std::fprintf(Stream, "Example: VELMORA 97CARSET.GP2 C:\\GAMES\\GP2 -G -F\n\n");
-  std::fprintf(Stream,
-               "GP2JAM patches the graphics files: gp2jam, built with VELMORA, is looked\n"
-               "for in the working directory, then beside VELMORA. No DOS files are needed.\n\n");
-  std::fprintf(Stream,
-               "If you're running VELMORA from inside the GP2 directory, enter '.' for the\n"
-               "GP2 path, '..' if running from a directory inside the GP2 directory etc...\n\n");
+  for (const char *Part : UsageParts)
+    std::fputs(Part, Stream);
+}
+
+std::string UsageLines() {
+  std::string Text;
+  for (const char *Part : UsageParts)
+    Text += Part;
+  return Text;
 }
 
 std::string BannerLines() {

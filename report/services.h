@@ -8,6 +8,8 @@
 
 // The usage text on Stream.
 void PrintUsage(std::FILE *Stream);
+// The usage text as one string.
+std::string UsageLines();
 // The banner's lines, printed after the screen is cleared.
 std::string BannerLines();
 // 1 when the path exists (a directory too), after giving it owner read and write permission

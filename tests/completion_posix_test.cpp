@@ -218,3 +218,71 @@ TEST(Completion, FishCompletesCommandLines) {
     EXPECT_EQ(R.Stdout, C.Offered);
   }
 }
+
+// Findings: under /usr/local zsh's completion went where Debian's zsh does not look, fish's
+// needed XDG_DATA_DIRS, which a plain login does not set, and bash's needed bash-completion,
+// which no prerequisite named. Each documented install, into a scratch root where it would go
+// into the system: each shell, in a fresh login's environment, finds both programs' completion
+// in the places it looks (those under the scratch root standing for the system's own).
+TEST(Completion, EachShellFindsItAfterEachDocumentedInstall) {
+  const std::string Loader = "/usr/share/bash-completion/bash_completion";
+  const std::string Bash = FindProgram("bash"), Zsh = FindProgram("zsh"),
+                    Fish = FindProgram("fish");
+  if (Bash.empty() || !fs::exists(Loader) || Zsh.empty() || Fish.empty())
+    GTEST_SKIP() << "bash with bash-completion, zsh and fish are all needed to check where "
+                    "the completions are installed";
+  ScratchDir Dir;
+  const std::string Home = Dir / "home";
+  fs::create_directories(Home);
+  struct Case {
+    const char *Name;
+    std::string Root, Prefix;
+    std::string ZshRc; // what the README has a user add to ~/.zshrc
+  };
+  const Case Cases[] = {
+      {"under /usr/local", Dir / "local", "/usr/local", ""},
+      {"under ~/.local", "", Home + "/.local", "fpath=(~/.local/share/zsh/site-functions $fpath)"},
+      {"the .deb's /usr", Dir / "deb", "/usr", ""},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult Install = RunProgram(
+        "/usr/bin/env",
+        {"DESTDIR=" + c.Root, CMAKE_COMMAND, "--install", VELMORA_BUILD_DIR, "--prefix", c.Prefix},
+        Dir.Path);
+    ASSERT_EQ(Install.Status, 0) << Install.Stderr;
+    // With the programs on the search path: fish loads a command's completion only then.
+    const std::vector<std::string> Login = {"-i", "HOME=" + Home,
+                                            "PATH=" + c.Root + c.Prefix + "/bin:/usr/bin:/bin"};
+    const auto Run = [&](std::vector<std::string> Args) {
+      Args.insert(Args.begin(), Login.begin(), Login.end());
+      const RunResult R = RunProgram("/usr/bin/env", Args, Dir.Path);
+      EXPECT_EQ(R.Status, 0) << R.Stderr;
+      return R.Stdout;
+    };
+    // bash-completion's own default for XDG_DATA_DIRS, under the root.
+    std::vector<std::string> BashEnv;
+    if (!c.Root.empty())
+      BashEnv.push_back("XDG_DATA_DIRS=" + c.Root + "/usr/local/share:" + c.Root + "/usr/share");
+    BashEnv.insert(BashEnv.end(),
+                   {Bash, "-c",
+                    "source \"$0\" && __load_completion velmora && __load_completion gp2jam && "
+                    "complete -p velmora gp2jam",
+                    Loader});
+    const std::string Registered = Run(BashEnv);
+    EXPECT_NE(Registered.find(" velmora\n"), std::string::npos) << Registered;
+    EXPECT_NE(Registered.find(" gp2jam\n"), std::string::npos) << Registered;
+    EXPECT_EQ(Run({Zsh, "-f", "-c",
+                   "[[ -n $1 ]] && fpath=($1${^fpath} $fpath); " + c.ZshRc +
+                       "\nautoload -U compinit && compinit -u -D && "
+                       "print -r -- $_comps[velmora] $_comps[gp2jam]",
+                   "zsh", c.Root}),
+              "_velmora _velmora\n");
+    EXPECT_EQ(Run({Fish, "-c",
+                   "test -n \"$argv[1]\"; and set fish_complete_path $argv[1]$fish_complete_path "
+                   "$fish_complete_path; complete -C 'velmora --info A.GP2 --'; "
+                   "complete -C 'gp2jam --v'",
+                   c.Root}),
+              "--json\n--version\n");
+  }
+}

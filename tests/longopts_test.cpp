@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "driver/longopts.h"
+#include "support/backup_scene.h"
 #include "support/carset_fixture.h"
 #include "support/run.h"
 #include "support/texts.h"
@@ -52,6 +53,46 @@ TEST(LongOptions, HelpVersionAndRefusals) {
        1,
        "",
        "velmora: '--dry-run' does not go with '--restore'" + Refusal},
+      // Finding: a word after the two paths was dropped, and the run went on without it.
+      {"a letter without its hyphen",
+       {"SET.GP2", "GP2", "C"},
+       1,
+       "",
+       "velmora: 'C' is neither a path nor an option (-C?)\n"},
+      {"a lower-case letter after an option",
+       {"SET.GP2", "GP2", "-D", "f"},
+       1,
+       "",
+       "velmora: 'f' is neither a path nor an option (-F?)\n"},
+      {"a third path",
+       {"SET.GP2", "GP2", "OTHER"},
+       1,
+       "",
+       "velmora: 'OTHER' is neither a path nor an option (the two paths come first, then the "
+       "options)\n"},
+      {"options before the paths",
+       {"-C", "SET.GP2", "GP2"},
+       1,
+       "",
+       "velmora: 'GP2' is neither a path nor an option (the two paths come first, then the "
+       "options)\n"},
+      {"an empty word",
+       {"SET.GP2", "GP2", ""},
+       1,
+       "",
+       "velmora: '' is neither a path nor an option (the two paths come first, then the "
+       "options)\n"},
+      {"an unknown letter",
+       {"SET.GP2", "GP2", "-C", "-Z"},
+       1,
+       "",
+       "velmora: unknown option '-Z'" + Refusal},
+      {"a lone hyphen", {"SET.GP2", "GP2", "-"}, 1, "", "velmora: unknown option '-'" + Refusal},
+      {"help answers whatever follows it",
+       {"-?", "SET.GP2", "GP2", "Z"},
+       1,
+       "",
+       BannerText + UsageText},
   };
   // SET.GP2 and GP2 exist: a refusal must come before either is looked at.
   ScratchDir Dir;
@@ -193,15 +234,11 @@ TEST(LongOptions, TheTableSplitsEveryCommandLine) {
 }
 
 // A folder given where a command takes a file, or a file where it takes a folder, is named with
-// the command's usage; a game directory with a quote in it gets a word on the trailing backslash.
-TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
+// the command's usage.
+TEST(LongOptions, OperandsOfTheWrongKind) {
   ScratchDir Dir;
   fs::create_directories(Dir / "DIR");
   WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeCarSetRecipe(5, 160)));
-  const std::string Quote =
-      "velmora: the game directory GP2\" holds a quote: a backslash just before a closing quote "
-      "(\"C:\\GAMES\\GP2\\\") keeps the quote in the name; leave that backslash out "
-      "(\"C:\\GAMES\\GP2\").\n";
   struct Case {
     const char *Name;
     std::vector<std::string> Args;
@@ -221,7 +258,6 @@ TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
       {"pack into a folder",
        {"--pack", "DIR", "DIR"},
        "DIR is a folder: velmora --pack takes a file there, <Car Set>.\n"},
-      {"restore", {"--restore", "GP2\""}, Quote + "velmora: no run of velmora is recorded"},
   };
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -229,11 +265,114 @@ TEST(LongOptions, OperandsOfTheWrongKindAndAQuoteInTheGameDirectory) {
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Stderr.substr(0, c.Stderr.size()), c.Stderr);
   }
+}
+
+// A path with a quote in it, as "C:\GAMES\GP2\" --dry-run becomes by the Windows rules: there
+// it is refused before anything is read, since no Windows path holds a quote and what followed
+// the quote is lost; elsewhere a name may hold one, and the game directory gets a word on it.
+TEST(LongOptions, AQuoteInAPath) {
+  BackupScene S;
+  const auto Before = TreeContents(S.Work.Path);
+  const auto Quote = [](const std::string &What, const std::string &Path) {
+    return "velmora: the " + What + " " + Path +
+           " holds a quote: a backslash just before a closing quote (\"C:\\GAMES\\GP2\\\") "
+           "keeps the quote in the name; leave that backslash out (\"C:\\GAMES\\GP2\").\n";
+  };
+  const std::string Swallowed = "GP2\" --dry-run";
+  if (OnWindows) {
+    struct Case {
+      std::vector<std::string> Args;
+      std::string Stderr;
+    };
+    const Case Cases[] = {
+        {{"SET.GP2", Swallowed}, Quote("game directory", Swallowed)},
+        {{"SET.GP2\" GP2"}, Quote("car set", "SET.GP2\" GP2")},
+        {{"--restore", "GP2\""}, Quote("game directory", "GP2\"")},
+        {{"--pack", "x\" y.gp2"}, Quote("path", "x\" y.gp2")},
+    };
+    for (const Case &c : Cases) {
+      SCOPED_TRACE(c.Args[0]);
+      const RunResult R = S.Velmora(c.Args);
+      EXPECT_EQ(R.Status, 1);
+      EXPECT_EQ(R.Stderr, c.Stderr);
+      EXPECT_EQ(R.Stdout, "");
+    }
+    EXPECT_TRUE(TreeContents(S.Work.Path) == Before);
+    return;
+  }
+  RunResult R = S.Velmora({"--restore", "GP2\""});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr.rfind(
+                Quote("game directory", "GP2\"") + "velmora: no run of velmora is recorded", 0),
+            0u)
+      << R.Stderr;
   // The install run says it last, after its own lines.
-  const RunResult R = RunProgram(VELMORA_BIN, {"SET.GP2", "GP2\""}, Dir.Path);
+  R = S.Velmora({"SET.GP2", Swallowed});
   EXPECT_EQ(R.Status, 1);
   EXPECT_EQ(R.Stderr.rfind(BannerText, 0), 0u) << R.Stderr;
-  EXPECT_TRUE(R.Stderr.ends_with("\n" + Quote)) << R.Stderr;
-  EXPECT_EQ(ListDir(Dir.Path), (std::vector<std::string>{"DIR", "SET.GP2"}));
+  EXPECT_TRUE(R.Stderr.ends_with("\n" + Quote("game directory", Swallowed))) << R.Stderr;
+  EXPECT_TRUE(TreeContents(S.Work.Path) == Before);
+}
+
+// After the two paths each option letter acts in either case, whatever follows it, and "-?" is
+// passed over; on Windows "/F" is "-F", as DOS programs took it. Each letter changes what the
+// dry run says, so a form that was dropped would show.
+TEST(LongOptions, EachOptionLetterInEveryFormItTakes) {
+  BackupScene S;
+  auto DryRun = [&](const std::vector<std::string> &Options) {
+    std::vector<std::string> Args = {"SET.GP2", "GP2", "--dry-run"};
+    Args.insert(Args.end(), Options.begin(), Options.end());
+    const RunResult R = S.Velmora(Args);
+    return std::to_string(R.Status) + "\n" + R.Stdout + R.Stderr;
+  };
+  const std::string Plain = DryRun({});
+  for (const char Letter : std::string("DCHTGF")) {
+    const std::string L(1, Letter), Lower(1, static_cast<char>(Letter - 'A' + 'a'));
+    SCOPED_TRACE(L);
+    const std::string Hyphen = DryRun({"-" + L});
+    EXPECT_NE(Hyphen, Plain);
+    std::vector<std::vector<std::string>> Forms = {{"-" + Lower + "ong"}, {"-" + L, "-?"}};
+    if (OnWindows) Forms.insert(Forms.end(), {{"/" + L}, {"/" + Lower}});
+    for (const std::vector<std::string> &Form : Forms) {
+      SCOPED_TRACE(Form[0]);
+      EXPECT_EQ(DryRun(Form), Hyphen);
+    }
+  }
+  const RunResult R = S.Velmora({"SET.GP2", "GP2", "/F", "/Z"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr, OnWindows ? "velmora: unknown option '/Z'" + Refusal
+                                : "velmora: '/F' is neither a path nor an option (the two paths "
+                                  "come first, then the options)\n");
+}
+// Started from Explorer: a double-click, a car set or a folder dropped onto the program starts
+// the Studio; anything else runs, its messages kept until a key is pressed.
+TEST(LongOptions, WhatADropOntoTheProgramStarts) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "A.GP2", {1});
+  WriteWholeFile(Dir / "B.GP2", {2});
+  fs::create_directories(Dir / "SETS");
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Dropped;
+    DroppedStart Starts;
+  };
+  const Case Cases[] = {
+      {"a double-click", {}, DroppedStart::Studio},
+      {"a car set", {Dir / "A.GP2"}, DroppedStart::StudioOnCarSet},
+      {"a folder", {Dir / "SETS"}, DroppedStart::StudioOnFolder},
+      {"two car sets", {Dir / "A.GP2", Dir / "B.GP2"}, DroppedStart::Run},
+      {"a car set and a folder", {Dir / "A.GP2", Dir / "SETS"}, DroppedStart::Run},
+      {"what is not there", {Dir / "NONE"}, DroppedStart::Run},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> Args = c.Dropped;
+    Args.insert(Args.begin(), "velmora");
+    std::vector<char *> Argv;
+    for (std::string &Arg : Args)
+      Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    EXPECT_EQ(WhatDroppedStarts(static_cast<int>(Args.size()), Argv.data()), c.Starts);
+  }
 }
 } // namespace

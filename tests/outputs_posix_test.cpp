@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "support/backup_scene.h"
 #include "support/carset_fixture.h"
 #include "support/run.h"
 
@@ -172,5 +173,37 @@ TEST(Outputs, PackSizesItsInputsBeforeReadingThem) {
     EXPECT_FALSE(fs::exists(O.Dir / "OUT.GP2"));
     WriteWholeFile(O.Dir / c.Name, Kept);
   }
+}
+// Finding: into a full standard output --help, --version, --status, --history and --dry-run
+// ended with status 0, and --info with 1 but no word of why.
+TEST(Outputs, AFullStandardOutputFailsEveryCommandThatPrints) {
+  BackupScene S;
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+  const std::vector<std::vector<std::string>> Lines = {
+      {"--help"},
+      {"--version"},
+      {"--status", "GP2"},
+      {"--history", "GP2"},
+      {"--info", "SET.GP2"},
+      {"--info", "SET.GP2", "--json"},
+      {"OTHER.GP2", "GP2", "--dry-run"},
+  };
+  const std::string Line = "velmora: cannot write the output: No space left on device\n";
+  for (const std::vector<std::string> &Args : Lines) {
+    SCOPED_TRACE(::testing::PrintToString(Args));
+    const RunResult Piped = S.Velmora(Args);
+    ASSERT_FALSE(Piped.Stdout.empty());
+    std::vector<std::string> Full = {"-c", "exec \"$0\" \"$@\" >/dev/full", VELMORA_BIN};
+    Full.insert(Full.end(), Args.begin(), Args.end());
+    const RunResult R = RunProgram("/bin/sh", Full, S.Work.Path);
+    EXPECT_EQ(R.Status, 1);
+    // What the run says on standard error is the same, the failed output said last.
+    EXPECT_EQ(R.Stderr, Piped.Stderr + Line);
+  }
+  // The install run prints nothing there, so it does not fail on it.
+  std::vector<std::string> Run = {"-c", "exec \"$0\" \"$@\" >/dev/full", VELMORA_BIN, "OTHER.GP2",
+                                  "GP2"};
+  const RunResult R = RunProgram("/bin/sh", Run, S.Work.Path);
+  EXPECT_EQ(R.Status, 0) << R.Stderr;
 }
 } // namespace

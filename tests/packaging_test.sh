@@ -4,7 +4,7 @@
 #     the .deb unpacked with dpkg -x: its fields, its files, both programs' --version and both
 #     manual pages;
 #   packaging_test.sh zip <cpack> <build dir> <version> [<command that runs a Windows program>...]
-#     the zip unpacked: its files, their line ends, the programs' version information and icon
+#     the zip unpacked into a folder as README.txt says: its files, their line ends, the programs' version information and icon
 #     (with the objdump in VELMORA_OBJDUMP), and velmora.exe -? and gp2jam.exe --version under Wine.
 # Status 77 (a skip) names what could not run.
 set -u
@@ -82,20 +82,28 @@ deb)
   for page in velmora gp2jam; do
     MANWIDTH=80 expect_run 0 "VELMORA $version" man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz"
     grep -q "^ *$page - " "$scratch/stdout" || fail "the manual page of $page has no NAME line"
+    cp "$scratch/stdout" "$scratch/$page.txt"
     [ -s "$scratch/stderr" ] && fail "man warns about the page of $page: $(cat "$scratch/stderr")"
     # scdoc markup that was not taken as such shows as the characters themselves.
     left=$(grep -E '_[^ _]+_|\*[^ *]+\*' "$scratch/stdout")
     [ -n "$left" ] && fail "the manual page of $page shows its markup: $left"
+  done
+  # The statuses a shell shows for the signals that stop a run at a safe point.
+  for status in 129 130 131 143; do
+    sed -n '/^EXIT STATUS/,/^EXAMPLES/p' "$scratch/velmora.txt" | grep -qw "$status" ||
+      fail "the manual page of velmora names no exit status $status"
   done
   ;;
 zip)
   command -v unzip >/dev/null || skip "unzip is missing, so the zip cannot be unpacked"
   make_package "velmora-$version-win64.zip"
   unzip -Z1 "$package" >"$scratch/listing" || fail "unzip -Z1"
-  top=velmora-$version-win64
-  has "$scratch/listing" "$top/velmora.exe" "$top/gp2jam.exe" "$top/README.txt" "$top/README.md" \
-    "$top/CHANGELOG.md" "$top/LICENSE.txt"
-  unzip -q "$package" -d "$scratch/root" || fail "unzip"
+  # No folder of its own at the top: README.txt has the zip unpacked into "C:\GP2 Tools", then
+  # runs velmora.exe there.
+  has "$scratch/listing" velmora.exe gp2jam.exe README.txt README.md CHANGELOG.md LICENSE.txt
+  grep -q / "$scratch/listing" && fail "the zip holds a folder: $(grep / "$scratch/listing")"
+  top="GP2 Tools"
+  mkdir -p "$scratch/root/$top" && unzip -q "$package" -d "$scratch/root/$top" || fail "unzip"
   # Text files as Notepad wants them: every line ends in CR LF.
   for text in README.txt README.md CHANGELOG.md LICENSE.txt; do
     awk '!/\r$/ { exit 1 }' "$scratch/root/$top/$text" || fail "a line of $text does not end in CR LF"
@@ -115,8 +123,10 @@ zip)
   [ $# -gt 0 ] || skip "the zip was built and holds its files, but Wine is missing to run velmora.exe"
   export WINEDEBUG=-all
   cd "$scratch/root/$top" || fail "cd"
+  grep -qF 'cd "C:\GP2 Tools"' "$scratch/root/$top/README.txt" || fail "README.txt has the zip unpacked elsewhere"
   expect_run 1 "Native build $version " "$@" velmora.exe -?
   grep -qF "Usage:" "$scratch/stderr" || fail "velmora.exe -? showed no usage: $(cat "$scratch/stderr")"
+  expect_run 0 "Long options" "$@" velmora.exe --help
   expect_run 0 "gp2jam $version" "$@" gp2jam.exe --version
   ;;
 *)

@@ -130,7 +130,7 @@ TEST(DryRun, WhatTheRealRunWouldNotDo) {
        [](const BackupScene &S) { fs::remove(S.Work / (OnWindows ? "GP2JAM.EXE" : "GP2JAM")); },
        {},
        1,
-       "No converter: put gp2jam in the working directory as GP2JAM",
+       NoConverterText,
        ""},
       {"a save file with a bad trailer is left alone, as the real run does",
        [](const BackupScene &S) {

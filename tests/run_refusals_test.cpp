@@ -23,10 +23,9 @@ TEST(Refusals, NoConverterIsRefusedBeforeAnythingIsWritten) {
       {"tyres only", {"-C", "-H"}, true},
       {"no pictures asked for", {"-C", "-H", "-T"}, false},
   };
+  // Finding: on Windows, with only velmora.exe there, the line named GP2JAM.
   const std::string Refusal =
-      "No converter: put gp2jam in the working directory as GP2JAM, or beside velmora (looked "
-      "in . and " +
-      fs::path(VELMORA_BIN).parent_path().string() + ")\n\n";
+      NoConverterText + " and " + fs::path(VELMORA_BIN).parent_path().string() + ")\n\n";
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Name);
     BackupScene S;

@@ -2,12 +2,19 @@
 #include "host/console.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 void HostClearScreen() {
+  // A dumb terminal (an editor's shell buffer, a serial line) shows the sequence as text.
+  const char *Term = std::getenv("TERM");
+  if (!Term || !*Term || !std::strcmp(Term, "dumb")) return;
   if (isatty(fileno(stderr))) std::fputs("\x1b[2J\x1b[H", stderr);
 }
 
 int HostStartedAlone() {
   return 0;
 }
+
+void HostWaitForKey(const char *) {}

@@ -147,8 +147,6 @@ inline const FaultOutcome ConverterFails = {
     .Messages = {WilliamsFailed, "Error Patching B2RTR.JAM!\n\n"}, .Changed = DataOnly};
 // A converter that cannot run here is passed over, said with why; with none left the run is
 // refused before anything is written.
-inline const std::string NoConverterFix =
-    "No converter: put gp2jam in the working directory as GP2JAM, or beside velmora (looked in "
-    ". and ";
+inline const std::string NoConverterFix = NoConverterText + " and ";
 inline const FaultOutcome ConverterPassedOver = {
     .Messages = {NativePath("./" + FaultConverter) + " cannot run here: ", NoConverterFix}};

@@ -10,7 +10,7 @@
 #include "carset/carset.h"
 #include "host/dir.h"
 #include "host/spawn.h"
-#include "report/stream_reporter.h"
+#include "driver/stream_reporter.h"
 
 struct StepRun {
   CarSet Set;
