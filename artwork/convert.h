@@ -1,4 +1,5 @@
-// convert.h - one bitmap out of the car set, through the converter, into its JAM file
+// convert.h - the pictures of an install: each bitmap of the car set as the BMP the converter
+// takes, its JAM file, and the temporary BMP that carries it to the converter
 #pragma once
 
 #include <array>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "backup/run.h"
 #include "carset/carset.h"
 #include "carset/layout.h"
 #include "host/file.h"
@@ -17,21 +17,27 @@
 // the car set before its trailer; 0 otherwise, Bmp then empty.
 int BitmapFileBytes(const CarSet &Set, int Index, int FixGreens, std::vector<uint8_t> *Bmp);
 
-// Exports bitmap Index (0-13 cars, 14 helmets, 15-18 tyres) of the run's car set into the JAM
-// file of its game directory; 1 when the converter reported success.
-int ConvertBitmap(InstallRun &Run, int Index);
-
 // Bitmap Index's JAM file in the game directory szGame: as found on disk, and as built for
 // messages.
 std::string JamPath(const std::string &szGame, int Index);
 // Every bitmap's JamPath, GAMEJAMS located once.
 std::array<std::string, BitmapCount> LocateJams(const std::string &szGame);
 std::string JamShown(const std::string &szGame, int Index);
+// 1 when szJamPath is a JAM file the converter can take, having made it writable; a dry run
+// checks without changing anything that it is readable and could be made writable.
+int JamUsable(const std::string &szJamPath, int DryRun);
 
-// Creates the temporary BMP for the bitmap Name in the working directory and never over an
-// existing file: NAME.BMP when no file of that name exists in any case (WorkNames: the names
-// the working directory held when the run started), otherwise the first free DOS 8.3 name of
-// NAME~1.BMP, NAME~2.BMP..., NAME shortened to make room. The stream is unbuffered, so a failed
-// write shows at once. Empty when none could be created; szBmpName is the name used.
-FilePtr CreateTemporaryBmp(const std::string &Name, const std::vector<std::string> &WorkNames,
-                           std::string *szBmpName);
+// Creates the temporary BMP for the bitmap Name in Folder ("." the working directory) and never
+// over an existing file: NAME.BMP when no file of that name exists in any case (WorkNames: the
+// names Folder held when the run started), otherwise the first free DOS 8.3 name of NAME~1.BMP,
+// NAME~2.BMP..., NAME shortened to make room. The stream is unbuffered, so a failed write shows
+// at once. Empty when none could be created; szBmpName is the path used, the bare name in the
+// working directory.
+FilePtr CreateTemporaryBmp(const std::string &Folder, const std::string &Name,
+                           const std::vector<std::string> &WorkNames, std::string *szBmpName);
+// Bmp written whole into a new temporary BMP of Name, closed, its path in szBmpName. 0 with the
+// errno value in Error: szBmpName is then empty when none could be created, else the BMP whose
+// write failed, deleted again.
+int WriteTemporaryBmp(const std::string &Folder, const std::string &Name,
+                      const std::vector<std::string> &WorkNames, const std::vector<uint8_t> &Bmp,
+                      std::string *szBmpName, int *Error);

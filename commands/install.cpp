@@ -6,12 +6,13 @@
 
 #include "artwork/convert.h"
 #include "backup/backup.h"
-#include "backup/run.h"
 #include "carset/identify.h"
 #include "carset/layout.h"
+#include "commands/install_run.h"
 #include "game/patch.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/path.h"
 #include "host/spawn.h"
 #include "host/store.h"
 #include "report/services.h"
@@ -30,9 +31,9 @@ void ExpectJams(InstallRun &Run, int Tyres) {
   ExpectGameFiles(Run.Backup, Jams);
 }
 
-// The pictures need the converter and a working directory that takes the temporary BMPs; said
-// once, with the fix, before anything is written. The converter's path, "" when not usable.
-std::string UsableConverter(Reporter &Report) {
+// The pictures need the converter and a folder that takes the temporary BMPs; said once, with
+// the fix, before anything is written. The converter's path, "" when not usable.
+std::string UsableConverter(const std::string &TempFolder, Reporter &Report) {
   std::vector<std::string> PassedOver;
   std::string Converter = HostFindProgram("GP2JAM", &PassedOver);
   for (const std::string &Line : PassedOver)
@@ -44,10 +45,13 @@ std::string UsableConverter(Reporter &Report) {
                std::string(Beside.empty() ? "" : " and ") + Beside + ")\n\n");
     return "";
   }
-  if (!HostDirectoryTakesFiles(".")) {
-    Report.Say("The working directory takes no new file, and the pictures go through it: run "
-               "velmora from a folder you can write to, or leave the pictures out with -C -H "
-               "-T\n\n");
+  if (!HostDirectoryTakesFiles(TempFolder)) {
+    Report.Say(TempFolder == "."
+                   ? "The working directory takes no new file, and the pictures go through it: "
+                     "run velmora from a folder you can write to, or leave the pictures out with "
+                     "-C -H -T\n\n"
+                   : "The folder for the temporary pictures, " + TempFolder +
+                         ", takes no new file\n\n");
     return "";
   }
   return Converter;
@@ -70,10 +74,12 @@ InstallResult Ended(InstallEnd End) {
   return Result;
 }
 
-void Outcome(InstallRun &Run, InstallResult &Result, const std::string &Shown, int Patched) {
+void Outcome(InstallRun &Run, InstallResult &Result, const std::string &Shown, int Patched,
+             int Changed) {
   const FileOutcome Done{Shown, !Patched             ? FileNotPatched
                                 : Run.Options.DryRun ? FileWouldPatch
-                                                     : FilePatched};
+                                : Changed            ? FilePatched
+                                                     : FileUnchanged};
   Result.Files.push_back(Done);
   Run.Report.File(Done);
 }
@@ -83,7 +89,7 @@ void Export(InstallRun &Run, InstallResult &Result, int Index) {
   const int Patched = ConvertBitmap(Run, Index);
   if (Run.Interrupted) return;
   if (!Patched) Result.NotAllPatched = 1;
-  Outcome(Run, Result, JamShown(Run.szGame, Index), Patched);
+  Outcome(Run, Result, JamShown(Run.szGame, Index), Patched, !Run.JamUnchanged);
 }
 } // namespace
 
@@ -100,7 +106,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   const int Tyres = Options.PatchTyres && Set.DirectoryRead && Set.Directory.HasTyres;
   std::string Converter;
   if (Options.PatchCars || Options.PatchHelmets || Tyres) {
-    Converter = UsableConverter(Report);
+    Converter = UsableConverter(Request.TempFolder, Report);
     if (Converter.empty()) return Ended(InstallRefused);
   }
 
@@ -116,10 +122,14 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                  .Report = Report,
                  .Cancelled = Request.Cancelled,
                  .Converter = Converter,
-                 .Convert = Request.Convert};
+                 .Convert = Request.Convert,
+                 .TempFolder = Request.TempFolder};
   if (!Run.Convert) Run.Convert = HostSpawnProgram;
+  // Telling a JAM that the converter left as it was costs a read of it before and after: only
+  // the quiet lines, which name the files that changed, need it.
+  Run.CompareJams = Options.Quiet;
   Run.JamPaths = LocateJams(Request.Game);
-  HostListDirectory(".", &Run.WorkNames);
+  HostListDirectory(Request.TempFolder, &Run.WorkNames);
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
@@ -133,10 +143,16 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   };
   // Stopped before the store is touched, nothing at all has changed.
   if (StopHere(Run)) return Interrupted();
+  const int Writing = Patching || Options.PatchCars || Options.PatchHelmets || Tyres;
+  // A folder without GP2.EXE is no installation: refused as the data patch refuses it, and
+  // before the store, which would otherwise be made in it.
+  const std::string szExe = HostJoinPath(Request.Game, "GP2.EXE");
+  if (Writing && (Patching || !Options.NoBackup) && !HostIsRegularFile(HostLocatePath(szExe))) {
+    ErrorCouldntOpenFile(Report, szExe);
+    return Ended(InstallEndedWithUsage);
+  }
   // Locked before the first read of a game file, when there is one to write.
-  if ((Patching || Options.PatchCars || Options.PatchHelmets || Tyres) &&
-      !OpenBackupRun(Backup, Report))
-    return Ended(InstallRefused);
+  if (Writing && !OpenBackupRun(Backup, Report)) return Ended(InstallRefused);
   ExpectJams(Run, Tyres);
   if (StopHere(Run)) return Interrupted();
   if (Patching) {
@@ -150,8 +166,8 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
       Result.NotAllPatched = 1;
     }
     Result.DataPatched = Patched;
-    for (const std::string &Shown : Run.DataFiles)
-      Outcome(Run, Result, Shown, Patched);
+    for (const InstallRun::DataFile &File : Run.DataFiles)
+      Outcome(Run, Result, File.Shown, Patched, File.Changed);
   }
   if (Options.PatchCars)
     for (int Index = 0; Index < CarCount; ++Index) {

@@ -13,6 +13,9 @@ struct InstallRequest {
   CarSetReadResult Read = CarSetReadOk;
   std::string Game; // the GP2 directory as given
   InstallOptions Options;
+  // Where the temporary BMPs go on their way to the converter: "." the working directory, as
+  // the command line has it; a front end may give a folder of its own.
+  std::string TempFolder = ".";
   // Asked at each safe point; 1 stops the run there. Null: never.
   std::function<int()> Cancelled;
   // Runs the converter found (its path) with these arguments, 0 for success, -1 with Why when

@@ -1,151 +1,129 @@
-// carset_fuzz.cpp - any car set file through identification, the data patch and the export
+// carset_fuzz.cpp - any car set file through identification, the data patch's plan and the
+// pictures' BMPs, all on memory
 //
-// Each input is the car set file (its trailer renewed unless the length is a multiple of 7, so
-// the fuzzer reaches past the checksum). It runs against a generated UK installation. Built as
-// carset_fuzz, the converter is an in-process stand-in that checks each BMP and refuses a share
-// of them that the input chooses, and no backups are kept; built as carset_spawn_fuzz, a real
-// process is started for each bitmap, a program that does nothing, and the backups are made as
-// in a real run. After each input: both game files kept their size, no byte changed that an
-// export may not write (as the test support's own tables have it), nothing changed at all when
-// the car set was rejected, the JAM files are untouched and no temporary BMP is left.
-#include <algorithm>
-#include <chrono>
+// Each input is the car set file (its trailer taken as valid unless the length is a multiple of
+// 7, as if it had been renewed, so the fuzzer reaches past the checksum). It is planned against
+// a generated UK installation held in memory, the green fix on as the input chooses; no
+// file is read or written. After each input: nothing is planned when the car set is refused;
+// otherwise every run of the plan lies inside its file (which keeps its size), holds the bytes
+// found there, and changes no byte that an export may not write (as the test support's own
+// tables have it); the save file, patched, verifies its trailer; and each picture's BMP is whole
+// as the converter reads it. The files on disk, the JAMs and the converter are carset_spawn's.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
-#include "commands/install.h"
-#include "host/file.h"
+#include "artwork/convert.h"
+#include "carset/checksum.h"
+#include "carset/identify.h"
+#include "fuzz/bmp_check.h"
+#include "game/patch.h"
 #include "support/carset_fixture.h"
 #include "support/expected_image.h"
 #include "support/install_fixture.h"
 #include "support/run.h"
-#if VELMORA_CONVERTER_STANDIN
-#include "fuzz/converter_standin.h"
-#endif
 
 namespace {
 void Check(bool Condition) {
   if (!Condition) std::abort();
 }
 
-constexpr size_t Block = 4096;
-
-// A file of the installation, its bytes as generated, and a buffer reused for every read back:
-// the game files run to megabytes, and a fresh allocation per input costs more than the run.
-// Its modification time is set to a mark that no write can leave behind, so a file still
-// bearing it was not written, and only a written one is read back.
-struct KeptFile {
-  std::string Path;
-  std::vector<uint8_t> Original, Now;
-  static inline const std::filesystem::file_time_type Mark =
-      std::filesystem::file_time_type() + std::chrono::hours(24);
-  explicit KeptFile(std::string P) : Path(std::move(P)), Original(ReadWholeFile(Path)) {
-    Now.resize(Original.size() + 1);
-    SetMark();
-  }
-  void SetMark() const { std::filesystem::last_write_time(Path, Mark); }
-  // 1 when the file is byte for byte as generated; reads it back unless it was not written.
-  int Unchanged() {
-    if (std::filesystem::last_write_time(Path) == Mark &&
-        std::filesystem::file_size(Path) == Original.size())
-      return 1;
-    FilePtr File = HostOpen(Path, "rb");
-    Check(File != nullptr);
-    const size_t Got = std::fread(Now.data(), 1, Now.size(), File.get());
-    Check(Got == Original.size()); // a game file never changes size
-    return std::memcmp(Now.data(), Original.data(), Original.size()) == 0;
-  }
-  // After Unchanged: every changed byte is one that Mask allows.
-  void CheckOnly(const std::vector<uint8_t> &Mask) const {
-    for (size_t At = 0; At < Original.size(); At += Block) {
-      const size_t Count = std::min(Block, Original.size() - At);
-      if (std::memcmp(Original.data() + At, Now.data() + At, Count) == 0) continue;
-      for (size_t i = At; i < At + Count; ++i)
-        if (Original[i] != Now[i]) Check(Mask[i]);
-    }
-  }
-  // After Unchanged: puts back the blocks that changed.
-  void Restore() const {
-    FilePtr File = HostOpen(Path, "rb+");
-    Check(File != nullptr);
-    for (size_t At = 0; At < Original.size(); At += Block) {
-      const size_t Count = std::min(Block, Original.size() - At);
-      if (std::memcmp(Original.data() + At, Now.data() + At, Count) != 0)
-        Check(HostWriteAt(File.get(), static_cast<int64_t>(At), Original.data() + At, Count));
-    }
-    File.reset();
-    SetMark();
-  }
-};
-
+// The installation's two game files, as generated, with the bytes an export may write.
 struct Installation {
-  ScratchDir Dir;
+  std::vector<uint8_t> Exe, Save;
   const std::vector<uint8_t> ExeMask = ExpectedExeTargets(0, FixtureExeSizes[0]);
   const std::vector<uint8_t> SaveMask = ExpectedSaveTargets(FixtureSaveSize);
-  std::vector<KeptFile> Game, Jams;
   Installation() {
-    std::filesystem::create_directory(Dir / "GP2");
+    ScratchDir Dir;
     InstallRecipe Recipe;
     Recipe.Seed = 5;
-    BuildInstallation(Dir / "GP2", Recipe);
-    std::filesystem::copy_file("/bin/true", Dir / "GP2JAM");
-    Check(chdir(Dir.Path.c_str()) == 0);
-    Game.emplace_back("GP2/GP2.EXE");
-    Game.emplace_back("GP2/F1GSTATE.SAV");
-    for (const char *Name : FixtureJamNames)
-      Jams.emplace_back("GP2/GAMEJAMS/" + std::string(Name) + ".JAM");
+    BuildInstallation(Dir.Path, Recipe);
+    Exe = ReadWholeFile(Dir / "GP2.EXE");
+    Save = ReadWholeFile(Dir / "F1GSTATE.SAV");
   }
 };
-// The run's messages would only measure the terminal.
+
+// The run's messages would only cost time.
 struct QuietReporter : Reporter {
   void Say(const std::string &) override {}
   void Print(const std::string &) override {}
   void Banner() override {}
   void Usage() override {}
 };
+
+// Every run inside the file, over the bytes there, changing only what Mask allows; with
+// Patched, the file as the plan leaves it there (a copy of a few megabytes for GP2.EXE would
+// cost more than the plan).
+void CheckRuns(const GameFilePlan &File, const std::vector<uint8_t> &Original,
+               const std::vector<uint8_t> &Mask, std::vector<uint8_t> *Patched) {
+  Check(File.Error == 0);
+  if (Patched) *Patched = Original;
+  int64_t End = 0;
+  for (const GameByteRun &Run : File.Runs) {
+    Check(Run.Offset >= End && Run.New.size() == Run.Old.size());
+    End = Run.Offset + static_cast<int64_t>(Run.New.size());
+    Check(End <= static_cast<int64_t>(Original.size()));
+    const size_t At = static_cast<size_t>(Run.Offset);
+    Check(std::memcmp(Run.Old.data(), Original.data() + At, Run.Old.size()) == 0);
+    for (size_t i = 0; i < Run.New.size(); ++i)
+      if (Run.New[i] != Run.Old[i]) Check(Mask[At + i]);
+    if (Patched) std::memcpy(Patched->data() + At, Run.New.data(), Run.New.size());
+  }
+}
+
+void Plan(const CarSet &Set, CarSetReadResult Read, const uint8_t *Data, size_t Size) {
+  static const Installation I;
+  static std::vector<uint8_t> Patched, Bmp;
+  QuietReporter Report;
+  std::string Message;
+  if (CheckAndGetCarSetVersion(Set, Read, &Message) == 0) return;
+
+  InstallOptions Options;
+  // On about one input in eight, as the input chooses: it passes over every pixel.
+  Options.FixGreens = Size > 0 && ((Data[Size / 2] ^ Data[Size / 3] ^ Size) & 7) == 1;
+  DataFiles Files;
+  Check(DataFilesFromBytes("GP2", I.Exe, &I.Save, Report, Files) == 1 && Files.HasSave);
+  DataPatch Patch;
+  if (!PlanDataPatch(Set, Options, Files, Report, Patch)) {
+    Check(Patch.Files.empty());
+  } else {
+    Check(Patch.Files.size() == 2);
+    CheckRuns(Patch.Files[0], I.Exe, I.ExeMask, nullptr);
+    CheckRuns(Patch.Files[1], I.Save, I.SaveMask, &Patched);
+    CheckSumState State;
+    CheckSumAdd(&State, Patched.data(), Patched.size() - 4);
+    uint8_t Trailer[4];
+    PutCheckSum(Trailer, State);
+    Check(std::memcmp(Trailer, Patched.data() + Patched.size() - 4, 4) == 0);
+  }
+
+  const int Tyres = Set.DirectoryRead && Set.Directory.HasTyres;
+  for (int Index = 0; Index < (Tyres ? BitmapCount : FirstTyreIndex); ++Index)
+    if (BitmapFileBytes(Set, Index, Options.FixGreens, &Bmp)) CheckBmp(Bmp.data(), Bmp.size());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  static Installation I;
-  std::vector<uint8_t> Bytes(Data, Data + Size);
-  if (Size >= 4 && Size % 7 != 0) RenewTrailer(Bytes);
-
-  // The car set as a value: no file of it is written.
-  CarSet Set;
-  InstallRequest Request;
-  Request.Read = CarSetFromBytes("SET.GP2", std::move(Bytes), &Set);
-  Request.Set = &Set;
-  Request.Game = "GP2";
-#if VELMORA_CONVERTER_STANDIN
-  StandInFailEvery(Size > 0 ? Data[Size / 2] % 4 : 0);
-  // Backups copy megabytes a run: the fast target leaves them to the one that starts processes.
-  Request.Options.NoBackup = 1;
-  Request.Convert = StandInConvert;
-#endif
-  QuietReporter Report;
-  const int Patched = Install(Request, Report).DataPatched == 1;
-
-  KeptFile &Exe = I.Game[0], &Save = I.Game[1];
-  const int ExeKept = Exe.Unchanged(), SaveKept = Save.Unchanged();
-  if (!Patched) {
-    Check(ExeKept && SaveKept);
+  // Kept from input to input: a fresh megabyte each time costs its page faults.
+  static std::vector<uint8_t> Input;
+  static CarSet Set;
+  Input.assign(Data, Data + Size);
+  CarSetReadResult Read = CarSetReadOk;
+  if (Size >= 4 && Size % 7 != 0 && static_cast<int64_t>(Size) <= CarSetMaxBytes) {
+    // As CarSetFromBytes reads it, its trailer taken as renewed: checking it would be the
+    // longest part of the input's run.
+    Set = CarSet{};
+    Set.Path = "SET.GP2";
+    Set.Bytes = std::move(Input);
+    Set.Form = CarSetFormOf(Set.Bytes.data(), Set.Bytes.size());
+    if (Set.Form == 0) Read = CarSetNotSupported;
+    Set.TrailerValid = Set.Form != 0;
+    Set.DirectoryRead = Set.Form != 0 && CarSetDirectoryOf(Set.Bytes, Set.Form, &Set.Directory);
   } else {
-    if (!ExeKept) Exe.CheckOnly(I.ExeMask);
-    if (!SaveKept) Save.CheckOnly(I.SaveMask);
+    Read = CarSetFromBytes("SET.GP2", std::move(Input), &Set);
   }
-  for (KeptFile &Jam : I.Jams)
-    Check(Jam.Unchanged());
-  // Read back whole though unchanged: the mark goes back on.
-  if (ExeKept) Exe.SetMark();
-  if (SaveKept) Save.SetMark();
-  Check(ListDir(".") == std::vector<std::string>({"GP2", "GP2JAM"}));
-
-  if (!ExeKept) Exe.Restore();
-  if (!SaveKept) Save.Restore();
+  Plan(Set, Read, Data, Size);
+  Input = std::move(Set.Bytes);
   return 0;
 }

@@ -154,13 +154,14 @@ std::string GameChangeLines(const std::vector<GameChange> &Changes) {
   return Lines;
 }
 
-std::vector<GameChange> GatheredGameChanges(int16_t Version, GameFile &Exe, GameFile *Save) {
-  const auto AsItIs = [](GameFile &File) -> GameBytes {
+std::vector<GameChange> GatheredGameChanges(int16_t Version, const GameFile &Exe,
+                                            const GameFile *Save) {
+  const auto AsItIs = [](const GameFile &File) -> GameBytes {
     return [&File](int64_t Offset, uint8_t *Bytes, size_t Count) {
-      return File.File && HostReadAt(File.File.get(), Offset, Bytes, Count) == Count;
+      return GameFileRead(File, Offset, Bytes, Count) == Count;
     };
   };
-  const auto AsPatched = [](GameFile &File) -> GameBytes {
+  const auto AsPatched = [](const GameFile &File) -> GameBytes {
     return [&File](int64_t Offset, uint8_t *Bytes, size_t Count) {
       for (size_t k = 0; k < Count; ++k)
         if (!GameReadAt(File, Offset + static_cast<int64_t>(k), Bytes + k)) return 0;

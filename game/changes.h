@@ -37,4 +37,5 @@ std::string GameChangeLines(const std::vector<GameChange> &Changes);
 
 // The changes that the writes gathered in Exe and Save (null: none) make to the files as they
 // are.
-std::vector<GameChange> GatheredGameChanges(int16_t Version, GameFile &Exe, GameFile *Save);
+std::vector<GameChange> GatheredGameChanges(int16_t Version, const GameFile &Exe,
+                                            const GameFile *Save);

@@ -1,11 +1,12 @@
-// patch.cpp - the data patch driver: opens the files, checks the car set, runs the steps
+// patch.cpp - the data patch driver: opens the files, checks the car set, plans their
+// writes, writes them
 #include "game/patch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
-#include "backup/backup.h"
 #include "carset/checksum.h"
 #include "carset/layout.h"
 #include "game/changes.h"
@@ -13,6 +14,7 @@
 #include "game/values.h"
 #include "game/version.h"
 #include "game/writes.h"
+#include "host/bytes.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "report/services.h"
@@ -27,58 +29,35 @@ FilePtr OpenForUpdate(const std::string &Path, int DryRun) {
   return File;
 }
 
-// A dry run's report of one game file: how many of its bytes the patch would change, the save
-// file's trailer renewed as the real run renews it.
-void ReportChanges(GameFile &File, Reporter &Report, int RenewTrailer) {
-  std::vector<GameByteRun> Runs;
-  if (!GameWriteRuns(File, &Runs)) return;
-  size_t Changed = 0;
-  for (const GameByteRun &Run : Runs)
-    for (size_t i = 0; i < Run.New.size(); ++i)
-      Changed += Run.New[i] != Run.Old[i];
-  std::vector<uint8_t> After;
-  if (RenewTrailer && HostSeek(File.File.get(), 0) && HostReadAll(File.File.get(), After) &&
-      After.size() >= 4) {
-    for (const GameByteRun &Run : Runs)
-      std::copy(Run.New.begin(), Run.New.end(), After.begin() + Run.Offset);
-    uint8_t Old[4];
-    std::copy(After.end() - 4, After.end(), Old);
-    CheckSumState State;
-    CheckSumAdd(&State, After.data(), After.size() - 4);
-    PutCheckSum(After.data() + After.size() - 4, State);
-    for (size_t i = 0; i < 4; ++i) {
-      // A trailer byte inside a run was counted there against the old file already.
-      const int64_t At = static_cast<int64_t>(After.size() - 4 + i);
-      uint8_t Before = Old[i];
-      for (const GameByteRun &Run : Runs)
-        if (At >= Run.Offset && At < Run.Offset + static_cast<int64_t>(Run.Old.size())) {
-          Before = Run.Old[static_cast<size_t>(At - Run.Offset)];
-          Changed -= Run.New[static_cast<size_t>(At - Run.Offset)] != Before;
-        }
-      Changed += After[After.size() - 4 + i] != Before;
-    }
-  }
-  Report.Print(File.szGameFile + ": " + std::to_string(Changed) + " bytes would change\n");
+// A save file the patch can take: its trailer verifies, and it is long enough for every byte
+// the patch writes before it (which would otherwise make it grow).
+int SaveFileUsable(const std::vector<uint8_t> &Bytes) {
+  if (Bytes.size() < 4 || static_cast<int64_t>(Bytes.size()) - 4 < SAVPatchEnd) return 0;
+  CheckSumState State;
+  CheckSumAdd(&State, Bytes.data(), Bytes.size() - 4);
+  const uint8_t *Trailer = Bytes.data() + Bytes.size() - 4;
+  return GetU16(Trailer) == State.Sum && GetU16(Trailer + 2) == State.Cycle;
 }
 
-// The save file for update, or none: missing, a bad trailer, too short for the patch (which
-// would make it grow), or one that will not open for update are reported.
-FilePtr OpenSaveFile(InstallRun &Run, const std::string &szGameFile, const std::string &Path) {
-  if (!FileExists(Path, Run.Options.DryRun) || !IsCheckSum(Path)) {
-    ErrorCouldntOpenFile(Run.Report, szGameFile);
-    return nullptr;
-  }
-  {
-    const FilePtr Probe = HostOpen(Path, "rb");
-    if (!Probe || HostFileLength(Probe.get()) - 4 < SAVPatchEnd) {
-      ErrorCouldntOpenFile(Run.Report, szGameFile);
-      return nullptr;
-    }
+// The save file for update, its bytes read whole, or none: missing, a bad trailer, too short for
+// the patch, or one that will not open for update are reported.
+int OpenSaveFile(GameFile &Save, int DryRun, Reporter &Report) {
+  int Usable = FileExists(Save.Path, DryRun);
+  if (Usable) {
+    const FilePtr File = HostOpen(Save.Path, "rb");
+    const int64_t Length = File ? HostFileLength(File.get()) : -1;
+    Usable = Length >= 0 && Length <= SaveFileLimit && HostReadAll(File.get(), Save.Content) &&
+             SaveFileUsable(Save.Content);
   }
   // FileExists has made it writable.
-  FilePtr File = OpenForUpdate(Path, Run.Options.DryRun);
-  if (!File) ErrorCouldntOpenFile(Run.Report, szGameFile);
-  return File;
+  if (Usable) Save.File = OpenForUpdate(Save.Path, DryRun);
+  if (!Save.File) {
+    ErrorCouldntOpenFile(Report, Save.szGameFile);
+    Save.Content.clear();
+    return 0;
+  }
+  Save.InMemory = 1;
+  return 1;
 }
 
 // Validated before the first write, so a damaged directory writes nothing at all.
@@ -101,26 +80,40 @@ int PatchDataArea(const PatchContext &Context, const CarSet &Set) {
   return PatchTeamData(Context) && PatchDriverData(Context);
 }
 
-// The game file as the record plans it: each run the patch is going to write, with its old
-// bytes, and with Trailer its last four bytes. A file whose runs cannot be read is kept whole.
-PlannedFile PlannedPatch(GameFile &File, int Trailer) {
-  PlannedFile Planned{File.szGameFile, File.Path, FileChange::Patched, {}};
+// The save file's trailer over its content as the gathered writes leave it, gathered as one
+// more write. Renewed even after a failed step, so that what is written verifies.
+void RenewTrailer(GameFile &Save) {
+  const std::vector<uint8_t> &Content = GameFileContent(Save);
   std::vector<GameByteRun> Runs;
-  if (!GameWriteRuns(File, &Runs)) {
-    Planned.How = FileChange::Rewritten;
-    return Planned;
+  if (Content.size() < 4 || !GameWriteRuns(Save, &Runs)) return;
+  CheckSumState State;
+  size_t At = 0;
+  const size_t End = Content.size() - 4;
+  for (const GameByteRun &Run : Runs) {
+    const size_t First = static_cast<size_t>(Run.Offset);
+    CheckSumAdd(&State, Content.data() + At, First - At);
+    CheckSumAdd(&State, Run.New.data(), std::min(Run.New.size(), End - First));
+    At = First + Run.New.size();
   }
-  for (GameByteRun &Run : Runs)
-    if (Run.New != Run.Old) Planned.Ranges.push_back({Run.Offset, std::move(Run.Old)});
-  const int64_t Length = HostFileLength(File.File.get());
-  if (Trailer && Length >= 4) {
-    ByteRange Last{Length - 4, std::vector<uint8_t>(4)};
-    if (HostPositionedRead(File.File.get(), Last.Offset, Last.Old.data(), 4) == 4)
-      Planned.Ranges.push_back(std::move(Last));
-    else
-      Planned.How = FileChange::Rewritten;
-  }
-  return Planned;
+  if (At < End) CheckSumAdd(&State, Content.data() + At, End - At);
+  uint8_t Trailer[4];
+  PutCheckSum(Trailer, State);
+  GameWriteAt(Save, static_cast<int64_t>(End), Trailer, 4);
+}
+
+GameFilePlan PlanFile(const GameFile &File) {
+  GameFilePlan Plan{File.szGameFile, File.Path, {}, 0};
+  errno = 0;
+  if (!GameWriteRuns(File, &Plan.Runs)) Plan.Error = errno ? errno : EIO;
+  return Plan;
+}
+
+size_t ChangedBytes(const GameFilePlan &File) {
+  size_t Changed = 0;
+  for (const GameByteRun &Run : File.Runs)
+    for (size_t i = 0; i < Run.New.size(); ++i)
+      Changed += Run.New[i] != Run.Old[i];
+  return Changed;
 }
 
 void CloseGameFile(GameWrites &Writes, GameFile &File) {
@@ -128,93 +121,96 @@ void CloseGameFile(GameWrites &Writes, GameFile &File) {
 }
 } // namespace
 
-int PatchGameFiles(InstallRun &Run) {
-  const CarSet &Set = Run.Set;
-  const InstallOptions &Options = Run.Options;
-  const std::string &szGame = Run.szGame;
-  const int DryRun = Options.DryRun;
-  if (Set.Form == 0) return 0;
-  // Neither asked for: only the car set's directory is read, for its tyres.
-  if (!Options.PatchData && !Options.PatchGameSettings) {
-    Run.DirectoryReached = 1;
-    if (Set.DirectoryRead) return 1;
-    Run.Report.Say(Set.Path + " - File is Damaged!\n");
-    return 0;
-  }
-  GameFile Exe, Save;
-  int16_t Version = 0;
+int OpenDataFiles(const std::string &szGame, int DryRun, Reporter &Report, DataFiles &Files) {
+  GameFile &Exe = Files.Exe, &Save = Files.Save;
   Exe.szGameFile = HostJoinPath(szGame, "GP2.EXE");
-  Version = static_cast<int16_t>(GetGameVersion(Exe.szGameFile, Run.Report));
+  const int Version = GetGameVersion(Exe.szGameFile, Report);
   if (Version == -1) return PatchVersionUnknown;
+  Files.Version = static_cast<int16_t>(Version);
   Exe.Path = HostLocatePath(Exe.szGameFile);
   if (!DryRun) HostMakeWritable(Exe.Path);
   Exe.File = OpenForUpdate(Exe.Path, DryRun);
   if (!Exe.File) {
-    ErrorCouldntOpenFile(Run.Report, Exe.szGameFile);
+    ErrorCouldntOpenFile(Report, Exe.szGameFile);
     return 0;
   }
   Save.szGameFile = HostJoinPath(szGame, "F1GSTATE.SAV");
   Save.Path = HostLocatePath(Save.szGameFile);
-  Save.File = OpenSaveFile(Run, Save.szGameFile, Save.Path);
-  GameFile *SaveFile = Save.File ? &Save : nullptr;
+  Files.HasSave = OpenSaveFile(Save, DryRun, Report);
+  return 1;
+}
 
-  Run.DirectoryReached = 1;
+int DataFilesFromBytes(const std::string &szGame, const std::vector<uint8_t> &Exe,
+                       const std::vector<uint8_t> *Save, Reporter &Report, DataFiles &Files) {
+  Files.Exe.szGameFile = Files.Exe.Path = HostJoinPath(szGame, "GP2.EXE");
+  Files.Exe.Held = &Exe;
+  Files.Exe.InMemory = 1;
+  const int Version = GameVersionOf(Files.Exe, Report);
+  if (Version == -1) return PatchVersionUnknown;
+  Files.Version = static_cast<int16_t>(Version);
+  Files.Save.szGameFile = Files.Save.Path = HostJoinPath(szGame, "F1GSTATE.SAV");
+  Files.HasSave = Save && SaveFileUsable(*Save);
+  if (!Files.HasSave) {
+    ErrorCouldntOpenFile(Report, Files.Save.szGameFile);
+    return 1;
+  }
+  Files.Save.Held = Save;
+  Files.Save.InMemory = 1;
+  return 1;
+}
+
+int PlanChanges(const GameFilePlan &File) {
+  return std::any_of(File.Runs.begin(), File.Runs.end(),
+                     [](const GameByteRun &Run) { return Run.New != Run.Old; });
+}
+
+int PlanDataPatch(const CarSet &Set, const InstallOptions &Options, DataFiles &Files,
+                  Reporter &Report, DataPatch &Patch) {
   if (!Set.DirectoryRead || !CarSetHoldsWhatIsPatched(Set, Options)) {
-    Run.Report.Say(Set.Path + " - File is Damaged!\n");
+    Report.Say(Set.Path + " - File is Damaged!\n");
     return 0;
   }
-  Run.DataFiles.push_back(Exe.szGameFile);
-  if (SaveFile) Run.DataFiles.push_back(Save.szGameFile);
-
-  const PatchContext Context{&Exe, SaveFile, CarSetBytesAt(Set, LocateDataSections(Set.Directory)),
-                             Version, Options.FixGreens};
+  GameFile *SaveFile = Files.HasSave ? &Files.Save : nullptr;
+  const PatchContext Context{&Files.Exe, SaveFile,
+                             CarSetBytesAt(Set, LocateDataSections(Set.Directory)), Files.Version,
+                             Options.FixGreens};
   int Result = 1;
   if (Options.PatchData) Result = PatchDataArea(Context, Set);
   // After a failed step nothing more is gathered.
   if (Result && Options.PatchGameSettings && Set.Directory.HasGameSettings) {
     const uint8_t *Block = CarSetBytesAt(Set, LocateGameSettings(Set.Directory));
-    HandleGameSettings(Exe, Version, Block, 1);
-    if (SaveFile) HandleGameSettings(Save, Version, Block, 0);
+    HandleGameSettings(Files.Exe, Files.Version, Block, 1);
+    if (SaveFile) HandleGameSettings(*SaveFile, Files.Version, Block, 0);
   }
-  // Both are kept before either is written: the record takes the bytes the patch is about to
-  // write over, and the save file's trailer, which its checksum renews.
-  std::vector<PlannedFile> Kept = {PlannedPatch(Exe, 0)};
-  if (SaveFile) Kept.push_back(PlannedPatch(Save, 1));
-  if (!BackUpFiles(Run.Backup, Run.Report, Set.Path, Kept)) return 0;
+  if (SaveFile) RenewTrailer(*SaveFile);
+  Patch.Result = Result;
+  Patch.Files = {PlanFile(Files.Exe)};
+  if (SaveFile) Patch.Files.push_back(PlanFile(*SaveFile));
+  return 1;
+}
 
-  if (DryRun) {
-    ReportChanges(Exe, Run.Report, 0);
-    if (SaveFile) ReportChanges(Save, Run.Report, 1);
-    Run.Report.Print(GameChangeLines(GatheredGameChanges(Version, Exe, SaveFile)));
-    return Result;
-  }
+void ReportDataPatch(const DataFiles &Files, const DataPatch &Patch, Reporter &Report) {
+  for (const GameFilePlan &File : Patch.Files)
+    if (!File.Error)
+      Report.Print(File.Shown + ": " + std::to_string(ChangedBytes(File)) +
+                   " bytes would change\n");
+  Report.Print(GameChangeLines(
+      GatheredGameChanges(Files.Version, Files.Exe, Files.HasSave ? &Files.Save : nullptr)));
+}
+
+int ApplyDataPatch(DataFiles &Files, const DataPatch &Patch, Reporter &Report) {
   GameWrites Writes;
-  GameApplyWrites(Writes, Exe);
-  if (SaveFile) GameApplyWrites(Writes, Save);
-  CloseGameFile(Writes, Exe);
-  CloseGameFile(Writes, Save);
-  // Renewed even after a failed step, so that what was written verifies; never over a failed
-  // write. Its old bytes are kept first, to be put back with the rest.
-  if (SaveFile && !Writes.FailedError) {
-    GameByteRun Trailer;
-    {
-      const FilePtr File = HostOpen(Save.Path, "rb");
-      const int64_t Length = File ? HostFileLength(File.get()) : -1;
-      Trailer.Offset = Length - 4;
-      Trailer.Old.resize(4);
-      if (Length < 4 || HostReadAt(File.get(), Trailer.Offset, Trailer.Old.data(), 4) != 4)
-        GameWriteFailed(Writes, Save.szGameFile, errno ? errno : EIO);
-    }
-    if (!Writes.FailedError) {
-      Save.Runs.push_back(std::move(Trailer));
-      errno = 0;
-      if (!WriteCheckSum(Save.Path)) GameWriteFailed(Writes, Save.szGameFile, errno);
-    }
+  for (size_t k = 0; k < Patch.Files.size(); ++k) {
+    GameFile &File = k == 0 ? Files.Exe : Files.Save;
+    if (Patch.Files[k].Error)
+      GameWriteFailed(Writes, File.szGameFile, Patch.Files[k].Error);
+    else
+      GameApplyRuns(Writes, File, Patch.Files[k].Runs);
   }
-  if (Writes.FailedError) {
-    // Both files are closed: what the patch replaced goes back through fresh handles.
-    ReportFailedGameWrites(Writes, {&Exe, SaveFile}, Run.Report);
-    Result = 0;
-  }
-  return Result;
+  CloseGameFile(Writes, Files.Exe);
+  CloseGameFile(Writes, Files.Save);
+  if (!Writes.FailedError) return 1;
+  // Both files are closed: what the patch replaced goes back through fresh handles.
+  ReportFailedGameWrites(Writes, {&Files.Exe, Files.HasSave ? &Files.Save : nullptr}, Report);
+  return 0;
 }

@@ -8,23 +8,25 @@
 #include "report/services.h"
 
 int GetGameVersion(const std::string &szEXE, Reporter &Report) {
-  FilePtr File = HostOpen(HostLocatePath(szEXE), "rb");
-  if (!File) {
+  GameFile Exe;
+  Exe.File = HostOpen(HostLocatePath(szEXE), "rb");
+  if (!Exe.File) {
     ErrorCouldntOpenFile(Report, szEXE);
     return -1;
   }
+  return GameVersionOf(Exe, Report);
+}
+
+int GameVersionOf(const GameFile &Exe, Reporter &Report) {
   for (int Index = 0; Index < VersionCount; ++Index) {
     const GameVersionRow &Row = GameVersions[Index];
-    if (!HostSeek(File.get(), Row.Offset)) {
-      Report.Say("GP2.EXE is Damaged!\n\n");
-      return -1;
-    }
     // Only bytes that were read take part: a file too short for this row does not match it.
     char szString[30] = {};
-    if (std::fread(szString, 1, 2, File.get()) != 2 || !HostSameName(szString, Row.szVersionString))
+    if (GameFileRead(Exe, Row.Offset, reinterpret_cast<uint8_t *>(szString), 2) != 2 ||
+        !HostSameName(szString, Row.szVersionString))
       continue;
-    const size_t Got =
-        HostReadAt(File.get(), Row.Offset - Row.BeginOffset, szString, Row.VersionLength);
+    const size_t Got = GameFileRead(Exe, Row.Offset - Row.BeginOffset,
+                                    reinterpret_cast<uint8_t *>(szString), Row.VersionLength);
     szString[Got] = '\0';
     Report.Say(std::string("Game : ") + szString + "\n\n");
     return Index;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/writes.h"
 #include "report/report.h"
 
 // Game version indexes; every per-version table has its entries in this order.
@@ -50,3 +51,5 @@ static_assert(GameVersions[VersionUK].Offset - GameVersions[VersionUS].Offset ==
 // The index of the installed version, having printed the game's version string; -1 after
 // printing why it cannot be told.
 int GetGameVersion(const std::string &szEXE, Reporter &Report);
+// The same for GP2.EXE as Exe holds it.
+int GameVersionOf(const GameFile &Exe, Reporter &Report);

@@ -44,6 +44,21 @@ int PutBack(const GameFile &W, int &Restored, std::string &Reason) {
 }
 } // namespace
 
+size_t GameFileRead(const GameFile &File, int64_t Offset, uint8_t *Bytes, size_t Count) {
+  if (!File.InMemory)
+    return File.File ? HostPositionedRead(File.File.get(), Offset, Bytes, Count) : 0;
+  const std::vector<uint8_t> &Content = GameFileContent(File);
+  if (Offset < 0 || static_cast<uint64_t>(Offset) >= Content.size()) return 0;
+  const size_t Got = std::min(Count, Content.size() - static_cast<size_t>(Offset));
+  std::copy_n(Content.begin() + static_cast<std::ptrdiff_t>(Offset), Got, Bytes);
+  return Got;
+}
+
+int64_t GameFileLength(const GameFile &File) {
+  if (File.InMemory) return static_cast<int64_t>(GameFileContent(File).size());
+  return File.File ? HostFileLength(File.File.get()) : -1;
+}
+
 void GameWriteAt(GameFile &File, int64_t Offset, const void *Buffer, size_t Count) {
   const size_t At = File.Bytes.size();
   const auto *Bytes = static_cast<const uint8_t *>(Buffer);
@@ -51,16 +66,16 @@ void GameWriteAt(GameFile &File, int64_t Offset, const void *Buffer, size_t Coun
   File.Writes.push_back({Offset, At, Count});
 }
 
-int GameReadAt(GameFile &File, int64_t Offset, uint8_t *Byte) {
+int GameReadAt(const GameFile &File, int64_t Offset, uint8_t *Byte) {
   for (auto It = File.Writes.rbegin(); It != File.Writes.rend(); ++It)
     if (Offset >= It->Offset && Offset < It->Offset + static_cast<int64_t>(It->Count)) {
       *Byte = File.Bytes[It->At + static_cast<size_t>(Offset - It->Offset)];
       return 1;
     }
-  return HostReadAt(File.File.get(), Offset, Byte, 1) == 1;
+  return GameFileRead(File, Offset, Byte, 1) == 1;
 }
 
-int GameWriteRuns(GameFile &File, std::vector<GameByteRun> *Runs) {
+int GameWriteRuns(const GameFile &File, std::vector<GameByteRun> *Runs) {
   Runs->clear();
   std::vector<GameFile::Write> Sorted = File.Writes;
   std::stable_sort(
@@ -76,7 +91,7 @@ int GameWriteRuns(GameFile &File, std::vector<GameByteRun> *Runs) {
     else
       Spans.emplace_back(W.Offset, End);
   }
-  const int64_t Length = HostFileLength(File.File.get());
+  const int64_t Length = GameFileLength(File);
   for (const auto &[First, End] : Spans) {
     if (End > Length) {
       errno = EINVAL; // past the end: the file would grow, which no patch does
@@ -86,8 +101,7 @@ int GameWriteRuns(GameFile &File, std::vector<GameByteRun> *Runs) {
     Run.Offset = First;
     Run.Old.resize(static_cast<size_t>(End - First));
     errno = 0;
-    if (HostPositionedRead(File.File.get(), First, Run.Old.data(), Run.Old.size()) !=
-        Run.Old.size()) {
+    if (GameFileRead(File, First, Run.Old.data(), Run.Old.size()) != Run.Old.size()) {
       if (errno == 0) errno = EIO;
       return 0;
     }
@@ -105,20 +119,15 @@ int GameWriteRuns(GameFile &File, std::vector<GameByteRun> *Runs) {
   return 1;
 }
 
-void GameApplyWrites(GameWrites &Writes, GameFile &File) {
+void GameApplyRuns(GameWrites &Writes, GameFile &File, const std::vector<GameByteRun> &Runs) {
   if (Writes.FailedError) return;
-  std::vector<GameByteRun> Runs;
-  if (!GameWriteRuns(File, &Runs)) {
-    GameWriteFailed(Writes, File.szGameFile, errno);
-    return;
-  }
-  for (GameByteRun &Run : Runs) {
+  for (const GameByteRun &Run : Runs) {
     if (Run.New == Run.Old) continue;
     errno = 0;
     const int Written =
         HostPositionedWrite(File.File.get(), Run.Offset, Run.New.data(), Run.New.size());
     // Some bytes may have gone in; they are put back with the rest.
-    File.Runs.push_back(std::move(Run));
+    File.Runs.push_back(Run);
     if (!Written) {
       GameWriteFailed(Writes, File.szGameFile, errno ? errno : EIO);
       return;

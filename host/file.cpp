@@ -66,10 +66,6 @@ int64_t HostFileLength(std::FILE *File) {
   return Length;
 }
 
-std::string HostErrnoReason(const char *What, int Error) {
-  return std::string(What) + ": " + std::strerror(Error);
-}
-
 int HostReadAll(std::FILE *File, std::vector<uint8_t> &Bytes) {
   const int64_t Length = HostFileLength(File);
   if (Length < 0) return 0;

@@ -44,7 +44,8 @@ HostError HostOpenFolderBeneath(const HostFolder &Root, const std::string &Relat
                                 HostFolder &Folder);
 // Makes the folder Relative below Root when it is missing (its parent must exist), then opens
 // it; an existing folder is opened as it is. Private makes a new one for its owner alone (mode
-// 0700), otherwise it takes the umask's mode.
+// 0700), otherwise it takes the umask's mode; on Windows a new folder takes the access rules of
+// the folder it is made in either way.
 HostError HostMakeFolderAt(const HostFolder &Root, const std::string &Relative, int Private,
                            HostFolder &Made);
 
@@ -109,13 +110,15 @@ HostError HostReplaceFileAt(const HostFolder &Folder, const std::string &Relativ
 
 // The same in steps, for a batch of files that are staged, synced together, then renamed one by
 // one, and each folder synced once. A staged file holds a handle of its own folder and removes
-// its new file when it is destroyed before it is committed.
+// its new file when it is destroyed before it is committed; a caller that clears Beside takes
+// the new file over (the by-name calls of guard.h and store.h do, to rename it by name).
 struct HostStagedFile {
   HostFolder Folder;  // the folder of the final name
   std::string Name;   // the final name in Folder (one component)
   std::string Beside; // the new file's name beside it
   intptr_t File = -1; // the new file while it is open
   HostReplaceMode Mode = HostReplaceMode::CreateOnly;
+  int ReadOnlyAfter = 0; // on Windows the read-only mark, given once the file is in place
   HostStagedFile() = default;
   ~HostStagedFile();
   HostStagedFile(HostStagedFile &&Other) noexcept;
@@ -138,9 +141,12 @@ HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRel
 HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files);
 // Renames a synced staged file over its name, as its Mode allows (checked again at the rename
 // itself for CreateOnly); the folder is not synced (HostSyncFolder). Afterwards Staged holds
-// nothing and removes nothing.
+// nothing and removes nothing. On Windows a read-only file under the name is replaced too (its
+// mark is lifted for the rename), and the rename is refused while another program holds the
+// old file open.
 HostError HostCommitStaged(HostStagedFile &Staged);
-// Makes the names in the folder durable.
+// Makes the names in the folder durable (on Windows there is no such call, and nothing to do:
+// a flushed file's rename is as durable as the system makes it).
 HostError HostSyncFolder(const HostFolder &Folder);
 
 // Moves FromRelative below From to ToRelative below To (on one file system), as Mode allows;

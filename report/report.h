@@ -18,8 +18,8 @@ struct InstallOptions {
   uint8_t Quiet = 0;    // the command line's: no banner, no screen clearing, a line a file
 };
 
-// What became of one game file.
-enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch };
+// What became of one game file. FileUnchanged: patched, and it held those bytes already.
+enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch, FileUnchanged };
 struct FileOutcome {
   std::string Shown; // the path as the messages build it
   FileOutcomeKind Kind = FileNotPatched;

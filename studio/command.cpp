@@ -13,6 +13,7 @@
 #include "host/signals.h"
 #include "host/store.h"
 #include "studio/api.h"
+#include "studio/operations.h"
 #include "studio/server.h"
 
 namespace {
@@ -36,6 +37,7 @@ int Serve(StudioConfig Config, int Browser) {
   StudioServer Server;
   std::string Error;
   if (!StudioOpen(Server, Config, Error)) return Usage(Error);
+  StudioClearLeftPictureFolders();
   const std::string Address = StudioAddress(Server.State);
   // The browser gets a private file that forwards it to the address, which is removed at the
   // end; the address itself is on no command line.
@@ -47,6 +49,7 @@ int Serve(StudioConfig Config, int Browser) {
     std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
   HostOnConsoleClose([&Server] { StudioStop(Server); });
   StudioServe(Server, 1);
+  StudioRemovePictureFolder();
   return 0;
 }
 

@@ -2,10 +2,13 @@
 // running velmora as a child process
 #include "studio/operations.h"
 
+#include <mutex>
+
 #include "backup/store.h"
 #include "carset/carset.h"
 #include "commands/install.h"
 #include "host/capture.h"
+#include "host/private_folder.h"
 #include "studio/routes.h"
 #include "studio/state.h"
 
@@ -32,6 +35,7 @@ struct EventReporter : Reporter {
   void File(const FileOutcome &Done) override {
     Sink({StudioJobEntry::File, Done.Shown,
           Done.Kind == FilePatched      ? "patched"
+          : Done.Kind == FileUnchanged  ? "unchanged"
           : Done.Kind == FileWouldPatch ? "would patch"
                                         : "not patched"});
   }
@@ -50,6 +54,46 @@ int RunVelmora(const StudioConfig &Config, std::vector<std::string> Args,
 }
 } // namespace
 
+namespace {
+constexpr const char *PictureFolderPrefix = "velmora-studio";
+
+// The folder of this Studio's temporary pictures, not its working directory, which it may not
+// be able to write: made at the first install, removed at the end.
+struct PictureFolder {
+  std::mutex Lock;
+  std::string Path;
+  ~PictureFolder() {
+    if (!Path.empty()) HostRemovePrivateFolder(Path);
+  }
+};
+PictureFolder &Pictures() {
+  static PictureFolder Folder;
+  return Folder;
+}
+
+std::string PictureFolderPath(std::string &Why) {
+  PictureFolder &Folder = Pictures();
+  std::lock_guard<std::mutex> Hold(Folder.Lock);
+  if (Folder.Path.empty())
+    if (const HostError Error = HostMakePrivateFolder(PictureFolderPrefix, Folder.Path)) {
+      Folder.Path.clear();
+      Why = Error.Why;
+    }
+  return Folder.Path;
+}
+} // namespace
+
+void StudioClearLeftPictureFolders() {
+  HostRemoveLeftPrivateFolders(PictureFolderPrefix);
+}
+
+void StudioRemovePictureFolder() {
+  PictureFolder &Folder = Pictures();
+  std::lock_guard<std::mutex> Hold(Folder.Lock);
+  if (!Folder.Path.empty()) HostRemovePrivateFolder(Folder.Path);
+  Folder.Path.clear();
+}
+
 int StudioInstall(const StudioInstallRequest &Request, const std::function<int()> &Cancelled,
                   const StudioEvents &Report) {
   EventReporter Events(Report);
@@ -61,6 +105,12 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
   Run.Game = Request.Game;
   Run.Options = Request.Options;
   Run.Cancelled = Cancelled;
+  std::string Why;
+  Run.TempFolder = PictureFolderPath(Why);
+  if (Run.TempFolder.empty()) {
+    Events.Say("The folder for the temporary pictures could not be made: " + Why + "\n");
+    return 1;
+  }
   return Install(Run, Events).Status();
 }
 

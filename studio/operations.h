@@ -31,9 +31,15 @@ struct StudioInstallRequest {
   InstallOptions Options;
 };
 
-// Stopped at the run's next safe point once Cancelled says 1.
+// Stopped at the run's next safe point once Cancelled says 1. The temporary pictures go
+// through a folder of the Studio's own under the system's temporary directory, open to the
+// user alone, made at the first install.
 int StudioInstall(const StudioInstallRequest &Request, const std::function<int()> &Cancelled,
                   const StudioEvents &Report);
+// At the Studio's start: removes the folders of temporary pictures that killed Studios left.
+void StudioClearLeftPictureFolders();
+// At its end: removes its own (also done at the process's exit).
+void StudioRemovePictureFolder();
 // Undoes the last run (Original 0) or puts back the files as before velmora (Original 1).
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);

@@ -10,33 +10,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/folder.h"
-#include "support/run.h"
+#include "support/folder_scene.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Bytes(const std::string &Text) {
-  return std::vector<uint8_t>(Text.begin(), Text.end());
-}
-
-// GP2/GAMEJAMS/WILLIAMS.JAM under a scratch folder, and OUTSIDE/ beside GP2 holding the same
-// names, so that a write led outside would land on a file this test watches.
-struct Scene {
-  ScratchDir Dir;
-  HostFolder Game;
-  Scene() {
-    for (const char *Root : {"GP2", "OUTSIDE"}) {
-      fs::create_directories(fs::path(Dir / Root) / "GAMEJAMS");
-      WriteWholeFile(Dir / Root + "/GP2.EXE", Bytes("exe"));
-      WriteWholeFile(Dir / Root + "/GAMEJAMS/WILLIAMS.JAM", Bytes("jam"));
-    }
-    EXPECT_FALSE(HostOpenFolder(Dir / "GP2", Game));
-  }
-  std::map<std::string, std::vector<uint8_t>> Outside() const {
-    return TreeContents(Dir / "OUTSIDE");
-  }
-};
+using Scene = FolderScene;
 
 // A symbolic link at any component is Link, whatever it leads to (outside, or to a folder or
 // file inside), through every call that takes a path; nothing it leads to changes.
@@ -68,7 +47,7 @@ TEST(HostFolderPosix, ALinkAtAnyComponentIsRefused) {
     EXPECT_EQ(HostReadFileAt(S.Game, C.Relative, 100, Read).Kind, HostErrorKind::Link);
     EXPECT_EQ(HostOpenFileAt(S.Game, C.Relative, HostOpenMode::Update, File).Kind,
               HostErrorKind::Link);
-    EXPECT_EQ(HostReplaceFileAt(S.Game, C.Relative, Bytes("new"), Replace).Kind,
+    EXPECT_EQ(HostReplaceFileAt(S.Game, C.Relative, TextBytes("new"), Replace).Kind,
               HostErrorKind::Link);
     EXPECT_EQ(HostStageCopyAt(S.Game, C.Relative, S.Game, "COPY", Replace, Staged).Kind,
               HostErrorKind::Link);
@@ -112,8 +91,9 @@ TEST(HostFolderPosix, AFifoIsNotRegularAndNeverWaitedOn) {
   EXPECT_EQ(HostReadFileAt(S.Game, Relative, 100, Read).Kind, HostErrorKind::NotRegular);
   EXPECT_EQ(HostOpenFileAt(S.Game, Relative, HostOpenMode::Read, File).Kind,
             HostErrorKind::NotRegular);
-  EXPECT_EQ(HostReplaceFileAt(S.Game, Relative, Bytes("x"), HostReplaceMode::ReplaceRegular).Kind,
-            HostErrorKind::NotRegular);
+  EXPECT_EQ(
+      HostReplaceFileAt(S.Game, Relative, TextBytes("x"), HostReplaceMode::ReplaceRegular).Kind,
+      HostErrorKind::NotRegular);
   EXPECT_EQ(
       HostStageCopyAt(S.Game, Relative, S.Game, "COPY", HostReplaceMode::CreateOnly, Staged).Kind,
       HostErrorKind::NotRegular);
@@ -138,17 +118,17 @@ TEST(HostFolderPosix, AFolderSwappedForALinkAfterTheOpenKeepsTheWriteInside) {
   fs::create_symlink("../OUTSIDE/GAMEJAMS", S.Dir / "GP2/GAMEJAMS");
 
   EXPECT_FALSE(
-      HostReplaceFileAt(Jams, "WILLIAMS.JAM", Bytes("new"), HostReplaceMode::ReplaceRegular));
+      HostReplaceFileAt(Jams, "WILLIAMS.JAM", TextBytes("new"), HostReplaceMode::ReplaceRegular));
   FilePtr File;
   ASSERT_FALSE(HostOpenFileAt(Jams, "WILLIAMS.JAM", HostOpenMode::Update, File));
   EXPECT_EQ(HostPositionedWrite(File.get(), 0, "N", 1), 1);
   EXPECT_EQ(HostClose(File), 1);
   EXPECT_FALSE(HostLinkAt(Jams, "WILLIAMS.JAM", Jams, "HARD.JAM"));
-  EXPECT_EQ(HostReplaceFileAt(S.Game, "GAMEJAMS/WILLIAMS.JAM", Bytes("x"),
+  EXPECT_EQ(HostReplaceFileAt(S.Game, "GAMEJAMS/WILLIAMS.JAM", TextBytes("x"),
                               HostReplaceMode::ReplaceRegular)
                 .Kind,
             HostErrorKind::Link);
-  EXPECT_EQ(ReadWholeFile(S.Dir / "GP2/MOVED/WILLIAMS.JAM"), Bytes("New"));
+  EXPECT_EQ(ReadWholeFile(S.Dir / "GP2/MOVED/WILLIAMS.JAM"), TextBytes("New"));
   EXPECT_EQ(ListDir(S.Dir / "GP2/MOVED"), (std::vector<std::string>{"HARD.JAM", "WILLIAMS.JAM"}));
   EXPECT_EQ(S.Outside(), Before);
 }
@@ -173,8 +153,9 @@ TEST(HostFolderPosix, ASwapRacingTheWritesNeverLeadsOutside) {
   });
   int Inside = 0, Refused = 0;
   for (int i = 0; i < 400; ++i) {
-    const HostError Error = HostReplaceFileAt(
-        S.Game, "GAMEJAMS/WILLIAMS.JAM", Bytes(std::to_string(i)), HostReplaceMode::ReplaceRegular);
+    const HostError Error =
+        HostReplaceFileAt(S.Game, "GAMEJAMS/WILLIAMS.JAM", TextBytes(std::to_string(i)),
+                          HostReplaceMode::ReplaceRegular);
     (Error ? Refused : Inside)++;
   }
   Stop = 1;
@@ -195,7 +176,8 @@ TEST(HostFolderPosix, NewFilesTakeTheOldModeElseTheUmasks) {
   if (RunningAsRoot()) {
     ASSERT_EQ(chown(Exe.c_str(), 1234, 5678), 0);
   }
-  ASSERT_FALSE(HostReplaceFileAt(S.Game, "GP2.EXE", Bytes("new"), HostReplaceMode::ReplaceRegular));
+  ASSERT_FALSE(
+      HostReplaceFileAt(S.Game, "GP2.EXE", TextBytes("new"), HostReplaceMode::ReplaceRegular));
   struct stat St;
   ASSERT_EQ(stat(Exe.c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 07777, 0751u);
@@ -205,7 +187,7 @@ TEST(HostFolderPosix, NewFilesTakeTheOldModeElseTheUmasks) {
   }
   const mode_t Mask = umask(022);
   umask(Mask);
-  ASSERT_FALSE(HostReplaceFileAt(S.Game, "NEW", Bytes("new"), HostReplaceMode::CreateOnly));
+  ASSERT_FALSE(HostReplaceFileAt(S.Game, "NEW", TextBytes("new"), HostReplaceMode::CreateOnly));
   ASSERT_EQ(stat((S.Dir / "GP2/NEW").c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 07777, 0666u & ~Mask);
   HostFolder Private;

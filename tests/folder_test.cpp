@@ -2,31 +2,10 @@
 // refusal, and the one primitive that stages a file beside its name and renames it into place
 #include <gtest/gtest.h>
 
-#include "host/folder.h"
-#include "support/run.h"
+#include "support/folder_scene.h"
 
 namespace {
-std::vector<uint8_t> Bytes(const std::string &Text) {
-  return std::vector<uint8_t>(Text.begin(), Text.end());
-}
-
-// A game-like folder: GP2/GP2.EXE, GP2/GAMEJAMS/WILLIAMS.JAM, and a file beside GP2 that no
-// path below GP2 may reach.
-struct Scene {
-  ScratchDir Dir;
-  HostFolder Game;
-  Scene() {
-    std::filesystem::create_directories(FsPath(Dir / "GP2") / "GAMEJAMS");
-    WriteWholeFile(Dir / NativePath("GP2/GP2.EXE"), Bytes("exe"));
-    WriteWholeFile(Dir / NativePath("GP2/GAMEJAMS/WILLIAMS.JAM"), Bytes("jam"));
-    WriteWholeFile(Dir / "SECRET", Bytes("secret"));
-    const HostError Error = HostOpenFolder(Dir / "GP2", Game);
-    EXPECT_FALSE(Error) << Error.Why;
-  }
-  std::vector<std::string> Names(const std::string &Relative = "") const {
-    return ListDir(Relative.empty() ? Game.Path : Dir / NativePath("GP2/" + Relative));
-  }
-};
+using Scene = FolderScene;
 
 // Every way a relative path can fail to name a file inside the folder, through each call that
 // takes one: the kind is the same whichever call meets it.
@@ -36,8 +15,8 @@ TEST(HostFolder, ConfinedPathsAreRefusedByKind) {
     const char *Relative;
     HostErrorKind Kind;
   } Cases[] = {
-      {"../SECRET", HostErrorKind::Outside},
-      {"GAMEJAMS/../../SECRET", HostErrorKind::Outside},
+      {"../OUTSIDE/GP2.EXE", HostErrorKind::Outside},
+      {"GAMEJAMS/../../OUTSIDE/GP2.EXE", HostErrorKind::Outside},
       {"GAMEJAMS/..", HostErrorKind::Outside},
       {"/etc/passwd", HostErrorKind::Outside},
       {"MISSING/WILLIAMS.JAM", HostErrorKind::NotFound},
@@ -45,7 +24,7 @@ TEST(HostFolder, ConfinedPathsAreRefusedByKind) {
 #ifdef _WIN32
       {"C:\\Windows\\win.ini", HostErrorKind::Outside},
       {"C:WILLIAMS.JAM", HostErrorKind::Outside},
-      {"GAMEJAMS\\..\\..\\SECRET", HostErrorKind::Outside},
+      {"GAMEJAMS\\..\\..\\OUTSIDE\\GP2.EXE", HostErrorKind::Outside},
       {"GP2.EXE:stream", HostErrorKind::Outside},
 #endif
   };
@@ -59,13 +38,14 @@ TEST(HostFolder, ConfinedPathsAreRefusedByKind) {
     EXPECT_EQ(HostOpenFileAt(S.Game, C.Relative, HostOpenMode::Update, File).Kind, C.Kind);
     EXPECT_EQ(HostEntryAt(S.Game, C.Relative, Kind).Kind, C.Kind);
     EXPECT_EQ(
-        HostReplaceFileAt(S.Game, C.Relative, Bytes("new"), HostReplaceMode::ReplaceRegular).Kind,
+        HostReplaceFileAt(S.Game, C.Relative, TextBytes("new"), HostReplaceMode::ReplaceRegular)
+            .Kind,
         C.Kind);
     EXPECT_EQ(HostRemoveAt(S.Game, C.Relative).Kind, C.Kind);
     EXPECT_FALSE(File);
   }
-  EXPECT_EQ(ReadWholeFile(S.Dir / "SECRET"), Bytes("secret"));
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/GP2.EXE")), Bytes("exe"));
+  EXPECT_EQ(ReadWholeFile(S.In("OUTSIDE/GP2.EXE")), TextBytes("exe"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GP2.EXE")), TextBytes("exe"));
   EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE"}));
 }
 
@@ -90,7 +70,7 @@ TEST(HostFolder, ReadsAndKindsBelowTheFolder) {
   }
   std::vector<uint8_t> Read;
   EXPECT_FALSE(HostReadFileAt(S.Game, "./GAMEJAMS//WILLIAMS.JAM", 3, Read));
-  EXPECT_EQ(Read, Bytes("jam"));
+  EXPECT_EQ(Read, TextBytes("jam"));
   EXPECT_EQ(HostReadFileAt(S.Game, "GAMEJAMS/WILLIAMS.JAM", 2, Read).Kind, HostErrorKind::Refused);
   EXPECT_TRUE(Read.empty());
   EXPECT_EQ(HostReadFileAt(S.Game, "GAMEJAMS", 100, Read).Kind, HostErrorKind::NotRegular);
@@ -106,7 +86,7 @@ TEST(HostFolder, ReadsAndKindsBelowTheFolder) {
   ASSERT_FALSE(HostOpenFileAt(Jams, "WILLIAMS.JAM", HostOpenMode::Update, File));
   EXPECT_EQ(HostPositionedWrite(File.get(), 1, "A", 1), 1);
   EXPECT_EQ(HostClose(File), 1);
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/GAMEJAMS/WILLIAMS.JAM")), Bytes("jAm"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GAMEJAMS/WILLIAMS.JAM")), TextBytes("jAm"));
 }
 
 // Each mode of the primitive against what stands under the name: the refusals leave the old
@@ -132,13 +112,13 @@ TEST(HostFolder, ReplaceModesAgainstWhatIsThere) {
     SCOPED_TRACE(C.Name);
     SCOPED_TRACE(static_cast<int>(C.Mode));
     Scene S;
-    WriteWholeFile(S.Dir / NativePath("GP2/READONLY"), Bytes("old"));
-    SetMode(S.Dir / NativePath("GP2/READONLY"), 0444);
+    WriteWholeFile(S.In("GP2/READONLY"), TextBytes("old"));
+    SetMode(S.In("GP2/READONLY"), 0444);
     const std::vector<std::string> Before = S.Names();
-    const std::string Path = S.Dir / NativePath(std::string("GP2/") + C.Name);
+    const std::string Path = S.In(std::string("GP2/") + C.Name);
     const std::vector<uint8_t> Old =
         HostIsRegularFile(Path) ? ReadWholeFile(Path) : std::vector<uint8_t>();
-    const HostError Error = HostReplaceFileAt(S.Game, C.Name, Bytes("new"), C.Mode);
+    const HostError Error = HostReplaceFileAt(S.Game, C.Name, TextBytes("new"), C.Mode);
     EXPECT_EQ(Error.Kind, C.Kind) << Error.Why;
     if (Error) {
       EXPECT_FALSE(Error.Why.empty());
@@ -147,10 +127,10 @@ TEST(HostFolder, ReplaceModesAgainstWhatIsThere) {
         EXPECT_EQ(ReadWholeFile(Path), Old);
       }
     } else {
-      EXPECT_EQ(ReadWholeFile(Path), Bytes("new"));
+      EXPECT_EQ(ReadWholeFile(Path), TextBytes("new"));
       EXPECT_EQ(S.Names().size(), Before.size() + (Old.empty() ? 1 : 0));
     }
-    SetMode(S.Dir / NativePath("GP2/READONLY"), 0644); // for the scratch folder's removal
+    SetMode(S.In("GP2/READONLY"), 0644); // for the scratch folder's removal
   }
 }
 
@@ -158,28 +138,28 @@ TEST(HostFolder, ReplaceModesAgainstWhatIsThere) {
 // file dropped before its commit leaves nothing, and the kept one takes the old file's mode.
 TEST(HostFolder, StagedFilesAppearOnlyWhenCommitted) {
   Scene S;
-  SetMode(S.Dir / NativePath("GP2/GP2.EXE"), 0444);
+  SetMode(S.In("GP2/GP2.EXE"), 0444);
   HostStagedFile Exe, Jam, Dropped;
   ASSERT_FALSE(
-      HostStageFileAt(S.Game, "GP2.EXE", Bytes("EXE"), HostReplaceMode::ReplaceRegular, Exe));
+      HostStageFileAt(S.Game, "GP2.EXE", TextBytes("EXE"), HostReplaceMode::ReplaceRegular, Exe));
   ASSERT_FALSE(HostStageCopyAt(S.Game, "GP2.EXE", S.Game, "GAMEJAMS/COPY.JAM",
                                HostReplaceMode::CreateOnly, Jam));
-  ASSERT_FALSE(HostStageFileAt(S.Game, "GAMEJAMS/GONE.JAM", Bytes("x"), HostReplaceMode::CreateOnly,
-                               Dropped));
+  ASSERT_FALSE(HostStageFileAt(S.Game, "GAMEJAMS/GONE.JAM", TextBytes("x"),
+                               HostReplaceMode::CreateOnly, Dropped));
   EXPECT_TRUE(HostIsBesideName(Exe.Beside)) << Exe.Beside;
   EXPECT_EQ(S.Names().size(), 3u); // GP2.EXE, GAMEJAMS and the staged one
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/GP2.EXE")), Bytes("exe"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GP2.EXE")), TextBytes("exe"));
   Dropped = HostStagedFile();
   ASSERT_FALSE(HostSyncStaged({&Exe, &Jam}));
   ASSERT_FALSE(HostCommitStaged(Exe));
   ASSERT_FALSE(HostCommitStaged(Jam));
   EXPECT_FALSE(HostSyncFolder(Exe.Folder));
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/GP2.EXE")), Bytes("EXE"));
-  EXPECT_EQ(ModeOf(S.Dir / NativePath("GP2/GP2.EXE")), HostMode(0444));
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/GAMEJAMS/COPY.JAM")), Bytes("exe"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GP2.EXE")), TextBytes("EXE"));
+  EXPECT_EQ(ModeOf(S.In("GP2/GP2.EXE")), HostMode(0444));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GAMEJAMS/COPY.JAM")), TextBytes("exe"));
   EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE"}));
-  EXPECT_EQ(S.Names("GAMEJAMS"), (std::vector<std::string>{"COPY.JAM", "WILLIAMS.JAM"}));
-  SetMode(S.Dir / NativePath("GP2/GP2.EXE"), 0644);
+  EXPECT_EQ(S.Names("GP2/GAMEJAMS"), (std::vector<std::string>{"COPY.JAM", "WILLIAMS.JAM"}));
+  SetMode(S.In("GP2/GP2.EXE"), 0644);
 }
 
 // A create-only commit does not replace what appeared under the name after the staging.
@@ -187,12 +167,12 @@ TEST(HostFolder, CreateOnlyNeverReplacesWhatAppearedMeanwhile) {
   Scene S;
   HostStagedFile Staged;
   ASSERT_FALSE(
-      HostStageFileAt(S.Game, "OUT.GP2", Bytes("ours"), HostReplaceMode::CreateOnly, Staged));
-  WriteWholeFile(S.Dir / NativePath("GP2/OUT.GP2"), Bytes("theirs"));
+      HostStageFileAt(S.Game, "OUT.GP2", TextBytes("ours"), HostReplaceMode::CreateOnly, Staged));
+  WriteWholeFile(S.In("GP2/OUT.GP2"), TextBytes("theirs"));
   ASSERT_FALSE(HostSyncStaged({&Staged}));
   EXPECT_EQ(HostCommitStaged(Staged).Kind, HostErrorKind::Exists);
   Staged = HostStagedFile();
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/OUT.GP2")), Bytes("theirs"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/OUT.GP2")), TextBytes("theirs"));
   EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE", "OUT.GP2"}));
 }
 
@@ -219,12 +199,14 @@ TEST(HostFolder, MakeRenameLinkAndRemove) {
             HostErrorKind::Exists);
   ASSERT_FALSE(HostRenameAt(S.Game, "GP2.EXE", S.Game, "VELMORA.BAK/WILLIAMS.JAM",
                             HostReplaceMode::ReplaceRegular));
-  EXPECT_EQ(ReadWholeFile(S.Dir / NativePath("GP2/VELMORA.BAK/WILLIAMS.JAM")), Bytes("exe"));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/VELMORA.BAK/WILLIAMS.JAM")), TextBytes("exe"));
   EXPECT_EQ(HostRemoveAt(S.Game, "VELMORA.BAK").Kind, HostErrorKind::Exists); // not empty
-  ASSERT_FALSE(HostRemoveTreeAt(S.Game, "VELMORA.BAK"));
+  Made = HostFolder(); // Windows removes a folder only once no handle holds it
+  const HostError Removed = HostRemoveTreeAt(S.Game, "VELMORA.BAK");
+  ASSERT_FALSE(Removed) << Removed.Why;
   EXPECT_EQ(HostRemoveTreeAt(S.Game, "VELMORA.BAK").Kind, HostErrorKind::NotFound);
   EXPECT_EQ(S.Names(), std::vector<std::string>{"GAMEJAMS"});
-  EXPECT_EQ(ReadWholeFile(S.Dir / "SECRET"), Bytes("secret"));
+  EXPECT_EQ(ReadWholeFile(S.In("OUTSIDE/GP2.EXE")), TextBytes("exe"));
 }
 
 // The one naming scheme of files beside a target, and what a later run takes for a leftover.

@@ -104,22 +104,59 @@ TEST(ExportRun, WithTheRealConverterEveryJamChanges) {
 namespace {
 // --quiet: no banner, a line for each file changed, what went wrong, and the verdict.
 TEST(ExportRun, QuietSaysALineAFileAndTheVerdict) {
-  std::string Patched =
+  // The test converter leaves each JAM as it was: only the data files changed.
+  const std::string Patched =
       NativePath("GP2/GP2.EXE") + " patched\n" + NativePath("GP2/F1GSTATE.SAV") + " patched\n";
-  for (int Index = 0; Index < 15; ++Index)
-    if (Index != 3)
-      Patched +=
-          NativePath(std::string("GP2/GAMEJAMS/") + FixtureJamNames[Index] + ".JAM") + " patched\n";
   RunScene S(MakeCarSetRecipe(61, 160, false), {{"FAKE_GP2JAM_FAIL_ON", "MCLAREN.JAM"}});
   const RunResult R = S.Run({"--quiet"});
   UnsetEnv("FAKE_GP2JAM_FAIL_ON");
   EXPECT_EQ(R.Status, 1);
-  // MCLAREN's failure keeps its line, in its place; no usage follows the verdict.
-  std::string Expected = Patched;
-  Expected.insert(Expected.find(NativePath("GP2/GAMEJAMS/FOOTWORK.JAM")),
-                  "Error Patching MCLAREN.JAM!\n\n");
-  EXPECT_EQ(R.Stderr, Expected + FailureVerdict + RestoreHint("GP2"));
+  // MCLAREN's failure keeps its line; no usage follows the verdict.
+  EXPECT_EQ(R.Stderr,
+            Patched + "Error Patching MCLAREN.JAM!\n\n" + FailureVerdict + RestoreHint("GP2"));
   EXPECT_EQ(R.Stderr.find("VELMORA v1.60"), std::string::npos);
   EXPECT_EQ(R.Stderr.find("Usage:"), std::string::npos);
+}
+
+// With the real converter, run after run on one installation: a file is named when the run
+// changed its bytes, and only then.
+TEST(ExportRun, QuietNamesOnlyTheFilesWhoseBytesChanged) {
+  RunScene S(MakeCarSetRecipe(73, 160), {});
+  fs::remove(S.Work / "GP2JAM");
+  fs::copy_file(GP2JAM_BIN, S.Work / "GP2JAM");
+  const std::string Game = S.Work / "GP2";
+  const std::vector<uint8_t> Williams = ReadWholeFile(Game + "/GAMEJAMS/WILLIAMS.JAM");
+  const std::vector<uint8_t> Save = ReadWholeFile(Game + "/F1GSTATE.SAV");
+  const auto Line = [](const std::string &File) {
+    return NativePath("GP2/" + File) + " patched\n";
+  };
+  std::string Every = Line("GP2.EXE") + Line("F1GSTATE.SAV");
+  for (const char *Name : FixtureJamNames)
+    Every += Line(std::string("GAMEJAMS/") + Name + ".JAM");
+  struct Step {
+    const char *Name;
+    void (*Before)(const std::string &Game, const std::vector<uint8_t> &Williams,
+                   const std::vector<uint8_t> &Save);
+    std::string Named;
+  };
+  const auto Nothing = [](const std::string &, const std::vector<uint8_t> &,
+                          const std::vector<uint8_t> &) {};
+  const Step Steps[] = {
+      {"the first run", Nothing, Every},
+      {"the same again", Nothing, "Nothing changed: GP2 already holds this car set.\n\n"},
+      {"after two files were put back as they were",
+       [](const std::string &G, const std::vector<uint8_t> &W, const std::vector<uint8_t> &F) {
+         WriteWholeFile(G + "/GAMEJAMS/WILLIAMS.JAM", W);
+         WriteWholeFile(G + "/F1GSTATE.SAV", F);
+       },
+       Line("F1GSTATE.SAV") + Line("GAMEJAMS/WILLIAMS.JAM")},
+  };
+  for (const Step &Each : Steps) {
+    SCOPED_TRACE(Each.Name);
+    Each.Before(Game, Williams, Save);
+    const RunResult R = S.Run({"--quiet"});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Stderr, Each.Named + SuccessVerdict);
+  }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
 
 #include "host/path.h"
 #include "support/backup_scene.h"
@@ -47,6 +48,51 @@ TEST(Refusals, NoConverterIsRefusedBeforeAnythingIsWritten) {
       EXPECT_EQ(R.Status, 0) << R.Stderr;
     }
   }
+}
+
+// A folder that holds no GP2.EXE is no installation: refused with the data patch's own
+// message, the dry run as the real run, and nothing made in it (no store, no lock), also when
+// only the pictures are asked for, whose backups would make the store.
+TEST(Refusals, AFolderWithoutGp2ExeIsRefusedBeforeAnythingIsMade) {
+  struct Folder {
+    const char *Name;
+    void (*Make)(const fs::path &Game); // from the whole installation
+  };
+  const Folder Folders[] = {
+      {"missing", [](const fs::path &Game) { fs::remove_all(Game); }},
+      {"empty",
+       [](const fs::path &Game) {
+         fs::remove_all(Game);
+         fs::create_directory(Game);
+       }},
+      {"GAMEJAMS without GP2.EXE", [](const fs::path &Game) { fs::remove(Game / "GP2.EXE"); }},
+      {"GP2.EXE a folder",
+       [](const fs::path &Game) {
+         fs::remove(Game / "GP2.EXE");
+         fs::create_directory(Game / "GP2.EXE");
+       }},
+  };
+  const std::vector<std::string> Runs[] = {
+      {}, {"--dry-run"}, {"-D", "-G"}, {"-D", "-G", "--dry-run"}};
+  for (const Folder &F : Folders)
+    for (const std::vector<std::string> &Options : Runs) {
+      SCOPED_TRACE(
+          std::string(F.Name) + ", options:" +
+          std::accumulate(Options.begin(), Options.end(), std::string(),
+                          [](std::string A, const std::string &B) { return A + " " + B; }));
+      BackupScene S;
+      F.Make(S.Work / "GP2");
+      const auto Before = TreeContents(S.Work.Path);
+      std::vector<std::string> Args = {"SET.GP2", "GP2"};
+      Args.insert(Args.end(), Options.begin(), Options.end());
+      const RunResult R = S.Velmora(Args);
+      EXPECT_EQ(R.Status, 1);
+      EXPECT_EQ(R.Stderr,
+                BannerText + "Couldn't Open " + NativePath("GP2/GP2.EXE") + "!\n\n" + UsageText);
+      EXPECT_EQ(R.Stdout, "");
+      EXPECT_TRUE(TreeContents(S.Work.Path) == Before);
+      EXPECT_FALSE(fs::exists(FsPath(S.Work / "GP2/VELMORA.BAK")));
+    }
 }
 
 // velmora and gp2jam installed side by side, run from a folder without a converter: on Linux

@@ -7,8 +7,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/folder.h"
-
 struct HostFd {
   int Value = -1;
   HostFd() = default;
@@ -51,13 +49,3 @@ int HostFdReadAll(int From, int64_t Size, int64_t Limit, std::vector<uint8_t> &B
 int HostFdCopy(int From, int To);
 // The process's umask, read once without changing it.
 unsigned HostUmask();
-
-// For the calls that take a path by name: the folder that holds Path's last part, opened by
-// name as HostOpenFolder opens one (links in the path typed are followed), and that last
-// part. 0, or the errno of the open.
-int HostOpenParentOf(const std::string &Path, HostFolder &Folder, std::string &Leaf);
-// Path's spelling with its last part replaced by Name, for a file beside it.
-std::string HostBesidePath(const std::string &Path, const std::string &Leaf,
-                           const std::string &Name);
-// A fresh name beside Name in the one scheme: this process and the next number of its own.
-std::string HostNextBesideName(const std::string &Name);

@@ -54,17 +54,6 @@ HostPathKind KindOfMode(mode_t Mode) {
   return HostPathKind::Other; // a socket
 }
 
-// Why Name, a component that should have been a folder (or, at the end, a regular file), is
-// not one; Shown is how the reason names it ("it" for the last one).
-HostError NotWhatIsNeeded(HostPathKind Kind, const std::string &Shown, const char *Needed) {
-  if (Kind == HostPathKind::Link)
-    return HostFail(HostErrorKind::Link, Shown + " is a symbolic link");
-  if (Kind == HostPathKind::Missing)
-    return HostFail(HostErrorKind::NotFound, Shown + " does not exist");
-  return HostFail(HostErrorKind::NotRegular,
-                  Shown + " is " + HostPathKindName(Kind) + ", not " + Needed);
-}
-
 HostPathKind KindAt(int Dir, const std::string &Name, struct stat *St = nullptr) {
   struct stat Own;
   struct stat &Use = St ? *St : Own;
@@ -82,7 +71,7 @@ HostError OpenChild(int Dir, const std::string &Name, const std::string &Shown, 
   if (Child.Value >= 0) return {};
   const int Error = errno;
   if (Error == ELOOP || Error == ENOTDIR || Error == ENOENT)
-    return NotWhatIsNeeded(KindAt(Dir, Name), Shown, "a folder");
+    return HostNotWhatIsNeeded(KindAt(Dir, Name), Shown, "a folder");
   return Errno(("cannot open " + Shown).c_str(), Error);
 }
 
@@ -106,43 +95,36 @@ HostError OpenParent(const HostFolder &Root, const std::string &Relative, HostFd
   return {};
 }
 
-HostError NotAFile() {
-  return HostFail(HostErrorKind::NotRegular, "it is a folder, not a file");
-}
-
 // The regular file Leaf in Dir opened with Flags, never through a link, never waiting on a FIFO
 // or a device: refused by its kind before it is opened, and checked again once it is open.
 HostError OpenRegular(int Dir, const std::string &Leaf, int Flags, HostFd &File, struct stat &St) {
-  if (Leaf.empty()) return NotAFile();
+  if (Leaf.empty()) return HostNotAFile();
   const HostPathKind Kind = KindAt(Dir, Leaf, &St);
-  if (Kind != HostPathKind::Regular) return NotWhatIsNeeded(Kind, "it", "a regular file");
+  if (Kind != HostPathKind::Regular) return HostNotWhatIsNeeded(Kind, "it", "a regular file");
   File = HostFd(openat(Dir, Leaf.c_str(), Flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (File.Value < 0) {
     const int Error = errno;
-    if (Error == ELOOP) return NotWhatIsNeeded(HostPathKind::Link, "it", "a regular file");
+    if (Error == ELOOP) return HostNotWhatIsNeeded(HostPathKind::Link, "it", "a regular file");
     return Errno("cannot open", Error);
   }
   if (fstat(File.Value, &St) != 0) return Errno("cannot read", errno);
-  if (!S_ISREG(St.st_mode)) return NotWhatIsNeeded(KindOfMode(St.st_mode), "it", "a regular file");
+  if (!S_ISREG(St.st_mode))
+    return HostNotWhatIsNeeded(KindOfMode(St.st_mode), "it", "a regular file");
   if (fcntl(File.Value, F_SETFL, fcntl(File.Value, F_GETFL) & ~O_NONBLOCK) != 0)
     return Errno("cannot open", errno);
   return {};
 }
 
-HostError TooLarge(int64_t Limit) {
-  return HostFail(HostErrorKind::Refused, "it is larger than " + std::to_string(Limit) + " bytes");
-}
-
 // What Mode asks of what stands under Leaf in Dir now; St holds its status when it exists.
 HostError CheckTarget(int Dir, const std::string &Leaf, HostReplaceMode Mode, int &Exists,
                       struct stat &St) {
-  if (Leaf.empty()) return NotAFile();
+  if (Leaf.empty()) return HostNotAFile();
   const HostPathKind Kind = KindAt(Dir, Leaf, &St);
   Exists = Kind != HostPathKind::Missing;
   if (!Exists) return {};
   if (Mode == HostReplaceMode::CreateOnly)
     return HostFail(HostErrorKind::Exists, "it exists already");
-  if (Kind != HostPathKind::Regular) return NotWhatIsNeeded(Kind, "it", "a regular file");
+  if (Kind != HostPathKind::Regular) return HostNotWhatIsNeeded(Kind, "it", "a regular file");
   // The mark is checked itself because the system grants everything to root, and a file its
   // user marked read-only is refused even then.
   if (Mode == HostReplaceMode::ReplaceWritable &&
@@ -218,50 +200,19 @@ std::string HostNextBesideName(const std::string &Name) {
   return HostBesideName(Name, static_cast<unsigned long>(getpid()), Made.fetch_add(1));
 }
 
-int HostOpenParentOf(const std::string &Path, HostFolder &Folder, std::string &Leaf) {
-  const size_t Slash = Path.rfind('/');
-  Folder = HostFolder();
-  Folder.Path = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  Leaf = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  const int Fd = open(Folder.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0) return errno;
-  Folder.Handle = Fd;
-  return 0;
-}
-
-std::string HostBesidePath(const std::string &Path, const std::string &Leaf,
-                           const std::string &Name) {
-  return Path.substr(0, Path.size() - Leaf.size()) + Name;
-}
-
-HostFolder::~HostFolder() {
+void HostCloseFolderHandle(intptr_t Handle) {
   if (Handle != -1) close(static_cast<int>(Handle));
 }
 
-HostFolder::HostFolder(HostFolder &&Other) noexcept
-    : Handle(Other.Handle), Path(std::move(Other.Path)) {
-  Other.Handle = -1;
-}
-
-HostFolder &HostFolder::operator=(HostFolder &&Other) noexcept {
-  if (this != &Other) {
-    if (Handle != -1) close(static_cast<int>(Handle));
-    Handle = Other.Handle;
-    Path = std::move(Other.Path);
-    Other.Handle = -1;
-  }
-  return *this;
-}
-
-HostError HostOpenFolder(const std::string &Path, HostFolder &Folder) {
+HostError HostOpenFolderNamed(const std::string &Path, const char *What, HostFolder &Folder) {
   Folder = HostFolder();
   const int Fd = open(Path.empty() ? "." : Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Fd < 0) {
     const int Error = errno;
     struct stat St;
     if (Error == ENOTDIR && stat(Path.c_str(), &St) == 0)
-      return NotWhatIsNeeded(KindOfMode(St.st_mode), "it", "a folder");
-    return Errno("cannot open the folder", Error);
+      return HostNotWhatIsNeeded(KindOfMode(St.st_mode), "it", "a folder");
+    return Errno(What, Error);
   }
   Folder.Handle = Fd;
   Folder.Path = Path;
@@ -304,13 +255,6 @@ HostError HostMakeFolderAt(const HostFolder &Root, const std::string &Relative, 
   Opened.Path = HostPathIn(Root, Relative);
   Made = std::move(Opened);
   return {};
-}
-
-HostError HostEntryAt(const HostFolder &Folder, const std::string &Relative, HostPathKind &Kind) {
-  HostFileInfo Info;
-  HostError Error = HostFileInfoAt(Folder, Relative, Info);
-  Kind = Info.Kind;
-  return Error;
 }
 
 HostError HostFileInfoAt(const HostFolder &Folder, const std::string &Relative,
@@ -376,7 +320,7 @@ HostError HostReadFileAt(const HostFolder &Folder, const std::string &Relative, 
   if (HostError Error = OpenRegular(Parent.Value, Leaf, O_RDONLY, File, St)) return Error;
   const int Error = HostFdReadAll(File.Value, static_cast<int64_t>(St.st_size), Limit, Bytes);
   if (Error) Bytes.clear();
-  if (Error < 0) return TooLarge(Limit);
+  if (Error < 0) return HostTooLarge(Limit);
   return Error ? Errno("cannot read", Error) : HostError();
 }
 
@@ -401,27 +345,6 @@ HostError HostOpenFileAt(const HostFolder &Folder, const std::string &Relative, 
 HostStagedFile::~HostStagedFile() {
   if (File != -1) close(static_cast<int>(File));
   if (!Beside.empty() && Folder.IsOpen()) unlinkat(FdOf(Folder), Beside.c_str(), 0);
-}
-
-HostStagedFile::HostStagedFile(HostStagedFile &&Other) noexcept
-    : Folder(std::move(Other.Folder)), Name(std::move(Other.Name)), Beside(std::move(Other.Beside)),
-      File(Other.File), Mode(Other.Mode) {
-  Other.File = -1;
-  Other.Beside.clear();
-}
-
-HostStagedFile &HostStagedFile::operator=(HostStagedFile &&Other) noexcept {
-  if (this != &Other) {
-    HostStagedFile Gone(std::move(*this)); // what this held is removed as it goes
-    Folder = std::move(Other.Folder);
-    Name = std::move(Other.Name);
-    Beside = std::move(Other.Beside);
-    File = Other.File;
-    Mode = Other.Mode;
-    Other.File = -1;
-    Other.Beside.clear();
-  }
-  return *this;
 }
 
 HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
@@ -500,25 +423,13 @@ HostError HostSyncFolder(const HostFolder &Folder) {
   return fsync(FdOf(Folder)) == 0 ? HostError() : Errno("cannot sync the folder", errno);
 }
 
-HostError HostReplaceFileAt(const HostFolder &Folder, const std::string &Relative,
-                            const std::vector<uint8_t> &Bytes, HostReplaceMode Mode) {
-  HostStagedFile Staged;
-  if (HostError Error = HostStageFileAt(Folder, Relative, Bytes, Mode, Staged)) return Error;
-  if (HostError Error = FsyncOne(static_cast<int>(Staged.File))) return Error;
-  if (HostError Error = HostCommitStaged(Staged)) return Error;
-  // The new content is complete whatever happens here; the folder's sync makes the rename
-  // itself durable.
-  HostSyncFolder(Staged.Folder);
-  return {};
-}
-
 HostError HostRenameAt(const HostFolder &From, const std::string &FromRelative,
                        const HostFolder &To, const std::string &ToRelative, HostReplaceMode Mode) {
   HostFd FromParent, ToParent;
   std::string FromLeaf, ToLeaf;
   if (HostError Error = OpenParent(From, FromRelative, FromParent, FromLeaf)) return Error;
   if (HostError Error = OpenParent(To, ToRelative, ToParent, ToLeaf)) return Error;
-  if (FromLeaf.empty()) return NotAFile();
+  if (FromLeaf.empty()) return HostNotAFile();
   if (KindAt(FromParent.Value, FromLeaf) == HostPathKind::Missing)
     return HostFail(HostErrorKind::NotFound, "it does not exist");
   int Exists = 0;
@@ -540,9 +451,9 @@ HostError HostLinkAt(const HostFolder &From, const std::string &FromRelative, co
   std::string FromLeaf, ToLeaf;
   if (HostError Error = OpenParent(From, FromRelative, FromParent, FromLeaf)) return Error;
   if (HostError Error = OpenParent(To, ToRelative, ToParent, ToLeaf)) return Error;
-  if (FromLeaf.empty() || ToLeaf.empty()) return NotAFile();
+  if (FromLeaf.empty() || ToLeaf.empty()) return HostNotAFile();
   const HostPathKind Kind = KindAt(FromParent.Value, FromLeaf);
-  if (Kind != HostPathKind::Regular) return NotWhatIsNeeded(Kind, "it", "a regular file");
+  if (Kind != HostPathKind::Regular) return HostNotWhatIsNeeded(Kind, "it", "a regular file");
   // Without AT_SYMLINK_FOLLOW: a link put there meanwhile is linked itself, never followed.
   if (linkat(FromParent.Value, FromLeaf.c_str(), ToParent.Value, ToLeaf.c_str(), 0) != 0) {
     if (errno == EEXIST) return HostFail(HostErrorKind::Exists, "it exists already");
@@ -560,36 +471,4 @@ HostError HostRemoveAt(const HostFolder &Folder, const std::string &Relative) {
   const int Flags = Kind == HostPathKind::Directory ? AT_REMOVEDIR : 0;
   if (unlinkat(Parent.Value, Leaf.c_str(), Flags) != 0) return Errno("cannot remove", errno);
   return {};
-}
-
-namespace {
-// Leaf in Dir and everything below it; a refusal names the first thing that stayed.
-HostError RemoveTree(const HostFolder &Dir, const std::string &Leaf) {
-  const auto Named = [&](HostError Error) {
-    Error.Why = HostPathIn(Dir, Leaf) + ": " + Error.Why;
-    return Error;
-  };
-  if (KindAt(FdOf(Dir), Leaf) == HostPathKind::Directory) {
-    HostFolder Below;
-    std::vector<std::string> Names;
-    if (HostError Error = HostOpenFolderBeneath(Dir, Leaf, Below)) return Named(Error);
-    if (HostError Error = HostListFolder(Below, Names)) return Named(Error);
-    for (const std::string &Name : Names)
-      if (HostError Error = RemoveTree(Below, Name)) return Error;
-  }
-  if (HostError Error = HostRemoveAt(Dir, Leaf)) return Named(Error);
-  return {};
-}
-} // namespace
-
-HostError HostRemoveTreeAt(const HostFolder &Folder, const std::string &Relative) {
-  HostFolder Dir;
-  HostFd Parent;
-  std::string Leaf;
-  if (HostError Error = OpenParent(Folder, Relative, Parent, Leaf, &Dir.Path)) return Error;
-  if (Leaf.empty()) return HostFail(HostErrorKind::Refused, "the folder itself is not removed");
-  Dir.Handle = Parent.Release();
-  if (KindAt(FdOf(Dir), Leaf) == HostPathKind::Missing)
-    return HostFail(HostErrorKind::NotFound, "it does not exist");
-  return RemoveTree(Dir, Leaf);
 }

@@ -36,6 +36,10 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
   return FilePtr(File);
 }
 
+std::string HostErrnoReason(const char *What, int Error) {
+  return std::string(What) + ": " + std::strerror(Error);
+}
+
 void HostMakeWritable(const std::string &Path) {
   struct stat St;
   // Only a regular file: a FIFO, a device or a symbolic link (whose target may lie anywhere) in

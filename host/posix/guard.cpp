@@ -87,23 +87,6 @@ int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &Vi
   return 1;
 }
 
-int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
-                    std::string &Beside, std::string &Reason) {
-  HostFolder Folder;
-  std::string Leaf;
-  if (const int Error = HostOpenParentOf(Target, Folder, Leaf))
-    return Fail(Reason, "cannot write a new file beside it", Error);
-  HostStagedFile Staged;
-  if (const HostError Error =
-          HostStageFileAt(Folder, Leaf, Bytes, HostReplaceMode::ReplaceRegular, Staged)) {
-    Reason = Error.Why;
-    return 0;
-  }
-  Beside = HostBesidePath(Target, Leaf, Staged.Beside);
-  Staged.Beside.clear(); // the caller's now, to sync and rename
-  return 1;
-}
-
 int64_t HostFreeBytes(const std::string &Path) {
   struct statvfs Vfs;
   if (statvfs(Path.c_str(), &Vfs) != 0) return -1;

@@ -7,8 +7,7 @@
 #include <unistd.h>
 
 #include "host/file.h"
-#include "host/folder.h"
-#include "host/posix/fd.h"
+#include "host/folder_parts.h"
 #include "host/posix/interrupts.h"
 
 int HostIsWritableFile(const std::string &Path) {
@@ -35,13 +34,5 @@ struct InterruptsHeld {
 int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
                     std::string &Reason) {
   const InterruptsHeld Held;
-  HostFolder Folder;
-  std::string Leaf;
-  if (const int Error = HostOpenParentOf(Path, Folder, Leaf)) {
-    Reason = HostErrnoReason("cannot write a new file beside it", Error);
-    return 0;
-  }
-  const HostError Error = HostReplaceFileAt(Folder, Leaf, Bytes, HostReplaceMode::ReplaceWritable);
-  Reason = Error.Why;
-  return !Error;
+  return HostReplaceByName(Path, Bytes, Reason);
 }

@@ -36,48 +36,6 @@ int HostDirectoryTakesFiles(const std::string &Path) {
   return HostIsDirectory(Path) && access(Path.c_str(), W_OK | X_OK) == 0;
 }
 
-int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
-                   std::string &Reason) {
-  HostFolder From, To;
-  std::string FromLeaf, ToLeaf;
-  if (const int Error = HostOpenParentOf(Source, From, FromLeaf))
-    return Fail(Reason, "cannot read", Error);
-  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
-    return Fail(Reason, "cannot write a new file beside it", Error);
-  HostStagedFile Staged;
-  if (const HostError Error =
-          HostStageCopyAt(From, FromLeaf, To, ToLeaf, HostReplaceMode::ReplaceRegular, Staged)) {
-    Reason = Error.Why;
-    return 0;
-  }
-  Beside = HostBesidePath(Target, ToLeaf, Staged.Beside);
-  Staged.Beside.clear(); // the caller's now, to sync and rename
-  return 1;
-}
-
-int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
-                   std::string &Reason) {
-  HostFolder From, To;
-  std::string FromLeaf, ToLeaf;
-  if (const int Error = HostOpenParentOf(Existing, From, FromLeaf))
-    return Fail(Reason, "cannot link", Error);
-  if (const int Error = HostOpenParentOf(Target, To, ToLeaf))
-    return Fail(Reason, "cannot link", Error);
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const std::string Name = HostNextBesideName(ToLeaf);
-    const HostError Error = HostLinkAt(From, FromLeaf, To, Name);
-    if (!Error) {
-      Beside = HostBesidePath(Target, ToLeaf, Name);
-      return 1;
-    }
-    if (Error.Kind != HostErrorKind::Exists) {
-      Reason = Error.Why;
-      return 0;
-    }
-  }
-  return Fail(Reason, "cannot link", EEXIST);
-}
-
 int HostSyncFiles(const std::vector<std::string> &Paths, std::string &Reason) {
   // Synced side by side, one journal commit serves many of them.
   std::vector<int> Errors(Paths.size(), 0);

@@ -8,12 +8,7 @@
 
 int HostMakeDirectory(const std::string &Path) {
   if (CreateDirectoryW(HostSystemPath(Path).c_str(), nullptr)) return 1;
-  const DWORD Error = GetLastError();
-  errno = Error == ERROR_ALREADY_EXISTS   ? EEXIST
-          : Error == ERROR_PATH_NOT_FOUND ? ENOENT
-          : Error == ERROR_ACCESS_DENIED  ? EACCES
-          : Error == ERROR_DISK_FULL      ? ENOSPC
-                                          : EIO;
+  errno = HostErrnoOf(GetLastError());
   return 0;
 }
 
@@ -27,7 +22,7 @@ int HostListDirectory(const std::string &Path, std::vector<std::string> *Names) 
   WIN32_FIND_DATAW Found;
   const HANDLE Find = FindFirstFileW(HostSystemPath(Path + "\\*").c_str(), &Found);
   if (Find == INVALID_HANDLE_VALUE) {
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    errno = HostErrnoOf(GetLastError());
     return 0;
   }
   do {

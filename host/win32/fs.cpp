@@ -22,7 +22,12 @@ static FilePtr OnlyADiskFile(std::FILE *File) {
   return {};
 }
 
-FilePtr HostOpen(const std::string &Path, const char *Mode) {
+std::string HostErrnoReason(const char *What, int Error) {
+  if (Error == HostErrnoInvalidName) return std::string(What) + ": Invalid name";
+  return std::string(What) + ": " + std::strerror(Error);
+}
+
+static FilePtr OpenByName(const std::string &Path, const char *Mode) {
   std::wstring Plain;
   for (const char *C = Mode; *C; ++C)
     if (*C != 'x') Plain += static_cast<wchar_t>(*C);
@@ -41,6 +46,15 @@ FilePtr HostOpen(const std::string &Path, const char *Mode) {
     errno = Error;
   }
   return FilePtr(File);
+}
+
+FilePtr HostOpen(const std::string &Path, const char *Mode) {
+  SetLastError(0);
+  FilePtr File = OpenByName(Path, Mode);
+  // The runtime words a name the system refuses as a wrong argument; the host's own words say
+  // what it is.
+  if (!File && GetLastError() == ERROR_INVALID_NAME) errno = HostErrnoInvalidName;
+  return File;
 }
 
 void HostMakeWritable(const std::string &Path) {

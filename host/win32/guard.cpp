@@ -49,29 +49,12 @@ int HostReadRegularFile(const std::string &Path, int64_t Limit, std::vector<uint
     return 0;
   }
   const int64_t Size = (static_cast<int64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
-  if (Size > Limit) {
+  const DWORD Error = HostReadAllFrom(File.get(), Size, Limit, Bytes);
+  if (Error == ERROR_FILE_TOO_LARGE) {
     Reason = "it is larger than " + std::to_string(Limit) + " bytes";
     return 0;
   }
-  // One byte more than the size told: a file that grew meanwhile is read to its end.
-  Bytes.resize(static_cast<size_t>(Size) + 1);
-  size_t Done = 0;
-  for (;;) {
-    if (Done == Bytes.size()) Bytes.resize(Done * 2);
-    const size_t Left = Bytes.size() - Done;
-    const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
-    DWORD Got = 0;
-    if (!ReadFile(File.get(), Bytes.data() + Done, Chunk, &Got, nullptr))
-      return Fail(Reason, "cannot read", GetLastError());
-    if (Got == 0) break;
-    Done += Got;
-    if (static_cast<int64_t>(Done) > Limit) {
-      Reason = "it is larger than " + std::to_string(Limit) + " bytes";
-      return 0;
-    }
-  }
-  Bytes.resize(Done);
-  return 1;
+  return Error ? Fail(Reason, "cannot read", Error) : 1;
 }
 
 HostFileView::~HostFileView() = default;
@@ -81,39 +64,6 @@ int HostViewRegularFile(const std::string &Path, int64_t Limit, HostFileView &Vi
   if (!HostReadRegularFile(Path, Limit, View.Held, Reason)) return 0;
   View.Data = View.Held.data();
   View.Size = View.Held.size();
-  return 1;
-}
-
-int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes,
-                    std::string &Beside, std::string &Reason) {
-  static std::atomic<unsigned> Counter{0};
-  const DWORD Old = GetFileAttributesW(HostSystemPath(Target).c_str());
-  HandlePtr File;
-  DWORD Error = 0;
-  for (int Attempt = 0; Attempt < 100 && !File; ++Attempt) {
-    Beside = Target + ".velmora-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(Counter++);
-    const HANDLE Made = CreateFileW(HostSystemPath(Beside).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Made != INVALID_HANDLE_VALUE) {
-      File.reset(Made);
-      break;
-    }
-    Error = GetLastError();
-    if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) break;
-  }
-  if (!File) return Fail(Reason, "cannot write a new file beside it", Error);
-  if (!HostWriteAllTo(File.get(), Bytes)) {
-    Error = GetLastError();
-    File.reset();
-    DeleteFileW(HostSystemPath(Beside).c_str());
-    return Fail(Reason, "cannot write", Error);
-  }
-  File.reset();
-  if (Old != INVALID_FILE_ATTRIBUTES && !(Old & FILE_ATTRIBUTE_DIRECTORY))
-    SetFileAttributesW(
-        HostSystemPath(Beside).c_str(),
-        Old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT));
   return 1;
 }
 

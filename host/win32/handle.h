@@ -26,3 +26,25 @@ inline int HostWriteAllTo(HANDLE File, const std::vector<uint8_t> &Bytes) {
   }
   return 1;
 }
+
+// The rest of the file File (whose size was told as Size) into Bytes, one byte more read than
+// told so that a file that grew meanwhile is read to its end; 0, else the system's error, or
+// ERROR_FILE_TOO_LARGE when it holds more than Limit bytes.
+inline unsigned long HostReadAllFrom(HANDLE File, int64_t Size, int64_t Limit,
+                                     std::vector<uint8_t> &Bytes) {
+  if (Size > Limit) return ERROR_FILE_TOO_LARGE;
+  Bytes.resize(static_cast<size_t>(Size) + 1);
+  size_t Done = 0;
+  for (;;) {
+    if (Done == Bytes.size()) Bytes.resize(Done * 2);
+    const size_t Left = Bytes.size() - Done;
+    const DWORD Chunk = Left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Left);
+    DWORD Got = 0;
+    if (!ReadFile(File, Bytes.data() + Done, Chunk, &Got, nullptr)) return GetLastError();
+    if (Got == 0) break;
+    Done += Got;
+    if (static_cast<int64_t>(Done) > Limit) return ERROR_FILE_TOO_LARGE;
+  }
+  Bytes.resize(Done);
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <windows.h>
 
+#include "host/folder_parts.h"
 #include "host/win32/handle.h"
 #include "host/win32/interrupts.h"
 #include "host/win32/wide.h"
@@ -54,52 +55,10 @@ struct InterruptsHeld {
   InterruptsHeld &operator=(const InterruptsHeld &) = delete;
 };
 
-// Creates a new, empty file beside Target under a name nobody else uses.
-HandlePtr CreateBeside(const std::string &Target, std::string &TempPath) {
-  static unsigned Counter = 0;
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Target + ".velmora-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(Counter++);
-    const HANDLE File = CreateFileW(HostSystemPath(TempPath).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (File != INVALID_HANDLE_VALUE) return HandlePtr(File);
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  return {};
-}
-
 } // namespace
 
 int HostReplaceFile(const std::string &Path, const std::vector<uint8_t> &Bytes,
                     std::string &Reason) {
   const InterruptsHeld Held;
-  const std::wstring Name = HostSystemPath(Path);
-  const DWORD OldAttributes = GetFileAttributesW(Name.c_str());
-  const int Exists = OldAttributes != INVALID_FILE_ATTRIBUTES;
-  if (Exists && !HostIsWritableFile(Path)) {
-    Reason = "not writable (it is read-only or its permissions forbid writing)";
-    return 0;
-  }
-  std::string TempPath;
-  HandlePtr File = CreateBeside(Path, TempPath);
-  if (!File) {
-    Reason = LastErrorReason("cannot write a new file beside it", GetLastError());
-    return 0;
-  }
-  DWORD Error = 0;
-  if (!HostWriteAllTo(File.get(), Bytes) || !FlushFileBuffers(File.get()))
-    Error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-  File.reset();
-  const std::wstring TempName = HostSystemPath(TempPath);
-  // The old file's attributes (hidden, archive...) go to the new one.
-  if (!Error && Exists) SetFileAttributesW(TempName.c_str(), OldAttributes);
-  if (!Error && !MoveFileExW(TempName.c_str(), Name.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    Error = GetLastError();
-  if (Error) {
-    Reason = LastErrorReason("cannot write", Error);
-    DeleteFileW(TempName.c_str());
-    return 0;
-  }
-  return 1;
+  return HostReplaceByName(Path, Bytes, Reason);
 }

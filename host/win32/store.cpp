@@ -18,37 +18,10 @@ int Fail(std::string &Reason, const char *What) {
   return 0;
 }
 
-std::string BesideName(const std::string &Path) {
-  return Path + ".velmora-" + std::to_string(GetCurrentProcessId());
-}
-
 int Flush(const std::string &Path) {
   const HandlePtr File(CreateFileW(HostSystemPath(Path).c_str(), GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return File.get() != INVALID_HANDLE_VALUE && FlushFileBuffers(File.get());
-}
-
-// A copy through handles that share everything: the file may be open for update in this process
-// (the data patch backs its files up with them open), which CopyFileEx does not allow.
-int CopyShared(const std::string &Source, const std::string &Temp) {
-  const HandlePtr From(CreateFileW(HostSystemPath(Source).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (From.get() == INVALID_HANDLE_VALUE) return 0;
-  const HandlePtr To(CreateFileW(HostSystemPath(Temp).c_str(), GENERIC_WRITE, 0, nullptr,
-                                 CREATE_NEW,
-                                 GetFileAttributesW(HostSystemPath(Source).c_str()) &
-                                     ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY),
-                                 nullptr));
-  if (To.get() == INVALID_HANDLE_VALUE) return 0;
-  std::vector<char> Buffer(1 << 16);
-  for (;;) {
-    DWORD Got = 0, Put = 0;
-    if (!ReadFile(From.get(), Buffer.data(), static_cast<DWORD>(Buffer.size()), &Got, nullptr))
-      return 0;
-    if (Got == 0) return 1;
-    if (!WriteFile(To.get(), Buffer.data(), Got, &Put, nullptr) || Put != Got) return 0;
-  }
 }
 
 int MoveOver(const std::string &From, const std::string &To) {
@@ -68,42 +41,6 @@ int HostDirectoryTakesFiles(const std::string &Path) {
                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (File == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(File);
-  return 1;
-}
-
-int HostCopyBeside(const std::string &Source, const std::string &Target, std::string &Beside,
-                   std::string &Reason) {
-  const DWORD Old = GetFileAttributesW(HostSystemPath(Target).c_str());
-  Beside = BesideName(Target);
-  HostMakeWritable(Beside);
-  DeleteFileW(HostSystemPath(Beside).c_str());
-  if (!CopyFileExW(HostSystemPath(Source).c_str(), HostSystemPath(Beside).c_str(), nullptr, nullptr,
-                   nullptr, COPY_FILE_FAIL_IF_EXISTS)) {
-    const DWORD Error = GetLastError();
-    DeleteFileW(HostSystemPath(Beside).c_str());
-    if (Error != ERROR_SHARING_VIOLATION || !CopyShared(Source, Beside)) {
-      DeleteFileW(HostSystemPath(Beside).c_str());
-      SetLastError(Error);
-      return Fail(Reason, "cannot copy");
-    }
-  }
-  DWORD Attributes = GetFileAttributesW(HostSystemPath(Beside).c_str());
-  if (Old != INVALID_FILE_ATTRIBUTES) Attributes = Old;
-  Attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!SetFileAttributesW(HostSystemPath(Beside).c_str(), Attributes)) {
-    Fail(Reason, "cannot write");
-    DeleteFileW(HostSystemPath(Beside).c_str());
-    return 0;
-  }
-  return 1;
-}
-
-int HostLinkBeside(const std::string &Existing, const std::string &Target, std::string &Beside,
-                   std::string &Reason) {
-  Beside = BesideName(Target);
-  DeleteFileW(HostSystemPath(Beside).c_str());
-  if (!CreateHardLinkW(HostSystemPath(Beside).c_str(), HostSystemPath(Existing).c_str(), nullptr))
-    return Fail(Reason, "cannot link");
   return 1;
 }
 

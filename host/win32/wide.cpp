@@ -1,6 +1,7 @@
 // wide.cpp - UTF-8 and UTF-16 on Windows, and paths that open however deep they lie
 #include "host/win32/wide.h"
 
+#include <cerrno>
 #include <climits>
 #include <windows.h>
 
@@ -63,7 +64,35 @@ std::wstring HostSystemPath(const std::string &Path) {
   return Full.size() < PlainLimit ? HostUtf16(Path) : Full;
 }
 
+int HostErrnoOf(unsigned long Error) {
+  switch (Error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+    return ENOENT;
+  case ERROR_ALREADY_EXISTS:
+  case ERROR_FILE_EXISTS:
+    return EEXIST;
+  case ERROR_ACCESS_DENIED:
+    return EACCES;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_DIRECTORY:
+    return ENOTDIR;
+  case ERROR_FILENAME_EXCED_RANGE:
+    return ENAMETOOLONG;
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_PATHNAME:
+    return HostErrnoInvalidName;
+  default:
+    return EIO;
+  }
+}
+
 std::string LastErrorReason(const char *What, unsigned long Error) {
+  // Windows words it as a question of syntax, Wine otherwise: the same words on both.
+  if (Error == ERROR_INVALID_NAME || Error == ERROR_BAD_PATHNAME)
+    return std::string(What) + ": Invalid name";
   wchar_t Text[256] = {};
   const DWORD Length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, Error, 0, Text, 256, nullptr);

@@ -20,3 +20,11 @@ std::wstring HostSystemPath(const std::string &Path);
 // What, then ": " and the system's own words for the Win32 error code Error (its number when
 // it has none).
 std::string LastErrorReason(const char *What, unsigned long Error);
+
+// The errno value the Windows host gives a name the system refuses (ERROR_INVALID_NAME, a '<' or
+// a '?' in it), which the C runtime has no value for: HostErrnoReason says "Invalid name", as
+// LastErrorReason does, so that every command words it the same.
+constexpr int HostErrnoInvalidName = 0x7A00;
+// The errno value that stands for the Win32 error code Error, for the calls that report through
+// errno: one table for all of them.
+int HostErrnoOf(unsigned long Error);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "artwork/convert.h"
-#include "backup/run.h"
 #include "carset/carset.h"
+#include "commands/install_run.h"
 #include "host/dir.h"
 #include "host/spawn.h"
 #include "driver/stream_reporter.h"

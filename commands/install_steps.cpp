@@ -1,0 +1,138 @@
+// install_steps.cpp - the install run's two steps: the data patch and one picture, each
+// planned, kept in the store, then written
+#include <cerrno>
+#include <cstring>
+
+#include "artwork/convert.h"
+#include "commands/install_run.h"
+#include "game/patch.h"
+#include "host/file.h"
+#include "report/services.h"
+
+namespace {
+// A game file as the record plans it: each run that changes a byte, with its old bytes. A file
+// whose runs cannot be read is kept whole.
+PlannedFile PlannedPatch(const GameFilePlan &File) {
+  PlannedFile Planned{File.Shown, File.Path, FileChange::Patched, {}};
+  if (File.Error) Planned.How = FileChange::Rewritten;
+  for (const GameByteRun &Run : File.Runs)
+    if (Run.New != Run.Old) Planned.Ranges.push_back({Run.Offset, Run.Old});
+  return Planned;
+}
+
+// Whatever the JAM holds, for telling whether the converter changed it. No JAM is near this.
+constexpr int64_t JamFileLimit = 16 << 20;
+std::vector<uint8_t> JamBytes(const std::string &Path) {
+  std::vector<uint8_t> Bytes;
+  const FilePtr File = HostOpen(Path, "rb");
+  const int64_t Length = File ? HostFileLength(File.get()) : -1;
+  if (Length < 0 || Length > JamFileLimit || !HostReadAll(File.get(), Bytes)) Bytes.clear();
+  return Bytes;
+}
+} // namespace
+
+int PatchGameFiles(InstallRun &Run) {
+  const CarSet &Set = Run.Set;
+  const InstallOptions &Options = Run.Options;
+  if (Set.Form == 0) return 0;
+  // Neither asked for: only the car set's directory is read, for its tyres.
+  if (!Options.PatchData && !Options.PatchGameSettings) {
+    Run.DirectoryReached = 1;
+    if (Set.DirectoryRead) return 1;
+    Run.Report.Say(Set.Path + " - File is Damaged!\n");
+    return 0;
+  }
+  DataFiles Files;
+  const int Opened = OpenDataFiles(Run.szGame, Options.DryRun, Run.Report, Files);
+  if (Opened != 1) return Opened;
+  Run.DirectoryReached = 1;
+  DataPatch Patch;
+  if (!PlanDataPatch(Set, Options, Files, Run.Report, Patch)) return 0;
+  for (const GameFilePlan &File : Patch.Files)
+    Run.DataFiles.push_back({File.Shown, PlanChanges(File)});
+
+  // Both are kept before either is written: the record takes the bytes the patch is about to
+  // write over, the save file's trailer among them.
+  std::vector<PlannedFile> Kept;
+  for (const GameFilePlan &File : Patch.Files)
+    Kept.push_back(PlannedPatch(File));
+  if (!BackUpFiles(Run.Backup, Run.Report, Set.Path, Kept)) return 0;
+
+  if (Options.DryRun) {
+    ReportDataPatch(Files, Patch, Run.Report);
+    return Patch.Result;
+  }
+  return ApplyDataPatch(Files, Patch, Run.Report) && Patch.Result;
+}
+
+namespace {
+// A dry run's export: the checks of the real one, and the JAM file named on standard output
+// instead of the converter run; no temporary BMP.
+int CheckBitmap(InstallRun &Run, int Index) {
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+  if (!CarSetBytesAt(Run.Set, LocateBitmap(Run.Set.Directory, Index))) return 0;
+  const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
+  if (!JamUsable(szJamPath, 1)) {
+    ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
+    return 0;
+  }
+  if (!BackUpGameFiles(Run.Backup, Run.Report, Run.Set.Path, Run.szGame,
+                       {{JamShown(Run.szGame, Index), szJamPath}}))
+    return 0;
+  Run.Report.Print(JamShown(Run.szGame, Index) + " would go to the converter\n");
+  return 1;
+}
+} // namespace
+
+int ConvertBitmap(InstallRun &Run, int Index) {
+  Run.JamUnchanged = 0;
+  if (Run.Set.Form != 160 && Run.Set.Form != 120) return 0;
+  if (Index < 0 || Index >= BitmapCount) return 0;
+  const std::string Name = szJams[static_cast<size_t>(Index)];
+
+  if (Run.Options.DryRun) return CheckBitmap(Run, Index);
+
+  std::vector<uint8_t> Bmp;
+  if (!BitmapFileBytes(Run.Set, Index, Run.Options.FixGreens, &Bmp)) return 0;
+  std::string szBmpName;
+  int Error = 0;
+  if (!WriteTemporaryBmp(Run.TempFolder, Name, Run.WorkNames, Bmp, &szBmpName, &Error)) {
+    // After an interrupt nothing more is said.
+    if (!StopHere(Run))
+      Run.Report.Say("Error Writing " + (szBmpName.empty() ? Name + ".BMP" : szBmpName) + ": " +
+                     std::strerror(Error) + "\n\n");
+    return 0;
+  }
+  // Every way out from here deletes the temporary BMP.
+  const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
+  if (StopHere(Run) || !JamUsable(szJamPath, 0)) {
+    HostDelete(szBmpName);
+    if (!Run.Interrupted) ErrorCouldntOpenFile(Run.Report, Name + ".JAM");
+    return 0;
+  }
+  if (!BackUpGameFiles(Run.Backup, Run.Report, Run.Set.Path, Run.szGame,
+                       {{JamShown(Run.szGame, Index), szJamPath}})) {
+    HostDelete(szBmpName);
+    return 0;
+  }
+
+  const std::vector<uint8_t> Before =
+      Run.CompareJams ? JamBytes(szJamPath) : std::vector<uint8_t>{};
+  std::string WhyNotStarted;
+  const int SpawnRet =
+      Run.Convert(Run.Converter, {"-B" + szBmpName, "-J" + szJamPath, "-Y"}, &WhyNotStarted);
+  // Clears the converter's output away; after an interrupt nothing more is said.
+  if (!StopHere(Run)) Run.Report.Banner();
+  HostDelete(szBmpName);
+  if (Run.Interrupted) return 0;
+  if (SpawnRet == -1)
+    Run.Report.Say("The converter " + (Run.Converter.empty() ? "GP2JAM" : Run.Converter) +
+                   " did not run: " + WhyNotStarted + "\n");
+  if (SpawnRet != 0) {
+    Run.Report.Say("Error Patching " + Name + ".JAM!\n\n");
+    return 0;
+  }
+  Run.JamUnchanged = Run.CompareJams && !Before.empty() && JamBytes(szJamPath) == Before;
+  Run.Report.Say(Name + ".JAM Patched!\n\n");
+  return 1;
+}
