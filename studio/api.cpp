@@ -30,15 +30,7 @@ constexpr const char *PageHeaders[][2] = {
 // "#open=<the car set>" for a car set the page opens first, percent-encoded; "" for none.
 std::string OpenFragment(const StudioState &State) {
   if (State.Config.Open.empty()) return "";
-  std::string Fragment = "#open=";
-  for (const unsigned char C : State.Config.Open) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
-      Fragment += static_cast<char>(C);
-    else
-      Fragment += std::string("%") + Digits[C >> 4] + Digits[C & 15];
-  }
-  return Fragment;
+  return "#open=" + StudioQueryText(State.Config.Open);
 }
 
 std::string CookieName(const StudioState &State) {
@@ -278,6 +270,29 @@ std::string StudioAddress(const StudioState &State) {
   // The fragment stays with the browser, through the redirect that takes the token away.
   return "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token +
          OpenFragment(State);
+}
+
+StudioRequest StudioScriptRequest(const StudioState &State, const std::string &Method,
+                                  const std::string &Target, const std::string &Body) {
+  StudioRequest Request;
+  Request.Method = Method;
+  Request.Target = Target;
+  Request.Host = "127.0.0.1:" + std::to_string(State.Port);
+  Request.Authorization = "Bearer " + State.Token;
+  Request.Body = Body;
+  return Request;
+}
+
+std::string StudioQueryText(const std::string &Text) {
+  std::string Out;
+  for (const unsigned char C : Text) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
+      Out += static_cast<char>(C);
+    else
+      Out += std::string("%") + Digits[C >> 4] + Digits[C & 15];
+  }
+  return Out;
 }
 
 std::map<std::string, std::string> StudioQuery(const std::string &Target) {

@@ -45,6 +45,14 @@ int StudioJsonWithin(const std::string &Text, int Depth);
 // JSON depth), 403 for every path without the token, then the route. Never throws.
 StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request);
 
+// A request as a script on this machine that holds the token sends it (the Host and the
+// Authorization of State's): for callers in this process, tests and benchmarks, that go through
+// the gate and the route table as the server does.
+StudioRequest StudioScriptRequest(const StudioState &State, const std::string &Method,
+                                  const std::string &Target, const std::string &Body = "");
+// Text percent-encoded for a query's value.
+std::string StudioQueryText(const std::string &Text);
+
 // The Studio's address with its token, as printed at start.
 std::string StudioAddress(const StudioState &State);
 
