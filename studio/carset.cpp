@@ -86,37 +86,29 @@ StudioAnswer Bmp(std::string Bytes) {
 // page is shown.
 int Open(const StudioCall &Call, LookCarSet &Set, StudioAnswer &Refusal) {
   const StudioPlace &Place = Call.Place("path");
-  std::string Damage;
-  if (!StudioReadCarSet(Place.Path, Set, Damage)) {
-    Refusal = StudioError(422, Damage);
-    return 0;
-  }
+  if (!StudioReadCarSet(Place, Set, Refusal)) return 0;
   Set.Path = Place.Given;
   return 1;
 }
 } // namespace
 
-int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Damage) {
-  Damage.clear();
-  if (!HostIsRegularFile(Path)) {
-    Damage = Path + " is not a file";
+int StudioReadCarSet(const StudioPlace &Place, LookCarSet &Set, StudioAnswer &Refusal) {
+  // Read once, through the handle of its folder: no name is looked up again, so a link put in
+  // its place meanwhile is never followed.
+  std::vector<uint8_t> Bytes;
+  if (const HostError E = HostReadFileAt(Place.Folder, Place.Name,
+                                         static_cast<int64_t>(StudioCarSetLimit), Bytes)) {
+    Refusal = StudioRefusal(E);
     return 0;
   }
-  FilePtr File = HostOpen(Path, "rb");
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0 || Length > static_cast<int64_t>(StudioCarSetLimit)) {
-    Damage = Path + " cannot be read, or is larger than any car set";
-    return 0;
-  }
-  File.reset();
   // The damage is told the page below, not the server's console.
   QuietReporter Quiet;
   // The exact reason, as the command line gives it.
-  if (const HostError Refusal = ReadLookCarSet(Path, ForceDamage, 1, &Set, Quiet)) {
-    Damage = Refusal.Why;
+  if (const HostError E =
+          ReadLookCarSetBytes(Place.Path, std::move(Bytes), ForceDamage, 1, &Set, Quiet)) {
+    Refusal = StudioError(422, E.Why);
     return 0;
   }
-  if (!Set.TrailerValid) Damage = "its checksum trailer does not match: the file may be damaged";
   return 1;
 }
 
@@ -219,10 +211,5 @@ int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Se
     return 0;
   }
   Resolved = Place.Path;
-  std::string Damage;
-  if (!StudioReadCarSet(Resolved, Set, Damage)) {
-    Refusal = StudioError(422, Damage);
-    return 0;
-  }
-  return 1;
+  return StudioReadCarSet(Place, Set, Refusal);
 }

@@ -90,11 +90,12 @@ const StudioRoute *StudioFindRoute(const std::string &Path);
 std::span<const StudioRoute> StudioRoutes();
 
 struct LookCarSet;
-// Reads the car set for the Studio, a damaged trailer taken; 0 with Why (the command line's
-// message) when it cannot be read. A damaged trailer is told in Damage with 1.
-int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Damage);
+// Reads the car set of Place for the Studio, through its folder's handle, a damaged trailer
+// taken (the page is told of it); 0 with the answer to give when it cannot be read (by the kind
+// of refusal, 422 with the command line's message when it is no car set).
+int StudioReadCarSet(const StudioPlace &Place, LookCarSet &Set, StudioAnswer &Refusal);
 // The car set at Path of a request, under the folders, read: its resolved path in Resolved. 0
-// with the answer to give otherwise (by the kind of refusal, 422 damaged).
+// with the answer to give otherwise.
 int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
                      std::string &Resolved, StudioAnswer &Refusal);
 
