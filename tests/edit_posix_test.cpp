@@ -32,7 +32,8 @@ TEST(StudioSave, KilledAtAnyMomentLeavesNoFolder) {
     for (const std::string &Name : ListDir(S.Dir.Path)) {
       SCOPED_TRACE(Name);
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(S.Dir / Name)));
-      // A file cut off mid-write has the name of one: the library never lists it.
+      // The new content has no name until the instant before its rename; a kill in that
+      // instant leaves it under a name the library never lists.
       EXPECT_TRUE(Name == "SET.GP2" || Name == "OUT.GP2" || HostIsBesideName(Name));
     }
   }
