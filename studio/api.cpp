@@ -112,7 +112,7 @@ const char *PlaceWords(StudioPlaceKind Kind) {
 // names a file resolved where the row says it must lie.
 StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::string &Path,
                    int Post) {
-  const StudioRoute *Row = StudioFindRoute(Path);
+  const StudioRoute *Row = StudioFindRoute(Path, Request.Method);
   if (!Row) return StudioError(404, "no such route: " + Path);
   const int RowPost = std::string(Row->Method) == "POST";
   if (RowPost != Post) return StudioError(405, Path + (RowPost ? " takes POST" : " takes GET"));
@@ -227,7 +227,7 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
 } // namespace
 
 uint64_t StudioBodyCap(const std::string &Method, const std::string &Target) {
-  const StudioRoute *Row = StudioFindRoute(PathOf(Target));
+  const StudioRoute *Row = StudioFindRoute(PathOf(Target), Method);
   const int Post = Method == "POST";
   // The page's files take no body; a request of a wrong method is read to be answered 405.
   if (!Row || Post != (std::string(Row->Method) == "POST")) return StudioJsonLimit;

@@ -142,6 +142,18 @@ StudioAnswer Store(StudioState &State, const StudioCall &Call, int History) {
 }
 } // namespace
 
+std::string StudioGameOf(StudioState &State, const StudioJson &Request, std::string &Why) {
+  if (!Request.contains("game") || !Request["game"].is_string()) {
+    Why = "\"game\" must name a GP2 directory";
+    return "";
+  }
+  StudioPlace Place;
+  const HostError E =
+      StudioResolve(State, StudioPlaceKind::Game, Request["game"].get<std::string>(), Place);
+  Why = E.Why;
+  return E ? "" : Place.Path;
+}
+
 std::string StudioEvent(const std::string &Name, const std::string &Json) {
   return "event: " + Name + "\ndata: " + Json + "\n\n";
 }

@@ -76,10 +76,15 @@ StudioAnswer StudioRefusal(const HostError &Refusal) {
   return StudioError(StudioStatusOf(Refusal.Kind), Refusal.Why);
 }
 
-const StudioRoute *StudioFindRoute(const std::string &Path) {
+const StudioRoute *StudioFindRoute(const std::string &Path, const std::string &Method) {
+  const StudioRoute *Found = nullptr;
+  const std::string Asked = Method == "HEAD" ? "GET" : Method;
   for (const StudioRoute &Row : Routes)
-    if (Row.Prefix ? Path.rfind(Row.Path, 0) == 0 : Path == Row.Path) return &Row;
-  return nullptr;
+    if (Row.Prefix ? Path.rfind(Row.Path, 0) == 0 : Path == Row.Path) {
+      if (Asked == Row.Method) return &Row;
+      if (!Found) Found = &Row;
+    }
+  return Found;
 }
 
 std::span<const StudioRoute> StudioRoutes() {

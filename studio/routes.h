@@ -85,8 +85,9 @@ struct StudioRoute {
   std::array<StudioParam, 2> Params;
   StudioHandler Handler;
 };
-// The route of a path, null when there is none.
-const StudioRoute *StudioFindRoute(const std::string &Path);
+// The route of a path for Method, else one of the path for another method (which the gate
+// answers 405); null when there is none.
+const StudioRoute *StudioFindRoute(const std::string &Path, const std::string &Method);
 std::span<const StudioRoute> StudioRoutes();
 
 struct LookCarSet;
@@ -98,6 +99,9 @@ int StudioReadCarSet(const StudioPlace &Place, LookCarSet &Set, StudioAnswer &Re
 // with the answer to give otherwise.
 int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
                      std::string &Resolved, StudioAnswer &Refusal);
+
+// The GP2 directory that Request["game"] names, resolved as the Game kind of place; "" with Why.
+std::string StudioGameOf(StudioState &State, const StudioJson &Request, std::string &Why);
 
 // GET /api/library
 StudioAnswer StudioLibrary(StudioState &State, const StudioCall &Call);
