@@ -77,7 +77,8 @@ void BM_EditSaved(benchmark::State &State) {
   }
   for (auto _ : State) {
     if (Studio) {
-      const StudioAnswer A = StudioSave(S, Request);
+      const StudioAnswer A =
+          StudioHandle(S, StudioScriptRequest(S, "POST", "/api/carset/save", Request.dump()));
       if (A.Status != 200) State.SkipWithError(A.Body.c_str());
     } else {
       const RunResult R = RunProgram(VELMORA_BIN, {"--pack", "x", "OUT.GP2", "--force"}, Dir.Path);

@@ -3,7 +3,8 @@
 // The input is parsed as a request by Beast's parser, with the Studio's caps on the header and
 // the bodies; a request it takes goes to StudioHandle, whose state serves one scratch folder
 // (a car set and a GP2 installation) under a token the seeds know. After each input: the
-// answer's status is one of HTTP's; a request without the token is refused with 403; the
+// answer's status is one of HTTP's; a request without the token is refused with 403, and so is
+// one with the token in its cookie alone from another page (Sec-Fetch-Site); the
 // folder is as it was (the velmora program is not known, so an
 // install or a save runs nothing).
 #include <utility>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "studio/api.h"
+#include "studio/server.h"
 #include "studio/state.h"
 #include "support/carset_fixture.h"
 #include "support/install_fixture.h"
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   static Scene S;
   http::request_parser<http::string_body> Parser;
   Parser.header_limit(StudioHeaderLimit);
+  // The largest cap of any route, as the server takes a request before its route is known.
   Parser.body_limit(StudioCarSetLimit);
   Parser.eager(true);
   boost::beast::error_code Ec;
@@ -60,20 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   Check(StudioPrepare(Config, State, Error));
   State.Token = Token;
   State.Port = 8123;
-  StudioRequest Request;
-  Request.Method = std::string(R.method_string());
-  Request.Target = std::string(R.target());
-  Request.Host = std::string(R[http::field::host]);
-  Request.Origin = std::string(R[http::field::origin]);
-  Request.Authorization = std::string(R[http::field::authorization]);
-  Request.Cookie = std::string(R[http::field::cookie]);
-  Request.Body = R.body();
+  const StudioRequest Request = StudioRequestOf(R);
   const StudioAnswer Answer = StudioHandle(State, Request);
   StudioFinishJobs(State);
 
   Check(Answer.Status >= 200 && Answer.Status <= 599);
   const std::string All = Request.Target + Request.Authorization + Request.Cookie;
   if (All.find(Token) == std::string::npos) Check(Answer.Status == 403);
+  // The cookie alone, from a page that is not the Studio's: a probe, refused whatever it asks.
+  const std::string Shown = Request.Target + Request.Authorization;
+  if (Shown.find(Token) == std::string::npos &&
+      (Request.FetchSite == "same-site" || Request.FetchSite == "cross-site"))
+    Check(Answer.Status == 403);
   // Nothing written: every file as it was, and no other file.
   Check(TreeContents(S.Dir.Path) == S.Before);
   return 0;

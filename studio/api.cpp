@@ -1,6 +1,7 @@
 // api.cpp - the Studio's requests: the checks every request passes, then its route
 #include "studio/api.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -11,7 +12,6 @@
 #include "host/dir.h"
 #include "host/random.h"
 #include "host/resolve.h"
-#include "studio/capture.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -27,6 +27,12 @@ constexpr const char *PageHeaders[][2] = {
     {"Referrer-Policy", "no-referrer"},
     {"Cache-Control", "no-store"},
 };
+
+// "#open=<the car set>" for a car set the page opens first, percent-encoded; "" for none.
+std::string OpenFragment(const StudioState &State) {
+  if (State.Config.Open.empty()) return "";
+  return "#open=" + StudioQueryText(State.Config.Open);
+}
 
 std::string CookieName(const StudioState &State) {
   // Cookies do not keep ports apart: each Studio names its own.
@@ -54,19 +60,23 @@ std::string Trimmed(std::string Text) {
   return Text.substr(First, Last - First + 1);
 }
 
-std::string CookieToken(const StudioState &State, const std::string &Cookies) {
+// 1 when any cookie of the Studio's name holds the token: a page of another port of this host
+// may plant one of the same name (cookies keep no ports apart), which must not hide the right
+// one.
+int CookieHolds(const StudioState &State, const std::string &Cookies) {
   const std::string Name = CookieName(State);
   size_t At = 0;
+  int Found = 0;
   while (At <= Cookies.size()) {
     size_t End = Cookies.find(';', At);
     if (End == std::string::npos) End = Cookies.size();
     const std::string Pair = Trimmed(Cookies.substr(At, End - At));
     if (Pair.size() > Name.size() && Pair.compare(0, Name.size(), Name) == 0 &&
         Pair[Name.size()] == '=')
-      return Pair.substr(Name.size() + 1);
+      Found |= SameSecret(Pair.substr(Name.size() + 1), State.Token);
     At = End + 1;
   }
-  return "";
+  return Found;
 }
 
 std::string BearerToken(const std::string &Authorization) {
@@ -84,87 +94,89 @@ StudioAnswer Forbidden(const std::string &Why) {
   return StudioError(403, Why);
 }
 
+// What each kind of place is, for the refusal of a parameter that names none.
+const char *PlaceWords(StudioPlaceKind Kind) {
+  switch (Kind) {
+  case StudioPlaceKind::CarSet:
+    return "a car set";
+  case StudioPlaceKind::Game:
+    return "a GP2 directory";
+  case StudioPlaceKind::SaveTarget:
+    return "the car set to write";
+  case StudioPlaceKind::NewFolder:
+    return "a folder";
+  }
+  return "a file";
+}
+
+// The route's part of the gate: method, body size, the body's JSON, then every parameter that
+// names a file resolved where the row says it must lie.
 StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::string &Path,
                    int Post) {
-  const auto Query = StudioQuery(Request.Target);
-  auto Get = [&](const char *Key) {
-    const auto Found = Query.find(Key);
-    return Found == Query.end() ? std::string() : Found->second;
-  };
-  // GET routes.
-  struct GetRoute {
-    const char *Path;
-    int IsPost;
-  };
-  static constexpr GetRoute Routes[] = {
-      {"/api/library", 0},        {"/api/carset", 0},       {"/api/carset/picture", 0},
-      {"/api/history", 0},        {"/api/status", 0},       {"/api/picture/preview", 1},
-      {"/api/carset/check", 1},   {"/api/carset/save", 1},  {"/api/install", 1},
-      {"/api/restore", 1},        {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
-      {"/api/carset/indexes", 0}, {"/api/palette", 0},      {"/api/picture/export", 1},
-      {"/api/picture/map", 1},    {"/api/game/jams", 0},    {"/api/game/jam", 0},
-      {"/api/install/draft", 1},  {"/api/paint", -1},       {"/api/carset/derive", 1},
-      {"/api/hello", 0},          {"/api/capture", 1},
-  };
-  int Known = -1;
-  for (const GetRoute &R : Routes)
-    if (Path == R.Path) Known = R.IsPost < 0 ? Post : R.IsPost;
-  const int IsJob = Path.rfind("/api/jobs/", 0) == 0;
-  if (IsJob) Known = 0;
-  if (Known < 0) return StudioError(404, "no such route: " + Path);
-  if (Known != Post) return StudioError(405, Path + (Known ? " takes POST" : " takes GET"));
-
-  if (IsJob) {
-    std::string Rest = Path.substr(10);
-    int Events = 0;
-    if (Rest.size() > 7 && Rest.compare(Rest.size() - 7, 7, "/events") == 0) {
-      Events = 1;
-      Rest.resize(Rest.size() - 7);
-    }
-    if (Rest.empty() || Rest.size() > 9 ||
-        Rest.find_first_not_of("0123456789") != std::string::npos)
-      return StudioError(404, "no such job");
-    const int Id = std::stoi(Rest);
-    if (!Events) return StudioJobAnswer(State, Id);
-    std::vector<std::string> None;
-    int Done = 0;
-    if (!StudioJobEvents(State, Id, 0, None, Done)) return StudioError(404, "no such job");
-    StudioAnswer A;
-    A.ContentType = "text/event-stream";
-    A.EventsOf = Id;
-    return A;
+  const StudioRoute *Row = StudioFindRoute(Path, Request.Method);
+  if (!Row) return StudioError(404, "no such route: " + Path);
+  const int RowPost = std::string(Row->Method) == "POST";
+  if (RowPost != Post) return StudioError(405, Path + (RowPost ? " takes POST" : " takes GET"));
+  if (Request.Body.size() > Row->BodyCap) return StudioError(413, "body too large");
+  StudioCall Call;
+  Call.Request = &Request;
+  Call.Query = StudioQuery(Request.Target);
+  if (Row->Prefix) Call.Tail = Path.substr(std::string(Row->Path).size());
+  if (Row->Body == StudioBodyKind::Json) {
+    if (!StudioJsonWithin(Request.Body, StudioJsonDepth))
+      return StudioError(400, "the request's body nests deeper than " +
+                                  std::to_string(StudioJsonDepth) + " levels");
+    Call.Json = StudioBody::parse(Request.Body, nullptr, false);
+    if (Call.Json.is_discarded() || !Call.Json.is_object())
+      return StudioError(400, "the request's body is not a JSON object");
   }
-  if (Path == "/api/library") return StudioLibrary(State);
-  if (Path == "/api/hello") return StudioHello(State);
-  if (Path == "/api/carset") return StudioCarSet(State, Get("path"));
-  if (Path == "/api/carset/picture")
-    return StudioPicture(State, Get("path"), Get("index"), Get("fix"));
-  if (Path == "/api/carset/pictures") return StudioPictures(State, Get("path"), Get("fix"));
-  if (Path == "/api/game/picture") return StudioGamePicture(State, Get("game"), Get("index"));
-  if (Path == "/api/history" || Path == "/api/status")
-    return StudioStore(State, Get("game"), Path == "/api/history");
-  if (Path == "/api/picture/preview") return StudioPreview(Get("index"), Request.Body);
-  if (Path == "/api/carset/indexes") return StudioIndexes(State, Get("path"), Get("fix"));
-  if (Path == "/api/palette") return StudioPaletteFile(Get("format"));
-  if (Path == "/api/picture/export")
-    return StudioExport(Get("width"), Get("format"), Get("name"), Request.Body);
-  if (Path == "/api/picture/map") return StudioMap(Get("index"), Get("dither"), Request.Body);
-  if (Path == "/api/game/jams") return StudioGameJams(State, Get("game"));
-  if (Path == "/api/game/jam") return StudioGameJam(State, Get("game"), Get("name"));
-  if (Path == "/api/paint")
-    return Post ? StudioPaintStart(State, Get("index"), Get("name"), Request.Body)
-                : StudioPaintState(State, Get("id"));
+  for (const StudioParam &Param : Row->Params) {
+    if (!Param.Name) continue;
+    std::string Given;
+    if (Param.From == StudioFrom::Query) {
+      Given = Call.Get(Param.Name);
+    } else {
+      const auto Found = Call.Json.find(Param.Name);
+      if (Found != Call.Json.end() && Found->is_string()) Given = Found->get<std::string>();
+    }
+    if (Given.empty())
+      return StudioError(400,
+                         std::string("\"") + Param.Name + "\" must name " + PlaceWords(Param.Kind));
+    StudioPlace Place;
+    if (const HostError Refusal = StudioResolve(State, Param.Kind, Given, Place))
+      return StudioRefusal(Refusal);
+    Call.Places.emplace(Param.Name, std::move(Place));
+  }
+  return Row->Handler(State, Call);
+}
 
-  const StudioJson Body = StudioJson::parse(Request.Body, nullptr, false);
-  if (Body.is_discarded() || !Body.is_object())
-    return StudioError(400, "the request's body is not a JSON object");
-  if (Path == "/api/carset/check") return StudioCheck(State, Body);
-  if (Path == "/api/carset/save") return StudioSave(State, Body);
-  if (Path == "/api/install") return StudioStartInstall(State, Body);
-  if (Path == "/api/install/draft") return StudioInstallDraft(State, Body);
-  if (Path == "/api/carset/derive") return StudioDerive(State, Body);
-  if (Path == "/api/capture") return StudioCapture(State, Body);
-  return StudioStartRestore(State, Body);
+// The answer to the address with the token: the token goes into a cookie that scripts of the
+// page cannot read, and out of the address bar. A browser sends a SameSite=Strict cookie on a
+// redirect only when the navigation began on this site; one that came from elsewhere (the file
+// that forwards the browser here) is taken on by a page of this site instead, whose own
+// navigation then carries it.
+StudioAnswer Welcome(const StudioState &State, const StudioRequest &Request,
+                     const std::string &Path) {
+  StudioAnswer A;
+  const int FromElsewhere = Request.FetchSite == "cross-site" || Request.FetchSite == "same-site";
+  if (FromElsewhere) {
+    // The fragment of the address does not reach this server: the car set to open goes on as
+    // the address gives it.
+    const std::string To = "/" + OpenFragment(State);
+    A.ContentType = "text/html; charset=utf-8";
+    A.Body = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta "
+             "http-equiv=\"refresh\" content=\"0;url=" +
+             To + "\"><title>VELMORA Studio</title></head><body><p><a href=\"" + To +
+             "\">VELMORA Studio</a></p></body></html>\n";
+  } else {
+    A.Status = 303;
+    A.ContentType = "text/plain";
+    A.Body = "See /\n";
+    A.Headers.push_back({"Location", Path});
+  }
+  A.Headers.push_back({"Set-Cookie", CookieName(State) + "=" + State.Token +
+                                         "; Path=/; HttpOnly; SameSite=Strict"});
+  return A;
 }
 
 StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
@@ -173,16 +185,24 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
   if (!HostAllowed(State, Request.Host))
     return Forbidden("this server answers on its own address only");
   const std::string Path = PathOf(Request.Target);
+  const int Api = Path.rfind("/api/", 0) == 0;
   const auto Query = StudioQuery(Request.Target);
   const auto InUrl = Query.find("token");
-  const std::string Bearer = BearerToken(Request.Authorization);
-  const std::string Cookie = CookieToken(State, Request.Cookie);
   const int ByUrl = InUrl != Query.end() && SameSecret(InUrl->second, State.Token);
-  const int ByBearer = SameSecret(Bearer, State.Token);
-  const int ByCookie = SameSecret(Cookie, State.Token);
+  const int ByBearer = SameSecret(BearerToken(Request.Authorization), State.Token);
+  const int ByCookie = CookieHolds(State, Request.Cookie);
+  // A page from an earlier start holds that start's token: it is told so in words.
   if (!ByUrl && !ByBearer && !ByCookie)
-    return Path.rfind("/api/", 0) == 0 ? Forbidden("the token is missing or wrong")
-                                       : StudioStalePage();
+    return Api ? Forbidden("the token is missing or wrong") : StudioStalePage();
+  if (!ByUrl && !ByBearer) {
+    // The browser sends the cookie with every request to this host, whoever asks: a page on
+    // another port (the same site) could probe which files exist through <img>. Only the
+    // page's own requests carry the cookie alone; a browser too old to name the requester
+    // names none. The page itself may also be opened from the address bar ("none").
+    const std::string &Site = Request.FetchSite;
+    if (!(Site.empty() || Site == "same-origin" || (!Api && Site == "none")))
+      return Forbidden("a request of another page");
+  }
 
   const int Post = Request.Method == "POST";
   if (Post) {
@@ -197,19 +217,8 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
     return StudioError(405, "only GET and POST are taken");
   }
 
-  if (ByUrl && !Post && Path.rfind("/api/", 0) != 0) {
-    // The address as printed: the token goes into a cookie that scripts of the page cannot
-    // read, and out of the address bar.
-    StudioAnswer A;
-    A.Status = 303;
-    A.ContentType = "text/plain";
-    A.Body = "See /\n";
-    A.Headers.push_back({"Location", Path});
-    A.Headers.push_back({"Set-Cookie", CookieName(State) + "=" + State.Token +
-                                           "; Path=/; HttpOnly; SameSite=Strict"});
-    return A;
-  }
-  if (Path.rfind("/api/", 0) == 0) return Route(State, Request, Path, Post);
+  if (ByUrl && !Post && !Api) return Welcome(State, Request, Path);
+  if (Api) return Route(State, Request, Path, Post);
   if (Post) return StudioError(405, Path + " takes GET");
   const StudioAsset *Asset = StudioFindAsset(Path);
   if (!Asset) return StudioError(404, "no such page: " + Path);
@@ -220,14 +229,32 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
 }
 } // namespace
 
-uint64_t StudioBodyLimit(const std::string &Target) {
-  const std::string Path = PathOf(Target);
-  if (Path == "/api/picture/preview" || Path == "/api/picture/map" || Path == "/api/paint" ||
-      Path == "/api/picture/export")
-    return StudioPictureLimit;
-  if (Path == "/api/install/draft") return StudioCarSetLimit;
-  if (Path == "/api/carset/save") return StudioCarSetLimit;
-  return StudioJsonLimit;
+uint64_t StudioBodyCap(const std::string &Method, const std::string &Target) {
+  const StudioRoute *Row = StudioFindRoute(PathOf(Target), Method);
+  const int Post = Method == "POST";
+  // The page's files take no body; a request of a wrong method is read to be answered 405.
+  if (!Row || Post != (std::string(Row->Method) == "POST")) return StudioJsonLimit;
+  return Row->BodyCap;
+}
+
+int StudioJsonWithin(const std::string &Text, int Depth) {
+  int Level = 0, InString = 0;
+  for (size_t k = 0; k < Text.size(); ++k) {
+    const char C = Text[k];
+    if (InString) {
+      if (C == '\\')
+        ++k;
+      else if (C == '"')
+        InString = 0;
+    } else if (C == '"') {
+      InString = 1;
+    } else if (C == '[' || C == '{') {
+      if (++Level > Depth) return 0;
+    } else if (C == ']' || C == '}') {
+      --Level;
+    }
+  }
+  return 1;
 }
 
 StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request) {
@@ -243,19 +270,32 @@ StudioAnswer StudioHandle(StudioState &State, const StudioRequest &Request) {
 }
 
 std::string StudioAddress(const StudioState &State) {
-  std::string Address = "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token;
   // The fragment stays with the browser, through the redirect that takes the token away.
-  if (!State.Config.Open.empty()) {
-    Address += "#open=";
-    for (const unsigned char C : State.Config.Open) {
-      static constexpr char Digits[] = "0123456789ABCDEF";
-      if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
-        Address += static_cast<char>(C);
-      else
-        Address += std::string("%") + Digits[C >> 4] + Digits[C & 15];
-    }
+  return "http://127.0.0.1:" + std::to_string(State.Port) + "/?token=" + State.Token +
+         OpenFragment(State);
+}
+
+StudioRequest StudioScriptRequest(const StudioState &State, const std::string &Method,
+                                  const std::string &Target, const std::string &Body) {
+  StudioRequest Request;
+  Request.Method = Method;
+  Request.Target = Target;
+  Request.Host = "127.0.0.1:" + std::to_string(State.Port);
+  Request.Authorization = "Bearer " + State.Token;
+  Request.Body = Body;
+  return Request;
+}
+
+std::string StudioQueryText(const std::string &Text) {
+  std::string Out;
+  for (const unsigned char C : Text) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    if (std::isalnum(C) || C == '-' || C == '_' || C == '.' || C == '~' || C == '/')
+      Out += static_cast<char>(C);
+    else
+      Out += std::string("%") + Digits[C >> 4] + Digits[C & 15];
   }
-  return Address;
+  return Out;
 }
 
 std::map<std::string, std::string> StudioQuery(const std::string &Target) {
@@ -298,12 +338,22 @@ StudioAnswer StudioError(int Status, const std::string &Why) {
   return StudioJsonAnswer(StudioJson{{"error", Why}}, Status);
 }
 
-StudioAnswer StudioJsonAnswer(const StudioJson &Json, int Status) {
+namespace {
+template <typename J> StudioAnswer JsonAnswer(const J &Json, int Status) {
   StudioAnswer A;
   A.Status = Status;
   // Text that is not UTF-8 (a Latin-1 file name) is replaced, never a fault.
-  A.Body = Json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  A.Body = Json.dump(-1, ' ', false, J::error_handler_t::replace);
   return A;
+}
+} // namespace
+
+StudioAnswer StudioJsonAnswer(const StudioJson &Json, int Status) {
+  return JsonAnswer(Json, Status);
+}
+
+StudioAnswer StudioBodyAnswer(const StudioBody &Json, int Status) {
+  return JsonAnswer(Json, Status);
 }
 
 std::string StudioBase64(const std::string &Bytes) {
@@ -327,14 +377,25 @@ int StudioFromBase64(const std::string &Text, std::string &Bytes) {
 
 int StudioPrepare(const StudioConfig &Config, StudioState &State, std::string &Error) {
   State.Config = Config;
-  State.Roots.clear();
+  std::vector<std::string> Roots;
   for (const std::string &Folder : Config.Folders) {
     const std::string Root = HostResolvePath(Folder);
     if (Root.empty() || !HostIsDirectory(Root)) {
       Error = Folder + " is not a folder";
       return 0;
     }
-    State.Roots.push_back(Root);
+    Roots.push_back(Root);
+  }
+  // The usual places are looked in where they are, and passed over where they are not.
+  for (const std::string &Folder : Config.Usual) {
+    const std::string Root = HostResolvePath(Folder);
+    if (!Root.empty() && HostIsDirectory(Root) &&
+        std::find(Roots.begin(), Roots.end(), Root) == Roots.end())
+      Roots.push_back(Root);
+  }
+  {
+    std::lock_guard<std::mutex> Hold(State.RootsLock);
+    State.Roots = Roots;
   }
   unsigned char Random[16];
   if (!HostRandomBytes(Random, sizeof Random)) {

@@ -5,5 +5,5 @@
 
 // POST /api/capture {game, out, overwrite}: the game captured into out, answered as a Save is
 // ({written}, or {confirm: true} when out exists and overwrite is not given); never into a game
-// directory or a VELMORA.BAK, and only under the Studio's folders.
-StudioAnswer StudioCapture(StudioState &State, const StudioJson &Request);
+// directory or a VELMORA.BAK, and only under the Studio's folders (the gate's SaveTarget place).
+StudioAnswer StudioCapture(StudioState &State, const StudioCall &Call);

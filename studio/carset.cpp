@@ -82,43 +82,40 @@ StudioAnswer Bmp(std::string Bytes) {
   return A;
 }
 
-// The car set at a path of a request, named by that path in what the page is shown.
-int Open(StudioState &State, const std::string &Path, LookCarSet &Set, StudioAnswer &Refusal) {
-  std::string Resolved;
-  if (!StudioOpenCarSet(State, Path, Set, Resolved, Refusal)) return 0;
-  Set.Path = Path;
+// The car set a request names, resolved by the gate, named as the request names it in what the
+// page is shown.
+int Open(const StudioCall &Call, LookCarSet &Set, StudioAnswer &Refusal) {
+  const StudioPlace &Place = Call.Place("path");
+  if (!StudioReadCarSet(Place, Set, Refusal)) return 0;
+  Set.Path = Place.Given;
   return 1;
 }
 } // namespace
 
-int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Damage) {
-  Damage.clear();
-  if (!HostIsRegularFile(Path)) {
-    Damage = Path + " is not a file";
+int StudioReadCarSet(const StudioPlace &Place, LookCarSet &Set, StudioAnswer &Refusal) {
+  // Read once, through the handle of its folder: no name is looked up again, so a link put in
+  // its place meanwhile is never followed.
+  std::vector<uint8_t> Bytes;
+  if (const HostError E = HostReadFileAt(Place.Folder, Place.Name,
+                                         static_cast<int64_t>(StudioCarSetLimit), Bytes)) {
+    Refusal = StudioRefusal(E);
     return 0;
   }
-  FilePtr File = HostOpen(Path, "rb");
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0 || Length > static_cast<int64_t>(StudioCarSetLimit)) {
-    Damage = Path + " cannot be read, or is larger than any car set";
-    return 0;
-  }
-  File.reset();
   // The damage is told the page below, not the server's console.
   QuietReporter Quiet;
   // The exact reason, as the command line gives it.
-  if (const HostError Refusal = ReadLookCarSet(Path, ForceDamage, 1, &Set, Quiet)) {
-    Damage = Refusal.Why;
+  if (const HostError E =
+          ReadLookCarSetBytes(Place.Path, std::move(Bytes), ForceDamage, 1, &Set, Quiet)) {
+    Refusal = StudioError(422, E.Why);
     return 0;
   }
-  if (!Set.TrailerValid) Damage = "its checksum trailer does not match: the file may be damaged";
   return 1;
 }
 
-StudioAnswer StudioCarSet(StudioState &State, const std::string &Path) {
+StudioAnswer StudioCarSet(StudioState &, const StudioCall &Call) {
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   StudioJson Answer = CarSetInfo(Set);
   StudioJson Pictures = StudioJson::array();
   const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
@@ -133,11 +130,11 @@ StudioAnswer StudioCarSet(StudioState &State, const std::string &Path) {
   return StudioJsonAnswer(Answer);
 }
 
-StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const std::string &Index,
-                           const std::string &Fix) {
+StudioAnswer StudioPicture(StudioState &, const StudioCall &Call) {
+  const std::string Index = Call.Get("index"), Fix = Call.Get("fix");
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   const int N = BitmapIndex(Index, Set.Directory.HasTyres);
   if (N < 0) return StudioError(400, "no picture " + Index + " in this car set");
   std::vector<uint8_t> Bytes;
@@ -146,10 +143,11 @@ StudioAnswer StudioPicture(StudioState &State, const std::string &Path, const st
   return Bmp(std::string(Bytes.begin(), Bytes.end()));
 }
 
-StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const std::string &Fix) {
+StudioAnswer StudioPictures(StudioState &, const StudioCall &Call) {
+  const std::string Fix = Call.Get("fix");
   LookCarSet Set;
   StudioAnswer Refusal;
-  if (!Open(State, Path, Set, Refusal)) return Refusal;
+  if (!Open(Call, Set, Refusal)) return Refusal;
   StudioJson Pictures = StudioJson::array();
   std::vector<uint8_t> Bytes;
   const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
@@ -162,27 +160,32 @@ StudioAnswer StudioPictures(StudioState &State, const std::string &Path, const s
   return StudioJsonAnswer({{"pictures", Pictures}});
 }
 
-StudioAnswer StudioGamePicture(StudioState &State, const std::string &GamePath,
-                               const std::string &Index) {
-  std::string Why;
-  const std::string Game = StudioGameOf(State, StudioJson{{"game", GamePath}}, Why);
-  if (Game.empty()) return StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
+StudioAnswer StudioGamePicture(StudioState &, const StudioCall &Call) {
+  const StudioPlace &Game = Call.Place("game");
+  const std::string Index = Call.Get("index");
   const int N = BitmapIndex(Index, 1);
   if (N < 0) return StudioError(400, "no picture " + Index);
-  const std::string Jam = LocateJams(Game)[static_cast<size_t>(N)];
-  FilePtr File = HostIsRegularFile(Jam) ? HostOpen(Jam, "rb") : nullptr;
+  // Through the game's folder, as the install reaches it: a JAM, or GAMEJAMS, that is a link
+  // leads nowhere.
+  HostFolder Jams;
+  std::vector<uint8_t> JamBytes, BmpBytes;
   // No JAM of the game comes near this: its artwork and its records fit in a few hundred KB.
   constexpr int64_t LargestJam = 4 << 20;
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  std::vector<uint8_t> JamBytes, BmpBytes;
-  if (Length < 0 || Length > LargestJam || !HostReadAll(File.get(), JamBytes))
-    return StudioError(404, JamShown(GamePath, N) + " is missing or cannot be read");
+  HostError E = HostOpenFolderBeneath(Game.Folder, HostLocateAt(Game.Folder, "GAMEJAMS"), Jams);
+  if (!E)
+    E = HostReadFileAt(Jams,
+                       HostLocateAt(Jams, std::string(szJams[static_cast<size_t>(N)]) + ".JAM"),
+                       LargestJam, JamBytes);
+  if (E) return StudioError(StudioStatusOf(E.Kind), JamShown(Game.Given, N) + ": " + E.Why);
+  std::string Why;
   if (!ConvertJamIntoBmp(std::move(JamBytes), BmpBytes, Why))
-    return StudioError(422, JamShown(GamePath, N) + ": " + Why);
+    return StudioError(422, JamShown(Game.Given, N) + ": " + Why);
   return Bmp(std::string(BmpBytes.begin(), BmpBytes.end()));
 }
 
-StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture) {
+StudioAnswer StudioPreview(StudioState &, const StudioCall &Call) {
+  const std::string Index = Call.Get("index");
+  const std::string &Picture = Call.Request->Body;
   const int N = BitmapIndex(Index, 1);
   if (N < 0) return StudioError(400, "no picture " + Index);
   const int Rows = BitmapRows[static_cast<size_t>(N)];
@@ -202,16 +205,11 @@ StudioAnswer StudioPreview(const std::string &Index, const std::string &Picture)
 
 int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
                      std::string &Resolved, StudioAnswer &Refusal) {
-  std::string Why;
-  Resolved = StudioExistingPath(State, Path, Why);
-  if (Resolved.empty()) {
-    Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 404, Why);
+  StudioPlace Place;
+  if (const HostError E = StudioResolve(State, StudioPlaceKind::CarSet, Path, Place)) {
+    Refusal = StudioRefusal(E);
     return 0;
   }
-  std::string Damage;
-  if (!StudioReadCarSet(Resolved, Set, Damage)) {
-    Refusal = StudioError(422, Damage);
-    return 0;
-  }
-  return 1;
+  Resolved = Place.Path;
+  return StudioReadCarSet(Place, Set, Refusal);
 }

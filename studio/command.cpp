@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/browser.h"
 #include "host/path.h"
@@ -22,15 +23,6 @@ int Usage(const std::string &Why) {
   std::fprintf(stderr, "velmora --studio: %s.\n", Why.c_str());
   return 1;
 }
-
-#ifdef _WIN32
-constexpr const char *ProgramName = "velmora.exe";
-#else
-constexpr const char *ProgramName = "velmora";
-#endif
-} // namespace
-
-namespace {
 // A port of the user's own among 40000 to 48999, from the user's name: the same at each start.
 int OwnPort() {
   const char *Name = std::getenv("USER");
@@ -43,8 +35,6 @@ int OwnPort() {
 
 // Serves Config until an interrupt or the console's close; 0 after a clean end.
 int Serve(StudioConfig Config, int Browser) {
-  const std::string Directory = HostProgramDirectory();
-  if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);
   StudioServer Server;
   std::string Error;
   // Without --port, the user's own port first: the page's address, and with it what the
@@ -61,14 +51,37 @@ int Serve(StudioConfig Config, int Browser) {
   StudioClearLeftPictureFolders();
   StudioClearLeftWorkFolders();
   const std::string Address = StudioAddress(Server.State);
+  // The browser gets a private file that forwards it to the address, which is removed at the
+  // end; the address itself is on no command line.
   std::printf("VELMORA Studio: %s\n", Address.c_str());
   std::fflush(stdout);
-  if (Browser && !HostOpenBrowser(Address))
+  HostBrowserPage Page;
+  // Said on the line after the address, where a user who double-clicked the program looks.
+  if (Browser && !HostOpenBrowser(Address, Page))
     std::fprintf(stderr, "velmora --studio: no browser could be opened; open the address above.\n");
   HostOnConsoleClose([&Server] { StudioStop(Server); });
   StudioServe(Server, 1);
   StudioRemovePictureFolder();
   return 0;
+}
+
+// The usual places of a GP2 installation on Windows, and the program's own folder; those that
+// exist are looked in.
+std::vector<std::string> UsualPlaces() {
+  std::vector<std::string> Places;
+  const std::string Own = HostProgramDirectory();
+  if (!Own.empty()) Places.push_back(Own);
+#ifdef _WIN32
+  Places.push_back("C:\\GAMES");
+  Places.push_back("C:\\GP2");
+  for (const char *Name : {"ProgramFiles", "ProgramFiles(x86)", "USERPROFILE"}) {
+    const char *Value = std::getenv(Name);
+    if (!Value || !*Value) continue;
+    Places.push_back(std::string(Value) +
+                     (std::string(Name) == "USERPROFILE" ? "\\Documents" : ""));
+  }
+#endif
+  return Places;
 }
 } // namespace
 
@@ -92,6 +105,7 @@ int StudioStartedAlone(const std::string &CarSet) {
   StudioConfig Config;
   Config.Port = -1;
   Config.Folders.push_back(".");
+  Config.Usual = UsualPlaces();
   if (!CarSet.empty()) {
     Config.Open = HostResolvePath(CarSet);
     const size_t Cut = Config.Open.find_last_of(HostSeparator() == '/' ? "/" : "/\\");

@@ -9,6 +9,7 @@
 #include "commands/look.h"
 #include "commands/pack.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -40,10 +41,10 @@ std::string TomlValue(const StudioJson &Value) {
   return "";
 }
 
-// CARSET.TOML of the car set with the edits put in place of its values; 0 with Why naming an
-// edit of a field the file does not have, or of a value of no kind a field takes.
-int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, std::string &Bad,
-           std::string &Why) {
+// CARSET.TOML of the car set with the edits put in place of its values, in one pass over the
+// file and one over the edits. Every edit of a field the file does not have, or of a value of no
+// kind a field takes, goes into Bad with its reason, its line left as it was.
+void Edited(const std::string &Toml, const StudioBody &Edits, std::string &Out, StudioBody &Bad) {
   Out.clear();
   std::string Prefix;
   int Team = -1, Driver = -1;
@@ -57,15 +58,14 @@ int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, s
     const size_t Equals = Line.find(" = ");
     if (Equals != std::string::npos && Line[0] != '#') {
       const std::string Key = Prefix + Line.substr(0, Equals);
-      if (Edits.contains(Key)) {
-        const std::string Value = TomlValue(Edits[Key]);
-        if (Value.empty()) {
-          Bad = Key;
-          Why = "must be text, a whole number, or a list of whole numbers";
-          return 0;
-        }
-        Line = Line.substr(0, Equals + 3) + Value;
+      const auto Edit = Edits.find(Key);
+      if (Edit != Edits.end()) {
         Used.insert(Key);
+        const std::string Value = TomlValue(*Edit);
+        if (Value.empty())
+          Bad[Key] = "must be text, a whole number, or a list of whole numbers";
+        else
+          Line = Line.substr(0, Equals + 3) + Value;
       }
     }
     Out += Line + "\n";
@@ -73,12 +73,8 @@ int Edited(const std::string &Toml, const StudioJson &Edits, std::string &Out, s
   for (auto It = Edits.begin(); It != Edits.end(); ++It)
     if (!Used.count(It.key()) || It.key().find(".Slot") != std::string::npos ||
         It.key().find(".Jam") != std::string::npos || It.key() == "CarSet.Form" ||
-        It.key() == "CarSet.HasTyres" || It.key() == "CarSet.HasGameSettings") {
-      Bad = It.key();
-      Why = "no field of this car set that can be edited";
-      return 0;
-    }
-  return 1;
+        It.key() == "CarSet.HasTyres" || It.key() == "CarSet.HasGameSettings")
+      Bad[It.key()] = "no field of this car set that can be edited";
 }
 
 // The field and the reason of a message of the reader, "CARSET.TOML:3:14: <field>: <why>".
@@ -94,83 +90,45 @@ void SplitMessage(const std::string &Message, std::string &Field, std::string &W
   Why = Cut == std::string::npos ? Rest : Rest.substr(Cut + 2);
 }
 
-// The edit that a message about Field is for: the field itself, or an item of it.
-std::string EditOf(const StudioJson &Edits, const std::string &Field) {
-  for (auto It = Edits.begin(); It != Edits.end(); ++It)
-    if (Field == It.key() || Field.rfind(It.key() + "[", 0) == 0) return It.key();
+// The edit that a message about Field is for: the field itself, or an item of it
+// ("Teams[0].Cockpit[2]" of "Teams[0].Cockpit"); "" when it is none.
+std::string EditOf(const StudioBody &Edits, const std::string &Field) {
+  for (std::string Key = Field; !Key.empty();) {
+    if (Edits.contains(Key)) return Key;
+    const size_t Open = Key.rfind('[');
+    if (Key.back() != ']' || Open == std::string::npos) break;
+    Key.resize(Open);
+  }
   return "";
 }
 
-// Checks every edit as --pack would: each field's message under its key in Errors. Values are
-// the car set's values, edited, when all are right.
-void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors,
+// Checks every edit as --pack would: each field's first message under its key in Errors. Values
+// are the car set's values, edited, when all are right. The file is edited once and read once,
+// whatever the edits.
+void CheckEdits(const LookCarSet &Source, const StudioBody &Edits, StudioBody &Errors,
                 CarSetValues &Values) {
-  Errors = StudioJson::object();
-  const std::string Original = CarSetToml(Source);
-  // Each round finds the first fault of those left, until none is left.
-  const size_t Rounds = Edits.size() + 1;
-  for (size_t Round = 0; Round < Rounds; ++Round) {
-    std::string Toml, Bad, Why;
-    if (!Edited(Original, Edits, Toml, Bad, Why)) {
-      Errors[Bad] = Why;
-      Edits.erase(Bad);
-      continue;
-    }
-    std::vector<std::string> Messages;
-    if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
-      return;
-    const std::string &Message = Messages.front();
-    std::string Field;
+  Errors = StudioBody::object();
+  std::string Toml;
+  Edited(CarSetToml(Source), Edits, Toml, Errors);
+  std::vector<std::string> Messages;
+  if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
+    return;
+  const std::string Suffix = "; nothing was written.";
+  for (const std::string &Message : Messages) {
+    std::string Field, Why;
     SplitMessage(Message, Field, Why);
-    const std::string Key = EditOf(Edits, Field);
-    const std::string Suffix = "; nothing was written.";
     if (Why.size() > Suffix.size() &&
         Why.compare(Why.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
       Why.resize(Why.size() - Suffix.size());
-    if (Key.empty()) {
-      Errors[Field.empty() ? "*" : Field] = Why;
-      return;
-    }
-    Errors[Key] = Field == Key ? Why : Field + ": " + Why;
-    Edits.erase(Key);
+    const std::string Key = EditOf(Edits, Field);
+    if (Key.empty())
+      Errors.emplace(Field.empty() ? "*" : Field, Why);
+    else
+      Errors.emplace(Key, Field == Key ? Why : Field + ": " + Why);
   }
+  // A reading that failed must name something, even when no message could be placed.
+  if (Errors.empty()) Errors["*"] = "the edited car set could not be read";
 }
-
-int SourceOf(StudioState &State, const StudioJson &Request, LookCarSet &Set, std::string &Resolved,
-             StudioAnswer &Refusal) {
-  if (!Request.contains("path") || !Request["path"].is_string()) {
-    Refusal = StudioError(400, "\"path\" must name a car set");
-    return 0;
-  }
-  if (!StudioOpenCarSet(State, Request["path"].get<std::string>(), Set, Resolved, Refusal))
-    return 0;
-  if (Request.contains("edits") && !Request["edits"].is_object()) {
-    Refusal = StudioError(400, "\"edits\" must be an object of field keys and values");
-    return 0;
-  }
-  return 1;
-}
-
-StudioJson EditsOf(const StudioJson &Request) {
-  return Request.contains("edits") ? Request["edits"] : StudioJson::object();
-}
-
-// The car set writer's messages, kept line by line for the answer.
-struct LinesReporter : Reporter {
-  std::vector<std::string> Lines;
-  void Say(const std::string &Text) override {
-    size_t From = 0;
-    while (From < Text.size()) {
-      size_t End = Text.find('\n', From);
-      if (End == std::string::npos) End = Text.size();
-      if (End > From) Lines.push_back(Text.substr(From, End - From));
-      From = End + 1;
-    }
-  }
-  void Print(const std::string &Text) override { Say(Text); }
-  void Banner() override {}
-  void Usage() override {}
-};
 
 const char *KindName(HostErrorKind Kind) {
   constexpr const char *Names[] = {"none",   "not_found", "outside", "link",    "not_regular",
@@ -178,17 +136,11 @@ const char *KindName(HostErrorKind Kind) {
   static_assert(std::size(Names) == static_cast<size_t>(HostErrorKind::Io) + 1);
   return Names[static_cast<size_t>(Kind)];
 }
-
-// The HTTP status of a refusal of each kind, as every route answers them.
-int StatusOf(HostErrorKind Kind) {
-  constexpr int Statuses[] = {200, 404, 403, 403, 409, 409, 422, 409, 400, 500};
-  static_assert(std::size(Statuses) == static_cast<size_t>(HostErrorKind::Io) + 1);
-  return Statuses[static_cast<size_t>(Kind)];
-}
+} // namespace
 
 // A command's result as the page reads it: the files written, the refusal by kind and reason,
 // and the messages said on the way.
-StudioJson ResultJson(const CommandResult &Done, const std::vector<std::string> &Lines) {
+StudioAnswer StudioResultAnswer(const CommandResult &Done, const std::vector<std::string> &Lines) {
   StudioJson Files = StudioJson::array();
   for (const FileOutcome &File : Done.Files)
     Files.push_back(File.Shown);
@@ -203,87 +155,123 @@ StudioJson ResultJson(const CommandResult &Done, const std::vector<std::string> 
   } else {
     Answer["refusal"] = nullptr;
   }
-  return Answer;
+  return StudioJsonAnswer(Answer, Done.Refusal ? StudioStatusOf(Done.Refusal.Kind) : 200);
 }
-} // namespace
 
-StudioAnswer StudioCheck(StudioState &State, const StudioJson &Request) {
+void StudioLinesReporter::Say(const std::string &Text) {
+  size_t From = 0;
+  while (From < Text.size()) {
+    size_t End = Text.find('\n', From);
+    if (End == std::string::npos) End = Text.size();
+    if (End > From) Lines.push_back(Text.substr(From, End - From));
+    From = End + 1;
+  }
+}
+
+int StudioDraftValues(const LookCarSet &Set, const StudioBody &Request, PackInput &Input,
+                      StudioAnswer &Refusal) {
+  const auto Edits = Request.find("edits");
+  if (Edits != Request.end() && !Edits->is_object()) {
+    Refusal = StudioError(400, "\"edits\" must be an object of field keys and values");
+    return 0;
+  }
+  StudioBody Errors;
+  CheckEdits(Set, Edits != Request.end() ? *Edits : StudioBody::object(), Errors, Input.Values);
+  if (Errors.empty()) return 1;
+  Refusal = StudioBodyAnswer(
+      StudioBody{{"error", "a field does not pass the checks"}, {"errors", Errors}}, 422);
+  return 0;
+}
+
+int StudioDraftPictures(const LookCarSet &Set, const StudioBody &Request, PackInput &Input,
+                        StudioAnswer &Refusal) {
+  // The bytes of each file as it was dropped, by bitmap index.
+  const auto Pictures = Request.find("pictures");
+  if (Pictures == Request.end()) return 1;
+  if (!Pictures->is_object()) {
+    Refusal = StudioError(400, "\"pictures\" must be an object");
+    return 0;
+  }
+  const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
+  for (auto It = Pictures->begin(); It != Pictures->end(); ++It) {
+    const std::string &Key = It.key();
+    if (Key.empty() || Key.size() > 2 || Key.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(Key) >= Last) {
+      Refusal = StudioError(400, "no picture " + Key + " in this car set");
+      return 0;
+    }
+    std::string Bytes;
+    if (!It.value().is_string() || !StudioFromBase64(It.value().get<std::string>(), Bytes)) {
+      Refusal = StudioError(400, "picture " + Key + " is not base64");
+      return 0;
+    }
+    if (Bytes.rfind("\x89PNG", 0) != 0 && Bytes.rfind("BM", 0) != 0) {
+      Refusal = StudioError(422, "picture " + Key + " is neither a PNG nor a BMP");
+      return 0;
+    }
+    Input.Dropped[std::stoi(Key)] = std::vector<uint8_t>(Bytes.begin(), Bytes.end());
+  }
+  return 1;
+}
+
+StudioAnswer StudioCheck(StudioState &, const StudioCall &Call) {
+  const StudioBody &Request = Call.Json;
   LookCarSet Set;
-  std::string Resolved;
   StudioAnswer Refusal;
-  if (!SourceOf(State, Request, Set, Resolved, Refusal)) return Refusal;
-  StudioJson Errors;
+  if (!StudioReadCarSet(Call.Place("path"), Set, Refusal)) return Refusal;
+  const auto Edits = Request.find("edits");
+  if (Edits != Request.end() && !Edits->is_object())
+    return StudioError(400, "\"edits\" must be an object of field keys and values");
+  StudioBody Errors;
   CarSetValues Values;
-  CheckEdits(Set, EditsOf(Request), Errors, Values);
-  return StudioJsonAnswer({{"ok", Errors.empty()}, {"errors", Errors}});
+  CheckEdits(Set, Edits != Request.end() ? *Edits : StudioBody::object(), Errors, Values);
+  return StudioBodyAnswer(StudioBody{{"ok", Errors.empty()}, {"errors", Errors}});
 }
 
-StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
+StudioAnswer StudioSave(StudioState &, const StudioCall &Call) {
+  const StudioBody &Request = Call.Json;
+  const StudioPlace &From = Call.Place("path");
   LookCarSet Set;
-  std::string Source;
   StudioAnswer Refusal;
-  if (!SourceOf(State, Request, Set, Source, Refusal)) return Refusal;
-  StudioJson Errors;
+  if (!StudioReadCarSet(From, Set, Refusal)) return Refusal;
   PackInput Input;
-  CheckEdits(Set, EditsOf(Request), Errors, Input.Values);
-  if (!Errors.empty())
-    return StudioJsonAnswer({{"error", "a field does not pass the checks"}, {"errors", Errors}},
-                            422);
+  if (!StudioDraftValues(Set, Request, Input, Refusal)) return Refusal;
 
-  if (!Request.contains("out") || !Request["out"].is_string())
-    return StudioError(400, "\"out\" must name the car set to write");
-  std::string Why;
-  const std::string Out = StudioOutputPath(State, Request["out"].get<std::string>(), Why);
-  if (Out.empty()) return StudioError(403, Why);
-  if (HostSameFile(Out, Source))
+  // Where the gate resolved it, in the folder it opened: written there, never by its name again.
+  const StudioPlace &Out = Call.Place("out");
+  if (HostSameFile(Out.Path, From.Path))
     return StudioError(409, "a car set is never saved over the one it was made from");
-  const int Overwrite = Request.contains("overwrite") && Request["overwrite"].is_boolean() &&
-                        Request["overwrite"].get<bool>();
-  if (HostExists(Out) && !Overwrite)
+  HostPathKind Kind = HostPathKind::Missing;
+  if (const HostError E = HostEntryAt(Out.Folder, Out.Name, Kind)) return StudioRefusal(E);
+  const auto Asked = Request.find("overwrite");
+  const int Overwrite = Asked != Request.end() && Asked->is_boolean() && Asked->get<bool>();
+  if (Kind != HostPathKind::Missing && !Overwrite)
     // Not a fault: the page asks the user and sends the request again with overwrite.
-    return StudioJsonAnswer(
-        {{"written", nullptr}, {"confirm", true}, {"exists", Request["out"].get<std::string>()}});
+    return StudioJsonAnswer({{"written", nullptr}, {"confirm", true}, {"exists", Out.Given}});
   // Saved again, a damaged car set would get a valid trailer over what is wrong in it.
   if (!Set.TrailerValid)
     return StudioError(422, "its checksum trailer does not match: a damaged car set is not "
                             "saved");
-
-  // The pictures dropped: the bytes of each file as it was dropped, by bitmap index.
-  if (Request.contains("pictures")) {
-    if (!Request["pictures"].is_object()) return StudioError(400, "\"pictures\" must be an object");
-    for (auto It = Request["pictures"].begin(); It != Request["pictures"].end(); ++It) {
-      const std::string &Key = It.key();
-      const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
-      if (Key.empty() || Key.size() > 2 ||
-          Key.find_first_not_of("0123456789") != std::string::npos || std::stoi(Key) >= Last)
-        return StudioError(400, "no picture " + Key + " in this car set");
-      std::string Bytes;
-      if (!It.value().is_string() || !StudioFromBase64(It.value().get<std::string>(), Bytes))
-        return StudioError(400, "picture " + Key + " is not base64");
-      if (Bytes.rfind("\x89PNG", 0) != 0 && Bytes.rfind("BM", 0) != 0)
-        return StudioError(422, "picture " + Key + " is neither a PNG nor a BMP");
-      Input.Dropped[std::stoi(Key)] = std::vector<uint8_t>(Bytes.begin(), Bytes.end());
-    }
-  }
+  if (!StudioDraftPictures(Set, Request, Input, Refusal)) return Refusal;
 
   // The car set built in memory, then put in place at once: nothing is left beside the output
   // whatever happens to this process.
   Input.Source = &Set;
-  Input.Output = Out;
+  Input.Output = Out.Path;
   Input.Force = Overwrite;
-  LinesReporter Lines;
+  StudioLinesReporter Lines;
   PackResult Packed = PackCarSet(Input, Lines);
   if (!Packed.Done.Refusal) {
-    if (const HostError Error = WriteOutput(Out, Packed.Bytes, Overwrite)) {
-      Stopped(Packed.Done, SayNothingWritten(Lines, Out, Error));
+    if (const HostError Error = HostReplaceFileAt(Out.Folder, Out.Name, Packed.Bytes,
+                                                  Overwrite ? HostReplaceMode::ReplaceWritable
+                                                            : HostReplaceMode::CreateOnly)) {
+      Stopped(Packed.Done, SayNothingWritten(Lines, Out.Path, Error));
     } else {
       for (const std::string &Mapping : Packed.Mappings)
         Lines.Say(Mapping);
-      Packed.Done.Files.push_back({Out, FileWritten});
-      Lines.Say(CarSetWrittenLine(Out, Packed));
+      Packed.Done.Files.push_back({Out.Path, FileWritten});
+      Lines.Say(CarSetWrittenLine(Out.Path, Packed));
     }
   }
-  const StudioJson Answer = ResultJson(Packed.Done, Lines.Lines);
-  if (!Packed.Done.Refusal) return StudioJsonAnswer(Answer);
-  return StudioJsonAnswer(Answer, StatusOf(Packed.Done.Refusal.Kind));
+  return StudioResultAnswer(Packed.Done, Lines.Lines);
 }

@@ -88,7 +88,8 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
   EventReporter Events(Report);
   CarSet Set;
   InstallRequest Run;
-  Run.Read = ReadCarSet(Request.CarSet, &Set);
+  Run.Read = Request.CarSetBytes ? CarSetFromBytes(Request.CarSet, *Request.CarSetBytes, &Set)
+                                 : ReadCarSet(Request.CarSet, &Set);
   Run.Set = &Set;
   Run.Game = Request.Game;
   Run.Options = Request.Options;

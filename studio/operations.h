@@ -7,7 +7,9 @@
 // record are the library's commands, in this process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ using StudioEvents = std::function<void(const StudioJobEntry &Entry)>;
 // options of the command line as a record.
 struct StudioInstallRequest {
   std::string CarSet;
+  // The car set's bytes, read through its folder's handle; without them it is read by CarSet.
+  std::optional<std::vector<uint8_t>> CarSetBytes;
   std::string Game;
   InstallOptions Options;
 };

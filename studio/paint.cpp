@@ -1,7 +1,6 @@
 // paint.cpp - the Studio's private folder, and pictures painted in the user's own program:
 // written there as indexed PNGs, opened, and taken back each time the program saves them
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -30,23 +29,25 @@ struct PaintSession {
   StudioJson Taken;             // what the last save gave: the picture or the refusal
 };
 
-// What a Studio keeps of its own beyond its state: removed with its folder when it ends.
-struct Workshop {
+} // namespace
+
+// What a Studio keeps of its own beyond its jobs: removed with its folder when it ends.
+struct StudioWorkshop {
   std::mutex Lock;
   std::string Folder;
   std::vector<PaintSession> Paints;
-  ~Workshop() {
+  ~StudioWorkshop() {
     if (!Folder.empty()) HostRemovePrivateFolder(Folder);
   }
 };
 
-Workshop &WorkshopOf(const StudioState &State) {
-  static std::mutex Lock;
-  static std::map<const StudioState *, std::unique_ptr<Workshop>> Shops;
-  std::lock_guard<std::mutex> Hold(Lock);
-  auto &Shop = Shops[&State];
-  if (!Shop) Shop = std::make_unique<Workshop>();
-  return *Shop;
+namespace {
+using Workshop = StudioWorkshop;
+
+Workshop &WorkshopOf(StudioState &State) {
+  std::lock_guard<std::mutex> Hold(State.Lock);
+  if (!State.Workshop) State.Workshop = std::make_shared<StudioWorkshop>();
+  return *State.Workshop;
 }
 
 int PictureIndex(const std::string &Text) {
@@ -84,11 +85,11 @@ StudioJson StudioMapped(const std::string &Bytes, int Index, int Dither, const u
           {"report", DescribeMapping(Mapping)}};
 }
 
-StudioAnswer StudioMap(const std::string &IndexText, const std::string &Dither,
-                       const std::string &Picture) {
+StudioAnswer StudioMap(StudioState &, const StudioCall &Call) {
+  const std::string IndexText = Call.Get("index");
   const int Index = PictureIndex(IndexText);
   if (Index < 0) return StudioError(400, "no picture " + IndexText);
-  StudioJson Mapped = StudioMapped(Picture, Index, Dither == "1", nullptr);
+  StudioJson Mapped = StudioMapped(Call.Request->Body, Index, Call.Get("dither") == "1", nullptr);
   return StudioJsonAnswer(Mapped, Mapped.contains("error") ? 422 : 200);
 }
 
@@ -107,8 +108,9 @@ void StudioClearLeftWorkFolders() {
   HostRemoveLeftPrivateFolders(WorkFolderPrefix);
 }
 
-StudioAnswer StudioPaintStart(StudioState &State, const std::string &IndexText,
-                              const std::string &Name, const std::string &Indexes) {
+StudioAnswer StudioPaintStart(StudioState &State, const StudioCall &Call) {
+  const std::string IndexText = Call.Get("index"), Name = Call.Get("name");
+  const std::string &Indexes = Call.Request->Body;
   const int Index = PictureIndex(IndexText);
   if (Index < 0) return StudioError(400, "no picture " + IndexText);
   const int Rows = BitmapRows[static_cast<size_t>(Index)];
@@ -142,7 +144,8 @@ StudioAnswer StudioPaintStart(StudioState &State, const std::string &IndexText,
   return StudioJsonAnswer({{"paint", Paint.Id}, {"file", Paint.File}, {"version", 0}}, 201);
 }
 
-StudioAnswer StudioPaintState(StudioState &State, const std::string &IdText) {
+StudioAnswer StudioPaintState(StudioState &State, const StudioCall &Call) {
+  const std::string IdText = Call.Get("id");
   Workshop &Shop = WorkshopOf(State);
   std::lock_guard<std::mutex> Hold(Shop.Lock);
   PaintSession *Paint = nullptr;

@@ -3,13 +3,21 @@
 
 #include <string>
 
+#include "host/error.h"
+#include "studio/routes.h"
+
 struct StudioState;
+
+// Resolves Given for a parameter of Kind once: the refusal, typed, when it does not lie where
+// Kind says or is not what Kind needs (NotFound, Outside, Link, NotRegular, Refused).
+HostError StudioResolve(const StudioState &State, StudioPlaceKind Kind, const std::string &Given,
+                        StudioPlace &Place);
 
 // The resolved path of an existing file or folder that lies under one of the Studio's folders
 // (links followed, so a link leading out is refused); "" with Why otherwise.
 std::string StudioExistingPath(const StudioState &State, const std::string &Path, std::string &Why);
-// The path for a new file or one to replace: its folder must resolve under one of the
-// Studio's folders, and the name must be a plain name that is no link. "" with Why otherwise.
+// The path of a car set to write, as StudioPlaceKind::SaveTarget takes it; "" with Why
+// otherwise.
 std::string StudioOutputPath(const StudioState &State, const std::string &Path, std::string &Why);
 // 1 when Resolved (as HostResolvePath gives it) is Root or lies under it.
 int StudioUnder(const std::string &Resolved, const std::string &Root);

@@ -1,4 +1,5 @@
 // server.cpp - the Studio's HTTP server: Boost.Beast on Boost.Asio, one thread for the sockets
+// and a pool of threads that answer the requests, so that none waits behind another
 // (Asio of Boost 1.74 needs <utility> before it with GCC 12 in C++20)
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <csignal>
+#include <list>
 
 #include "studio/api.h"
 
@@ -22,28 +24,47 @@ namespace http = beast::http;
 using tcp = net::ip::tcp;
 using boost::system::error_code;
 
+namespace {
+// One open connection, as the socket thread keeps it.
+struct Connection {
+  beast::tcp_stream *Stream = nullptr;
+  int Idle = 0; // waiting for a request to begin
+};
+} // namespace
+
+// Its members go in reverse: the acceptors, the pool (joined), then the sockets' loop, whose
+// sessions still left leave the list of connections as they go.
 struct StudioListener {
+  // The open connections, touched by the socket thread alone: the idle ones in the order they
+  // fell idle, so that the first idle one has waited longest.
+  std::list<Connection> Open;
   net::io_context Io{1};
+  net::thread_pool Pool{StudioRequestThreads};
   std::vector<tcp::acceptor> Acceptors;
 };
 
 StudioServer::StudioServer() = default;
 StudioServer::~StudioServer() = default;
 
-namespace {
-constexpr auto EventPoll = std::chrono::milliseconds(50);
-
-StudioRequest RequestOf(const http::request<http::string_body> &R) {
+StudioRequest StudioRequestOf(const http::request<http::string_body> &R) {
   StudioRequest Request;
   Request.Method = std::string(R.method_string());
   Request.Target = std::string(R.target());
   Request.Host = std::string(R[http::field::host]);
   Request.Origin = std::string(R[http::field::origin]);
   Request.Authorization = std::string(R[http::field::authorization]);
-  Request.Cookie = std::string(R[http::field::cookie]);
+  const auto Cookies = R.equal_range(http::field::cookie);
+  for (auto It = Cookies.first; It != Cookies.second; ++It)
+    Request.Cookie += (Request.Cookie.empty() ? "" : "; ") + std::string(It->value());
+  Request.FetchSite = std::string(R["Sec-Fetch-Site"]);
   Request.Body = R.body();
   return Request;
 }
+
+namespace {
+// A waiting time after an accept fails (too many open files, most often): the next try comes
+// after it, never at once in a loop.
+constexpr auto AcceptPause = std::chrono::milliseconds(100);
 
 http::response<http::string_body> ResponseOf(StudioAnswer &A, unsigned Version, int KeepAlive) {
   http::response<http::string_body> R{static_cast<http::status>(A.Status), Version};
@@ -68,6 +89,7 @@ net::awaitable<void> Refuse(beast::tcp_stream &Stream, http::status Status, cons
   co_await http::async_write(Stream, R, net::redirect_error(net::use_awaitable, Ec));
 }
 
+// A job's events as they come: the job wakes the stream at each one, through the socket thread.
 net::awaitable<void> StreamEvents(StudioState &State, beast::tcp_stream &Stream, int Job,
                                   std::chrono::seconds Timeout) {
   error_code Ec;
@@ -75,9 +97,25 @@ net::awaitable<void> StreamEvents(StudioState &State, beast::tcp_stream &Stream,
                      "no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n";
   Stream.expires_after(Timeout);
   co_await net::async_write(Stream, net::buffer(Head), net::redirect_error(net::use_awaitable, Ec));
+  const auto Executor = Stream.get_executor();
+  auto Wake = std::make_shared<net::steady_timer>(Executor, net::steady_timer::time_point::max());
+  // News that came while the stream was writing, touched on the socket thread alone.
+  auto News = std::make_shared<int>(0);
+  const int Watch = StudioWatchJob(State, Job, [Executor, Wake, News] {
+    net::post(Executor, [Wake, News] {
+      *News = 1;
+      Wake->cancel();
+    });
+  });
+  if (!Watch) co_return;
+  struct Unwatch {
+    StudioState &State;
+    int Job, Watch;
+    ~Unwatch() { StudioUnwatchJob(State, Job, Watch); }
+  } Unwatched{State, Job, Watch};
   size_t Sent = 0;
-  net::steady_timer Wait(Stream.get_executor());
   while (!Ec) {
+    *News = 0;
     std::vector<std::string> Events;
     int Done = 0;
     if (!StudioJobEvents(State, Job, Sent, Events, Done)) break;
@@ -90,14 +128,36 @@ net::awaitable<void> StreamEvents(StudioState &State, beast::tcp_stream &Stream,
       co_await net::async_write(Stream, net::buffer(Text),
                                 net::redirect_error(net::use_awaitable, Ec));
     }
-    if (Done) break;
-    Wait.expires_after(EventPoll);
-    co_await Wait.async_wait(net::redirect_error(net::use_awaitable, Ec));
+    if (Done || Ec) break;
+    if (*News) continue;
+    error_code Woken;
+    Wake->expires_at(net::steady_timer::time_point::max());
+    co_await Wake->async_wait(net::redirect_error(net::use_awaitable, Woken));
   }
 }
 
-net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
+// Closes the connection that has been idle longest, for a new one; 0 when none is idle.
+int CloseIdlest(StudioListener &L) {
+  for (Connection &C : L.Open)
+    if (C.Idle) {
+      error_code Ignored;
+      C.Stream->socket().shutdown(tcp::socket::shutdown_both, Ignored);
+      C.Stream->socket().close(Ignored);
+      C.Idle = 0;
+      return 1;
+    }
+  return 0;
+}
+
+net::awaitable<void> Session(StudioState &State, StudioListener &L, tcp::socket Socket) {
   beast::tcp_stream Stream(std::move(Socket));
+  L.Open.push_back({&Stream, 0});
+  const auto Me = std::prev(L.Open.end());
+  struct Leave {
+    StudioListener &L;
+    std::list<Connection>::iterator Me;
+    ~Leave() { L.Open.erase(Me); }
+  } Left{L, Me};
   beast::flat_buffer Buffer;
   const std::chrono::seconds Timeout(State.Config.RequestSeconds);
   for (;;) {
@@ -106,10 +166,16 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
     // The route's own cap is known once the header is in: until then the largest of all.
     Parser.body_limit(StudioCarSetLimit);
     error_code Ec;
+    if (Buffer.size() == 0) {
+      // Idle until the request begins: the first to go when the connections are too many.
+      Me->Idle = 1;
+      L.Open.splice(L.Open.end(), L.Open, Me);
+    }
     // The whole request, header and body, must come within the time: a slow one is cut off.
     Stream.expires_after(Timeout);
     co_await http::async_read_header(Stream, Buffer, Parser,
                                      net::redirect_error(net::use_awaitable, Ec));
+    Me->Idle = 0;
     if (Ec == http::error::body_limit) {
       co_await Refuse(Stream, http::status::payload_too_large, "body too large");
       break;
@@ -119,11 +185,13 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
       break;
     }
     if (Ec) {
-      if (Ec != http::error::end_of_stream && Ec != beast::error::timeout)
+      if (Ec != http::error::end_of_stream && Ec != beast::error::timeout &&
+          Ec != net::error::operation_aborted && Ec != net::error::bad_descriptor)
         co_await Refuse(Stream, http::status::bad_request, "not an HTTP request");
       break;
     }
-    const uint64_t Limit = StudioBodyLimit(std::string(Parser.get().target()));
+    const uint64_t Limit = StudioBodyCap(std::string(Parser.get().method_string()),
+                                         std::string(Parser.get().target()));
     if (Parser.content_length().value_or(0) > Limit) {
       co_await Refuse(Stream, http::status::payload_too_large, "body too large");
       break;
@@ -136,7 +204,14 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
     }
     if (Ec) break;
     const http::request<http::string_body> Request = Parser.release();
-    StudioAnswer Answer = StudioHandle(State, RequestOf(Request));
+    const StudioRequest Asked = StudioRequestOf(Request);
+    // Answered on a thread of the pool; the socket thread serves the others meanwhile.
+    StudioAnswer Answer = co_await net::co_spawn(
+        L.Pool,
+        [&State, &Asked]() -> net::awaitable<StudioAnswer> {
+          co_return StudioHandle(State, Asked);
+        },
+        net::use_awaitable);
     if (Answer.EventsOf >= 0 && Answer.Status == 200) {
       co_await StreamEvents(State, Stream, Answer.EventsOf, Timeout);
       break;
@@ -151,14 +226,27 @@ net::awaitable<void> Session(StudioState &State, tcp::socket Socket) {
   Stream.socket().shutdown(tcp::socket::shutdown_send, Ignored);
 }
 
-net::awaitable<void> Accept(StudioState &State, tcp::acceptor &Acceptor) {
+net::awaitable<void> Accept(StudioState &State, StudioListener &L, tcp::acceptor &Acceptor) {
+  net::steady_timer Pause(Acceptor.get_executor());
   for (;;) {
     error_code Ec;
     tcp::socket Socket =
         co_await Acceptor.async_accept(net::redirect_error(net::use_awaitable, Ec));
     if (Ec == net::error::operation_aborted || !Acceptor.is_open()) co_return;
-    if (Ec) continue;
-    net::co_spawn(Acceptor.get_executor(), Session(State, std::move(Socket)), net::detached);
+    if (Ec) {
+      // Out of file descriptors, most often: an idle connection gives one back, and the next
+      // try waits, so that the loop never spins.
+      CloseIdlest(L);
+      Pause.expires_after(AcceptPause);
+      co_await Pause.async_wait(net::redirect_error(net::use_awaitable, Ec));
+      continue;
+    }
+    if (L.Open.size() >= StudioMostConnections && !CloseIdlest(L)) {
+      error_code Ignored;
+      Socket.close(Ignored);
+      continue;
+    }
+    net::co_spawn(Acceptor.get_executor(), Session(State, L, std::move(Socket)), net::detached);
   }
 }
 
@@ -206,7 +294,7 @@ int StudioOpen(StudioServer &Server, const StudioConfig &Config, std::string &Er
 void StudioServe(StudioServer &Server, int CatchSignals) {
   StudioListener &L = *Server.Listener;
   for (tcp::acceptor &A : L.Acceptors)
-    net::co_spawn(L.Io, Accept(Server.State, A), net::detached);
+    net::co_spawn(L.Io, Accept(Server.State, L, A), net::detached);
   net::signal_set Signals(L.Io);
   if (CatchSignals) {
     Signals.add(SIGINT);
@@ -217,6 +305,7 @@ void StudioServe(StudioServer &Server, int CatchSignals) {
 #ifdef SIGBREAK
     Signals.add(SIGBREAK);
 #endif
+    // The socket thread never runs a request, so an interrupt is met at once.
     Signals.async_wait([&L](const error_code &Ec, int) {
       if (Ec) return;
       CloseAll(L);
@@ -224,8 +313,10 @@ void StudioServe(StudioServer &Server, int CatchSignals) {
     });
   }
   L.Io.run();
-  // An install under way reaches its end before the Studio does.
+  // An install under way reaches its end before the Studio does, and so do the requests being
+  // answered, whose sessions the socket thread still holds.
   StudioFinishJobs(Server.State);
+  L.Pool.join();
 }
 
 void StudioStop(StudioServer &Server) {

@@ -4,7 +4,21 @@
 #include <memory>
 #include <string>
 
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "studio/api.h"
 #include "studio/state.h"
+
+// The parts of a request read off the wire that the Studio looks at: every Cookie header, and
+// the first of each other.
+StudioRequest
+StudioRequestOf(const boost::beast::http::request<boost::beast::http::string_body> &R);
+
+// The most connections served at once: for one more, the one idle longest is closed.
+inline constexpr size_t StudioMostConnections = 256;
+// The threads requests are answered on, beside the one for the sockets.
+inline constexpr int StudioRequestThreads = 4;
 
 struct StudioListener; // the sockets and their loop, apart from this header
 

@@ -137,7 +137,7 @@ void ListJams(const std::string &Folder, const std::string &Relative, int Level,
 }
 
 // A whole number of Value within From to To.
-int InRange(const StudioJson &Value, int64_t From, int64_t To, int64_t &Number) {
+int InRange(const StudioBody &Value, int64_t From, int64_t To, int64_t &Number) {
   if (!Value.is_number_integer()) return 0;
   Number = Value.get<int64_t>();
   return Number >= From && Number <= To;
@@ -145,7 +145,7 @@ int InRange(const StudioJson &Value, int64_t From, int64_t To, int64_t &Number) 
 
 // One edit put into the car set's values where it is a number or a list of numbers the field
 // can hold; anything else (names, values the checks refuse) leaves the value as it was.
-void PutEdit(LookCarSet &Set, const std::string &Key, const StudioJson &Value) {
+void PutEdit(LookCarSet &Set, const std::string &Key, const StudioBody &Value) {
   int64_t Number = 0;
   if (Key == "CarSet.DriverZero") {
     if (InRange(Value, 0, 255, Number)) Set.DriverZero = static_cast<uint8_t>(Number);
@@ -178,7 +178,7 @@ void PutEdit(LookCarSet &Set, const std::string &Key, const StudioJson &Value) {
           Entry[0] = static_cast<uint8_t>(Number);
       }
       if (F.Kind == TomlIndexes && Value.is_array() && Value.size() == static_cast<size_t>(Size)) {
-        for (const StudioJson &Item : Value)
+        for (const StudioBody &Item : Value)
           if (!InRange(Item, 0, 255, Number)) return;
         for (int i = 0; i < Size; ++i)
           Entry[i] = static_cast<uint8_t>(Value[static_cast<size_t>(i)].get<int>());
@@ -189,14 +189,6 @@ void PutEdit(LookCarSet &Set, const std::string &Key, const StudioJson &Value) {
   if (Record == "Drivers") Put(DriverFields, std::size(DriverFields));
 }
 
-int GameFolder(StudioState &State, const std::string &GamePath, std::string &Game,
-               StudioAnswer &Refusal) {
-  std::string Why;
-  Game = StudioGameOf(State, StudioJson{{"game", GamePath}}, Why);
-  if (!Game.empty()) return 1;
-  Refusal = StudioError(Why.find("outside") != std::string::npos ? 403 : 400, Why);
-  return 0;
-}
 } // namespace
 
 std::vector<uint8_t> StudioIndexedPng(const uint8_t *Indexes, int Width, int Rows) {
@@ -236,11 +228,11 @@ std::vector<uint8_t> StudioIndexedBmp(const uint8_t *Indexes, int Width, int Row
   return Bmp;
 }
 
-StudioAnswer StudioIndexes(StudioState &State, const std::string &Path, const std::string &Fix) {
+StudioAnswer StudioIndexes(StudioState &, const StudioCall &Call) {
+  const std::string Fix = Call.Get("fix");
   LookCarSet Set;
-  std::string Resolved;
   StudioAnswer Refusal;
-  if (!StudioOpenCarSet(State, Path, Set, Resolved, Refusal)) return Refusal;
+  if (!StudioReadCarSet(Call.Place("path"), Set, Refusal)) return Refusal;
   std::vector<uint8_t> Answer = PaletteRgb();
   std::vector<uint8_t> Bmp;
   const int Last = Set.Directory.HasTyres ? BitmapCount : FirstTyreIndex;
@@ -259,7 +251,8 @@ StudioAnswer StudioIndexes(StudioState &State, const std::string &Path, const st
   return A;
 }
 
-StudioAnswer StudioPaletteFile(const std::string &Format) {
+StudioAnswer StudioPaletteFile(StudioState &, const StudioCall &Call) {
+  const std::string Format = Call.Get("format");
   if (Format == "rgb") return Octets(PaletteRgb());
   PaletteFormat Chosen;
   if (!PaletteFormatOf("GP2." + Format, &Chosen) || Format.find('.') != std::string::npos)
@@ -272,8 +265,10 @@ StudioAnswer StudioPaletteFile(const std::string &Format) {
                   "GP2." + Format);
 }
 
-StudioAnswer StudioExport(const std::string &WidthText, const std::string &Format,
-                          const std::string &Name, const std::string &Indexes) {
+StudioAnswer StudioExport(StudioState &, const StudioCall &Call) {
+  const std::string WidthText = Call.Get("width"), Format = Call.Get("format"),
+                    Name = Call.Get("name");
+  const std::string &Indexes = Call.Request->Body;
   int Width = 0;
   if (!WholeNumber(WidthText, 4096, Width)) return StudioError(400, "no width of the picture");
   if (Indexes.empty() || Indexes.size() % static_cast<size_t>(Width) != 0 ||
@@ -288,10 +283,8 @@ StudioAnswer StudioExport(const std::string &WidthText, const std::string &Forma
   return StudioError(400, "a picture is exported as png or bmp");
 }
 
-StudioAnswer StudioGameJams(StudioState &State, const std::string &GamePath) {
-  std::string Game;
-  StudioAnswer Refusal;
-  if (!GameFolder(State, GamePath, Game, Refusal)) return Refusal;
+StudioAnswer StudioGameJams(StudioState &, const StudioCall &Call) {
+  const std::string &GamePath = Call.Place("game").Given, &Game = Call.Place("game").Path;
   const std::string Folder = JamFolder(Game);
   if (Folder.empty()) return StudioError(404, GamePath + " has no GAMEJAMS folder");
   StudioJson Jams = StudioJson::array();
@@ -300,11 +293,9 @@ StudioAnswer StudioGameJams(StudioState &State, const std::string &GamePath) {
       {{"game", GamePath}, {"jams", Jams}, {"complete", Jams.size() < MostJams}});
 }
 
-StudioAnswer StudioGameJam(StudioState &State, const std::string &GamePath,
-                           const std::string &Name) {
-  std::string Game;
-  StudioAnswer Refusal;
-  if (!GameFolder(State, GamePath, Game, Refusal)) return Refusal;
+StudioAnswer StudioGameJam(StudioState &, const StudioCall &Call) {
+  const std::string &GamePath = Call.Place("game").Given, &Game = Call.Place("game").Path;
+  const std::string Name = Call.Get("name");
   std::string Path = JamFolder(Game);
   if (Path.empty()) return StudioError(404, GamePath + " has no GAMEJAMS folder");
   // Each part of the name a plain name, none a link: the JAM lies inside GAMEJAMS.
@@ -341,18 +332,15 @@ StudioAnswer StudioGameJam(StudioState &State, const std::string &GamePath,
                            {"pixels", StudioBase64(std::string(Pixels.begin(), Pixels.end()))}});
 }
 
-StudioAnswer StudioDerive(StudioState &State, const StudioJson &Request) {
-  if (!Request.contains("path") || !Request["path"].is_string())
-    return StudioError(400, "\"path\" must name a car set");
-  if (Request.contains("edits") && !Request["edits"].is_object())
+StudioAnswer StudioDerive(StudioState &, const StudioCall &Call) {
+  const auto Edits = Call.Json.find("edits");
+  if (Edits != Call.Json.end() && !Edits->is_object())
     return StudioError(400, "\"edits\" must be an object of field keys and values");
   LookCarSet Set;
-  std::string Resolved;
   StudioAnswer Refusal;
-  if (!StudioOpenCarSet(State, Request["path"].get<std::string>(), Set, Resolved, Refusal))
-    return Refusal;
-  if (Request.contains("edits"))
-    for (auto It = Request["edits"].begin(); It != Request["edits"].end(); ++It)
+  if (!StudioReadCarSet(Call.Place("path"), Set, Refusal)) return Refusal;
+  if (Edits != Call.Json.end())
+    for (auto It = Edits->begin(); It != Edits->end(); ++It)
       PutEdit(Set, It.key(), It.value());
   const StudioJson Info = CarSetInfo(Set);
   StudioJson Answer = StudioJson::object();
@@ -361,7 +349,7 @@ StudioAnswer StudioDerive(StudioState &State, const StudioJson &Request) {
   return StudioJsonAnswer(Answer);
 }
 
-StudioAnswer StudioHello(StudioState &State) {
+StudioAnswer StudioHello(StudioState &State, const StudioCall &) {
   return StudioJsonAnswer({{"studio", "VELMORA Studio"}, {"port", State.Port}});
 }
 

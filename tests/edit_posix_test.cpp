@@ -23,7 +23,7 @@ TEST(StudioSave, KilledAtAnyMomentLeavesNoFolder) {
     ASSERT_GE(Child, 0);
     if (Child == 0) {
       for (;;)
-        StudioSave(S.State, S.Edit());
+        S.Save(S.Edit());
     }
     usleep(static_cast<useconds_t>(Micros));
     kill(Child, SIGKILL);
@@ -50,8 +50,8 @@ TEST(StudioSave, AWriteTheSystemRefusesLeavesNothing) {
     const rlimit Small = {100000, 100000};
     signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &Small);
-    const StudioAnswer A = StudioSave(S.State, S.Edit());
-    const std::string Told = std::to_string(A.Status) + " " + A.Body;
+    const auto [Status, Answer] = S.Save(S.Edit());
+    const std::string Told = std::to_string(Status) + " " + Answer.dump();
     _exit(write(Pipe[1], Told.data(), Told.size()) == static_cast<ssize_t>(Told.size()) ? 0 : 1);
   }
   close(Pipe[1]);

@@ -52,7 +52,8 @@ TEST(StudioSave, EditsAndADroppedPictureInOneReplaceWithNothingBeside) {
   const std::vector<uint8_t> Car0 = PictureFile(Out, 0), Car3 = PictureFile(Out, 3);
   EXPECT_TRUE(Car0 == Car3);
   EXPECT_FALSE(PictureFile(S.Dir / "SET.GP2", 3) == Car3);
-  const StudioAnswer Info = StudioCarSet(S.State, Out);
+  const StudioAnswer Info = StudioHandle(
+      S.State, StudioScriptRequest(S.State, "GET", "/api/carset?path=" + StudioQueryText(Out)));
   EXPECT_EQ(Json::parse(Info.Body)["drivers"][0]["name"]["text"], "Ilka Varno");
 }
 

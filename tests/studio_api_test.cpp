@@ -10,6 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <thread>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include "support/studio_process.h"
+#endif
 
 #include "host/path.h"
 #include "host/resolve.h"
@@ -49,7 +55,6 @@ struct StudioScene {
     BuildInstallation(Game, InstallRecipe{});
     StudioConfig Config;
     Config.Folders = {Dir.Path};
-    Config.Program = VELMORA_BIN;
     Config.RequestSeconds = 1;
     std::string Error;
     if (!StudioOpen(Server, Config, Error)) throw std::runtime_error(Error);
@@ -181,6 +186,140 @@ TEST(StudioApi, EveryRequestPassesTheHostTokenAndOriginChecks) {
   }
 }
 
+// The findings of an adversarial pass, each a request: a page of another port of this host
+// (same site) probing files through <img> or planting a cookie, a body nested deep enough to
+// crash a recursive parser, an error whose words contain "outside", and Saves over what is no
+// car set. None of them writes anything.
+TEST(StudioApi, HostileRequestsAreRefusedByWhatTheyAre) {
+  StudioScene S;
+  const std::string H = S.Host(), Port = std::to_string(S.Port()), Token = S.Server.State.Token;
+  const std::string Auth = "Authorization: " + S.Bearer() + "\r\n";
+  const std::string Name = "velmora_studio_" + Port;
+  const std::string Cookie = "Cookie: " + Name + "=" + Token + "\r\n";
+  WriteWholeFile(S.Dir / "NOTES.TXT", {'n', 'o', 't', 'e', 's'});
+  WriteWholeFile(S.Dir / "gp2jam", {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  std::filesystem::create_directories(FsPath(S.Game + "/VELMORA.BAK/ORIGINAL"));
+  std::filesystem::create_directory(FsPath(S.Dir / "A FOLDER"));
+  const auto Before = TreeContents(S.Dir.Path);
+
+  const std::string SetQuery = "/api/carset?path=" + Escaped(S.CarSet);
+  auto Check = [&](const Json &Edits) {
+    return PostRaw(H, "/api/carset/check", Auth, Json{{"path", S.CarSet}, {"edits", Edits}}.dump());
+  };
+  auto Nested = [](int Levels) {
+    return std::string(static_cast<size_t>(Levels), '[') +
+           std::string(static_cast<size_t>(Levels), ']');
+  };
+  // {"edits": {"Drivers[0].Name": [[...]]}}: two levels of objects around the arrays.
+  auto EditsNested = [&](int Levels) {
+    return PostRaw(H, "/api/carset/check", Auth,
+                   "{\"path\": " + Json(S.CarSet).dump() +
+                       ", \"edits\": {\"Drivers[0].Name\": " + Nested(Levels - 2) + "}}");
+  };
+  auto Save = [&](const std::string &Out) {
+    return PostRaw(H, "/api/carset/save", Auth,
+                   Json{{"path", S.CarSet}, {"out", Out}, {"overwrite", true}}.dump());
+  };
+  struct Case {
+    const char *Name;
+    std::string Raw;
+    int Status;
+  };
+  const Case Cases[] = {
+      {"a planted cookie before the right one",
+       Get(H, "/api/library", "Cookie: " + Name + "=planted; " + Name + "=" + Token + "\r\n"), 200},
+      {"a planted cookie in a header of its own",
+       Get(H, "/api/library", "Cookie: " + Name + "=planted\r\n" + Cookie), 200},
+      {"only a planted cookie", Get(H, "/api/library", "Cookie: " + Name + "=planted\r\n"), 403},
+      {"the page's own request", Get(H, SetQuery, Cookie + "Sec-Fetch-Site: same-origin\r\n"), 200},
+      {"an <img> of a page on another port",
+       Get(H, SetQuery, Cookie + "Sec-Fetch-Site: same-site\r\n"), 403},
+      {"an <img> of another site", Get(H, SetQuery, Cookie + "Sec-Fetch-Site: cross-site\r\n"),
+       403},
+      {"an API address typed in the address bar",
+       Get(H, SetQuery, Cookie + "Sec-Fetch-Site: none\r\n"), 403},
+      {"the page typed in the address bar", Get(H, "/", Cookie + "Sec-Fetch-Site: none\r\n"), 200},
+      {"the page framed by another port", Get(H, "/", Cookie + "Sec-Fetch-Site: same-site\r\n"),
+       403},
+      {"a script with the token, from anywhere",
+       Get(H, SetQuery, Auth + "Sec-Fetch-Site: cross-site\r\n"), 200},
+      {"200,000 nested brackets", PostRaw(H, "/api/carset/check", Auth, Nested(200000)), 400},
+      {"nesting one level too deep", EditsNested(StudioJsonDepth + 1), 400},
+      {"nesting as deep as taken", EditsNested(StudioJsonDepth), 200},
+      {"brackets inside a string", Check({{"Drivers[0].Name", std::string(500, '[')}}), 200},
+      {"a missing path whose name says outside",
+       Get(H, "/api/carset?path=" + Escaped(S.Dir / "outside the folders.GP2"), Auth), 404},
+      {"a GET with a body",
+       "GET /api/library HTTP/1.1\r\nHost: " + H + "\r\n" + Auth +
+           "Content-Length: 2\r\nConnection: close\r\n\r\n{}",
+       413},
+      {"save into the game directory", Save(S.Game + "/NEW.GP2"), 400},
+      {"save over the game's program", Save(S.Game + "/GP2.EXE"), 400},
+      {"save into the backups", Save(S.Game + "/VELMORA.BAK/ORIGINAL/GP2.EXE"), 400},
+      {"save over a file that is no car set", Save(S.Dir / "NOTES.TXT"), 400},
+      {"save over a program", Save(S.Dir / "gp2jam"), 400},
+      {"save over a folder", Save(S.Dir / "A FOLDER"), 409},
+      {"save into a folder that is not there", Save(S.Dir / "NONE/NEW.GP2"), 404},
+      {"a folder to add that is a file",
+       PostRaw(H, "/api/library/folder", Auth, Json{{"folder", S.CarSet}}.dump()), 409},
+      {"a folder to add that is not there",
+       PostRaw(H, "/api/library/folder", Auth, Json{{"folder", S.Dir / "NONE"}}.dump()), 404},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Reply R = S.Send(C.Raw);
+    EXPECT_EQ(R.Status, C.Status) << R.Body;
+  }
+  EXPECT_TRUE(TreeContents(S.Dir.Path) == Before);
+}
+
+// The check reads the edited file once whatever the edits: an answer for each of many unknown
+// keys, which took minutes when each one cost a pass over the file.
+TEST(StudioApi, TheCheckNamesEveryOneOfManyUnknownKeys) {
+  StudioScene S;
+  Json Edits = {{"Drivers[0].Name", "Olivier Panis"}, {"Teams[1].CarNumberA", 300}};
+  for (int k = 0; k < 20000; ++k)
+    Edits["Unknown.Key" + std::to_string(k)] = k;
+  const Reply R = S.Post("/api/carset/check", {{"path", S.CarSet}, {"edits", Edits}});
+  ASSERT_EQ(R.Status, 200) << R.Body.substr(0, 200);
+  const Json Errors = R.Data()["errors"];
+  EXPECT_EQ(Errors.size(), 20001u);
+  EXPECT_FALSE(Errors.contains("Drivers[0].Name"));
+  EXPECT_NE(Errors.value("Teams[1].CarNumberA", "").find("out of range"), std::string::npos);
+  EXPECT_EQ(Errors.value("Unknown.Key19999", ""), "no field of this car set that can be edited");
+}
+
+// A folder the user names on the page is looked in, and its car sets may be opened.
+TEST(StudioApi, AFolderAddedOnThePageIsLookedIn) {
+  StudioScene S;
+  ScratchDir Other;
+  WriteWholeFile(Other / "OTHER.GP2", BuildCarSet(NamedRecipe(23, 160)));
+  const std::string Path = Other / "OTHER.GP2";
+  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(Path)).Status, 403);
+  const Reply Added = S.Post("/api/library/folder", {{"folder", Other.Path}});
+  ASSERT_EQ(Added.Status, 200) << Added.Body;
+  const Json Library = S.Ask("GET", "/api/library").Data();
+  EXPECT_EQ(Library["folders"].size(), 2u);
+  EXPECT_EQ(Library["car_sets"].size(), 2u) << Library.dump();
+  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(Path)).Status, 200);
+}
+
+// A Studio double-clicked on Windows also looks in the usual places of an installation: those
+// that are there are looked in like the folders named, the others passed over without a word.
+TEST(StudioApi, TheUsualPlacesThatExistAreLookedIn) {
+  ScratchDir Named, Usual;
+  StudioConfig Config;
+  Config.Folders = {Named.Path};
+  Config.Usual = {Usual.Path, Named / "NOT THERE", Named.Path};
+  StudioState State;
+  std::string Error;
+  ASSERT_TRUE(StudioPrepare(Config, State, Error)) << Error;
+  EXPECT_EQ(StudioRootsOf(State),
+            (std::vector<std::string>{HostResolvePath(Named.Path), HostResolvePath(Usual.Path)}));
+  Config.Folders = {Named / "NOT THERE"};
+  EXPECT_FALSE(StudioPrepare(Config, State, Error));
+}
+
 TEST(StudioApi, TheAddressAsPrintedSetsACookieScriptsCannotRead) {
   StudioScene S;
   const Reply R = S.Send(Get(S.Host(), "/?token=" + S.Server.State.Token, ""));
@@ -193,6 +332,16 @@ TEST(StudioApi, TheAddressAsPrintedSetsACookieScriptsCannotRead) {
   EXPECT_EQ(Page.Status, 200);
   EXPECT_NE(Page.Body.find("<title>VELMORA Studio</title>"), std::string::npos);
   EXPECT_EQ(S.Server.State.Token.size(), 32u);
+  // Sent here by the private file that forwards the browser: a SameSite=Strict cookie set on a
+  // redirect of a navigation that began elsewhere would not come back, so a page of this site
+  // takes the browser on.
+  const Reply Forwarded =
+      S.Send(Get(S.Host(), "/?token=" + S.Server.State.Token, "Sec-Fetch-Site: cross-site\r\n"));
+  EXPECT_EQ(Forwarded.Status, 200);
+  EXPECT_EQ(Forwarded.Cookie, R.Cookie);
+  EXPECT_NE(Forwarded.Body.find("http-equiv=\"refresh\" content=\"0;url=/\""), std::string::npos)
+      << Forwarded.Body;
+  EXPECT_EQ(Forwarded.Body.find(S.Server.State.Token), std::string::npos);
 }
 
 TEST(StudioApi, ASlowBodyIsCutOffWhileOthersAreAnswered) {
@@ -244,7 +393,8 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   std::string Helmets;
   ASSERT_TRUE(StudioFromBase64(Sheet["pictures"][14]["bmp"].get<std::string>(), Helmets));
   EXPECT_EQ(Helmets, Picture.Body);
-  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status, 422);
+  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Game)).Status,
+            409); // a folder, not a file
   EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(S.Dir / "NONE.GP2")).Status, 404);
   // No run yet: an empty journal, the game as before velmora.
   const Json History = S.Ask("GET", "/api/history?game=" + Escaped(S.Game)).Data();
@@ -266,6 +416,20 @@ TEST(StudioApi, ALinkOutOfTheFoldersIsRefused) {
   const Json Save = {{"path", S.CarSet}, {"out", S.Dir / "OUT/NEW.GP2"}};
   EXPECT_EQ(S.Post("/api/carset/save", Save).Status, 403);
   EXPECT_FALSE(std::filesystem::exists(FsPath(Outside / "NEW.GP2")));
+  // Reads keep to the folders as writes do: an installed JAM that is a link to a file outside is
+  // not shown, nor one in a GAMEJAMS that is a link.
+  const std::string Jams = HostLocate(S.Game, "GAMEJAMS");
+  const std::string Jam = HostLocate(Jams, "WILLIAMS.JAM");
+  ASSERT_TRUE(std::filesystem::exists(FsPath(Jam)));
+  std::filesystem::copy_file(FsPath(Jam), FsPath(Outside / "SECRET.JAM"));
+  std::filesystem::remove(FsPath(Jam));
+  std::filesystem::create_symlink(Outside / "SECRET.JAM", FsPath(Jam));
+  const std::string Picture = "/api/game/picture?game=" + Escaped(S.Game) + "&index=";
+  EXPECT_EQ(S.Ask("GET", Picture + "0").Status, 403);
+  EXPECT_EQ(S.Ask("GET", Picture + "1").Status, 200);
+  std::filesystem::rename(FsPath(Jams), FsPath(Outside / "GAMEJAMS"));
+  std::filesystem::create_symlink(Outside / "GAMEJAMS", FsPath(Jams));
+  EXPECT_EQ(S.Ask("GET", Picture + "1").Status, 403);
 }
 #endif
 
@@ -458,11 +622,13 @@ TEST(StudioApi, CaptureWritesTheGameAsACarSetBesideItNeverIntoAGameAndOverAFileO
   std::filesystem::create_directories(FsPath(S.Dir / "OTHER/GAMEJAMS"));
   WriteWholeFile(S.Dir / "OTHER/GP2.EXE", {1});
   std::filesystem::create_directories(FsPath(S.Dir / "KEPT/VELMORA.BAK"));
-  const std::pair<std::string, int> Outs[] = {{S.Game + "/CAP.GP2", 403},
-                                              {S.Dir / "OTHER/GAMEJAMS/CAP.GP2", 403},
-                                              {S.Dir / "KEPT/VELMORA.BAK/CAP.GP2", 403},
+  // The gate's place of a car set to write refuses a game's folders and its backups (400), and
+  // anything outside the Studio's folders (403).
+  const std::pair<std::string, int> Outs[] = {{S.Game + "/CAP.GP2", 400},
+                                              {S.Dir / "OTHER/GAMEJAMS/CAP.GP2", 400},
+                                              {S.Dir / "KEPT/VELMORA.BAK/CAP.GP2", 400},
                                               {"/CAP.GP2", 403},
-                                              {S.Game + "/GP2.EXE", 403}};
+                                              {S.Game + "/GP2.EXE", 400}};
   for (const auto &[Where, Status] : Outs) {
     SCOPED_TRACE(Where);
     Capture["out"] = Where;
@@ -470,8 +636,98 @@ TEST(StudioApi, CaptureWritesTheGameAsACarSetBesideItNeverIntoAGameAndOverAFileO
   }
   Capture["out"] = Out;
   Capture["game"] = S.Dir / "KEPT";
-  EXPECT_EQ(S.Post("/api/capture", Capture).Status, 404);
+  EXPECT_EQ(S.Post("/api/capture", Capture).Status, 400);
   Capture["game"] = "/";
   EXPECT_EQ(S.Post("/api/capture", Capture).Status, 403);
   EXPECT_TRUE(TreeContents(S.Game) == Game);
 }
+
+#ifdef __linux__
+namespace {
+size_t EntriesOf(const std::string &Folder) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Folder),
+                                           std::filesystem::directory_iterator()));
+}
+
+size_t LinesOf(const std::string &File) {
+  const std::vector<uint8_t> Bytes = ReadWholeFile(File);
+  return static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n'));
+}
+} // namespace
+
+// Each finished job kept a thread of its own, never joined: its stack stayed mapped, and near
+// 32,750 jobs no thread could be made and that game answered "busy" until a restart. The jobs
+// now run on threads that stay, and the oldest finished ones are forgotten.
+TEST(StudioApi, ThreeHundredJobsLeaveTheThreadsAndTheMemoryMapsAsTheyWere) {
+  StudioScene S;
+  const Json Request = {{"car_set", S.CarSet},
+                        {"game", S.Game},
+                        {"dry_run", true},
+                        {"options", {{"no_cars", true}, {"no_helmets", true}, {"no_tyres", true}}}};
+  auto Run = [&] {
+    const Reply Started = S.Post("/api/install", Request);
+    EXPECT_EQ(Started.Status, 202) << Started.Body;
+    const int Job = Started.Data().value("job", 0);
+    const Reply Events = S.Ask("GET", "/api/jobs/" + std::to_string(Job) + "/events");
+    EXPECT_NE(Events.Body.find("event: done\ndata: {\"status\":0"), std::string::npos);
+    return Job;
+  };
+  Run();
+  const size_t Threads = EntriesOf("/proc/self/task"), Maps = LinesOf("/proc/self/maps");
+  int Last = 0;
+  for (int k = 1; k < 300; ++k)
+    Last = Run();
+  EXPECT_EQ(EntriesOf("/proc/self/task"), Threads);
+  // A thread's stack and its guard are two maps: 299 threads kept would add 598.
+  EXPECT_LT(LinesOf("/proc/self/maps"), Maps + 100);
+  EXPECT_EQ(S.Ask("GET", "/api/jobs/1").Status, 404);
+  EXPECT_EQ(S.Ask("GET", "/api/jobs/" + std::to_string(Last)).Status, 200);
+}
+
+// About 1,100 idle connections under a limit of 1,024 open files stopped the Studio answering,
+// at a whole processor: it took connections until it had no file left, then retried the accept
+// at once, for ever. Run as velmora --studio in a process of its own, with that limit.
+TEST(StudioApi, AFloodOfIdleConnectionsUnderAThousandFilesLeavesItAnswering) {
+  rlimit Files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Files), 0);
+  constexpr rlim_t Flood = 1100, Needed = Flood + 200;
+  if (Files.rlim_max < Needed)
+    GTEST_SKIP() << "this process may open only " << Files.rlim_max
+                 << " files, too few for the flood";
+  if (Files.rlim_cur < Needed) {
+    rlimit More = Files;
+    More.rlim_cur = Needed;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &More), 0);
+  }
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(21, 160)));
+  StudioProcess Studio;
+  StartStudioProcess(VELMORA_BIN, Dir.Path, 1024, Studio);
+  ASSERT_NE(Studio.Port, 0);
+  const auto Port = static_cast<unsigned short>(Studio.Port);
+  const std::string Token = Studio.Token;
+
+  net::io_context Io;
+  const tcp::endpoint At(net::ip::make_address("127.0.0.1"), Port);
+  std::vector<tcp::socket> Idle;
+  for (rlim_t k = 0; k < Flood; ++k) {
+    Idle.emplace_back(Io);
+    Idle.back().connect(At);
+  }
+  tcp::socket Asking(Io);
+  Asking.connect(At);
+  // Waits for the answer, not for ever.
+  const timeval Wait{30, 0};
+  setsockopt(Asking.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+  const std::string Raw = "GET /api/library HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(Port) +
+                          "\r\nAuthorization: Bearer " + Token + "\r\nConnection: close\r\n\r\n";
+  net::write(Asking, net::buffer(Raw));
+  boost::beast::flat_buffer Buffer;
+  http::response<http::string_body> Response;
+  boost::system::error_code Ec;
+  http::read(Asking, Buffer, Response, Ec);
+  ASSERT_FALSE(Ec) << Ec.message();
+  EXPECT_EQ(Response.result_int(), 200u);
+  EXPECT_NE(Response.body().find("SET.GP2"), std::string::npos);
+}
+#endif

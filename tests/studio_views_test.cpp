@@ -68,8 +68,8 @@ std::string Header(const StudioAnswer &A, const std::string &Name) {
 // The indexes of picture Index of the car set, top row first, as the export reads them.
 std::vector<uint8_t> PictureIndexes(const std::string &CarSet, int Index) {
   LookCarSet Set;
-  std::string Damage;
-  EXPECT_TRUE(StudioReadCarSet(CarSet, Set, Damage));
+  StudioLinesReporter Quiet;
+  EXPECT_FALSE(ReadLookCarSet(CarSet, WarnOnDamage, 1, &Set, Quiet));
   std::vector<uint8_t> Bmp, Pixels;
   EXPECT_TRUE(BitmapFileBytes(Set, Index, 0, &Bmp));
   const int Rows = BitmapRows[static_cast<size_t>(Index)];
@@ -290,7 +290,7 @@ TEST(StudioViews, WhatTheGameGetsFollowsTheEditsItCanHold) {
   EXPECT_EQ(S.Ask("POST", "/api/carset/derive", Json{{"path", "/"}}.dump()).Status, 403);
 }
 
-TEST(StudioViews, ADraftIsInstalledFromTheStudiosOwnFolderUnderItsCarSetsName) {
+TEST(StudioViews, ADraftIsBuiltInMemoryAndInstalledUnderItsCarSetsName) {
   ViewScene S;
   // The data alone: the pictures' way through the converter is the install's own.
   const Json DataOnly = {{"no_cars", true}, {"no_helmets", true}, {"no_tyres", true}};
@@ -301,6 +301,7 @@ TEST(StudioViews, ADraftIsInstalledFromTheStudiosOwnFolderUnderItsCarSetsName) {
                               {"options", DataOnly},
                               {"edits", {{"Drivers[0].Name", "Zed Zed"}}}});
   ASSERT_TRUE(Dry.contains("job")) << Dry.dump();
+  EXPECT_EQ(Dry["draft"], true);
   const auto [Lines, Status] = S.Finish(Dry["job"]);
   EXPECT_EQ(Status, 0);
   std::string All;
@@ -309,7 +310,7 @@ TEST(StudioViews, ADraftIsInstalledFromTheStudiosOwnFolderUnderItsCarSetsName) {
   EXPECT_NE(All.find("-> \"Zed Zed\""), std::string::npos) << All;
   EXPECT_EQ(All.find("draft-"), std::string::npos) << All;
 
-  // Nothing of a draft stays in the Studio's folder, and none was written beside the car set.
+  // No file of a draft is made: none in the Studio's folder, none beside the car set.
   std::string Why;
   const std::string Work = StudioWorkFolder(S.State, Why);
   ASSERT_FALSE(Work.empty()) << Why;

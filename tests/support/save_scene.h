@@ -24,7 +24,8 @@ struct SaveScene {
   }
   // The answer's status and its body as JSON.
   std::pair<int, nlohmann::json> Save(const nlohmann::json &Request) {
-    const StudioAnswer A = StudioSave(State, Request);
+    const StudioAnswer A =
+        StudioHandle(State, StudioScriptRequest(State, "POST", "/api/carset/save", Request.dump()));
     return {A.Status, nlohmann::json::parse(A.Body, nullptr, false)};
   }
   // One edit saved over OUT.GP2.

@@ -15,7 +15,6 @@ struct StudioHandlerScene {
   StudioHandlerScene() {
     StudioConfig Config;
     Config.Folders = {Dir.Path};
-    Config.Program = VELMORA_BIN;
     std::string Error;
     if (!StudioPrepare(Config, State, Error)) throw std::runtime_error(Error);
     State.Port = 1;
