@@ -202,14 +202,3 @@ StudioAnswer StudioPreview(StudioState &, const StudioCall &Call) {
                            {"duplicate_pixels", Mapping.DuplicatePixels},
                            {"report", DescribeMapping(Mapping)}});
 }
-
-int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
-                     std::string &Resolved, StudioAnswer &Refusal) {
-  StudioPlace Place;
-  if (const HostError E = StudioResolve(State, StudioPlaceKind::CarSet, Path, Place)) {
-    Refusal = StudioRefusal(E);
-    return 0;
-  }
-  Resolved = Place.Path;
-  return StudioReadCarSet(Place, Set, Refusal);
-}

@@ -188,18 +188,3 @@ HostError StudioResolve(const StudioState &State, StudioPlaceKind Kind, const st
   }
   return HostFail(HostErrorKind::Refused, "no such kind of place");
 }
-
-std::string StudioExistingPath(const StudioState &State, const std::string &Path,
-                               std::string &Why) {
-  std::string Resolved;
-  const HostError E = Existing(State, Path, Resolved);
-  Why = E.Why;
-  return E ? "" : Resolved;
-}
-
-std::string StudioOutputPath(const StudioState &State, const std::string &Path, std::string &Why) {
-  StudioPlace Place;
-  const HostError E = StudioResolve(State, StudioPlaceKind::SaveTarget, Path, Place);
-  Why = E.Why;
-  return E ? "" : Place.Path;
-}

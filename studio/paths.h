@@ -13,11 +13,5 @@ struct StudioState;
 HostError StudioResolve(const StudioState &State, StudioPlaceKind Kind, const std::string &Given,
                         StudioPlace &Place);
 
-// The resolved path of an existing file or folder that lies under one of the Studio's folders
-// (links followed, so a link leading out is refused); "" with Why otherwise.
-std::string StudioExistingPath(const StudioState &State, const std::string &Path, std::string &Why);
-// The path of a car set to write, as StudioPlaceKind::SaveTarget takes it; "" with Why
-// otherwise.
-std::string StudioOutputPath(const StudioState &State, const std::string &Path, std::string &Why);
 // 1 when Resolved (as HostResolvePath gives it) is Root or lies under it.
 int StudioUnder(const std::string &Resolved, const std::string &Root);

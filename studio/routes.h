@@ -99,10 +99,6 @@ struct PackInput;
 // taken (the page is told of it); 0 with the answer to give when it cannot be read (by the kind
 // of refusal, 422 with the command line's message when it is no car set).
 int StudioReadCarSet(const StudioPlace &Place, LookCarSet &Set, StudioAnswer &Refusal);
-// The car set at Path of a request, under the folders, read: its resolved path in Resolved. 0
-// with the answer to give otherwise.
-int StudioOpenCarSet(StudioState &State, const std::string &Path, LookCarSet &Set,
-                     std::string &Resolved, StudioAnswer &Refusal);
 
 // A command's messages kept line by line for an answer, its blank lines left out.
 struct StudioLinesReporter : Reporter {
