@@ -1,5 +1,5 @@
-// operations.cpp - the Studio's operations: the install run, the restore and the store's record
-// in this process, the others by running velmora as a child process
+// operations.cpp - the Studio's operations: the install run, the restore and the store's record,
+// all in this process
 #include "studio/operations.h"
 
 #include <mutex>
