@@ -5,8 +5,7 @@
 // (a car set and a GP2 installation) under a token the seeds know. After each input: the
 // answer's status is one of HTTP's; a request without the token is refused with 403, and so is
 // one with the token in its cookie alone from another page (Sec-Fetch-Site); the
-// folder is as it was (the velmora program is not known, so an
-// install or a save runs nothing).
+// folder is as it was.
 #include <utility>
 
 #include <boost/beast/core.hpp>
@@ -39,6 +38,9 @@ struct Scene {
     std::filesystem::create_directory(FsPath(Dir / "GP2"));
     BuildInstallation(Dir / "GP2", InstallRecipe{});
     Before = TreeContents(Dir.Path);
+    // A picture sent out for painting is opened by a program that does nothing, never the
+    // desktop's.
+    setenv("VELMORA_STUDIO_OPENER", "true", 1);
   }
 };
 } // namespace
