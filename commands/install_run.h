@@ -10,6 +10,7 @@
 
 #include "backup/backup.h"
 #include "carset/carset.h"
+#include "host/folder.h"
 #include "report/report.h"
 
 struct InstallRun {
@@ -35,6 +36,10 @@ struct InstallRun {
   int DirectoryReached = 0;
   // Each bitmap's JAM file as found on disk, GAMEJAMS located once for all of them.
   std::array<std::string, BitmapCount> JamPaths{};
+  // GAMEJAMS as a handle, opened once the run holds the store's lock: each JAM's private copy
+  // for the converter is made, checked and renamed into place through it, never by a name that
+  // another program may have turned into a link meanwhile. Not open when GAMEJAMS is missing.
+  HostFolder JamFolder{};
   // TempFolder's names as the run found them, which no temporary BMP may take.
   std::vector<std::string> WorkNames{};
   // The game files the data patch opened, as shown, and whether it changed a byte of each.

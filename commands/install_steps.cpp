@@ -7,6 +7,7 @@
 #include "commands/install_run.h"
 #include "game/patch.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "report/services.h"
 
 namespace {
@@ -20,14 +21,29 @@ PlannedFile PlannedPatch(const GameFilePlan &File) {
   return Planned;
 }
 
-// Whatever the JAM holds, for telling whether the converter changed it. No JAM is near this.
+// No JAM is near this: a converter's result larger than this is no JAM.
 constexpr int64_t JamFileLimit = 16 << 20;
-std::vector<uint8_t> JamBytes(const std::string &Path) {
-  std::vector<uint8_t> Bytes;
-  const FilePtr File = HostOpen(Path, "rb");
-  const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0 || Length > JamFileLimit || !HostReadAll(File.get(), Bytes)) Bytes.clear();
-  return Bytes;
+
+// The JAM's private copy for the converter: staged beside it under the temporary name, so that
+// the converter never writes the game's file, whatever it does or however it ends; the backup's
+// hard link keeps the old file. Removed again on every way out that does not commit it.
+HostError StagePrivateJam(const HostFolder &Jams, const std::string &Leaf, HostStagedFile &Copy) {
+  if (HostError Error =
+          HostStageCopyAt(Jams, Leaf, Jams, Leaf, HostReplaceMode::ReplaceRegular, Copy))
+    return Error;
+  return HostReleaseStaged(Copy);
+}
+
+// The converter's result taken back, checked (a regular file, not empty, within the limit),
+// synced and renamed over the game's JAM. Its bytes in Result for the comparison.
+HostError CommitPrivateJam(const HostFolder &Jams, HostStagedFile &Copy,
+                           std::vector<uint8_t> &Result) {
+  if (HostError Error = HostReclaimStaged(Copy)) return Error;
+  if (HostError Error = HostReadFileAt(Jams, Copy.Beside, JamFileLimit, Result)) return Error;
+  if (Result.empty()) return HostFail(HostErrorKind::Damaged, "the converter left it empty");
+  if (HostError Error = HostSyncStaged({&Copy})) return Error;
+  if (HostError Error = HostCommitStaged(Copy)) return Error;
+  return HostSyncFolder(Jams);
 }
 } // namespace
 
@@ -82,6 +98,15 @@ int CheckBitmap(InstallRun &Run, int Index) {
   Run.Report.Print(JamShown(Run.szGame, Index) + " would go to the converter\n");
   return 1;
 }
+
+// A picture whose JAM could not be staged or taken back: the reason, the JAM left as it was,
+// the temporary BMP (when there is one still) deleted.
+int Refuse(InstallRun &Run, int Index, const std::string &szBmpName, const HostError &Error) {
+  if (!szBmpName.empty()) HostDelete(szBmpName);
+  Run.Report.Say(JamShown(Run.szGame, Index) + ": " + Error.Why + "\n");
+  Run.Report.Say("Error Patching " + std::string(szJams[static_cast<size_t>(Index)]) + ".JAM!\n\n");
+  return 0;
+}
 } // namespace
 
 int ConvertBitmap(InstallRun &Run, int Index) {
@@ -116,11 +141,25 @@ int ConvertBitmap(InstallRun &Run, int Index) {
     return 0;
   }
 
-  const std::vector<uint8_t> Before =
-      Run.CompareJams ? JamBytes(szJamPath) : std::vector<uint8_t>{};
+  // GAMEJAMS is opened once, by the first picture, and every later one goes through that handle.
+  if (!Run.JamFolder.IsOpen()) {
+    HostFolder Game;
+    if (HostError Error = HostOpenFolder(Run.szGame, Game))
+      return Refuse(Run, Index, szBmpName, Error);
+    if (HostError Error =
+            HostOpenFolderBeneath(Game, HostLocateAt(Game, "GAMEJAMS"), Run.JamFolder))
+      return Refuse(Run, Index, szBmpName, Error);
+  }
+  const std::string Leaf = HostLocateAt(Run.JamFolder, Name + ".JAM");
+  std::vector<uint8_t> Before;
+  if (Run.CompareJams) (void)HostReadFileAt(Run.JamFolder, Leaf, JamFileLimit, Before);
+  HostStagedFile Copy;
+  if (HostError Error = StagePrivateJam(Run.JamFolder, Leaf, Copy))
+    return Refuse(Run, Index, szBmpName, Error);
   std::string WhyNotStarted;
-  const int SpawnRet =
-      Run.Convert(Run.Converter, {"-B" + szBmpName, "-J" + szJamPath, "-Y"}, &WhyNotStarted);
+  const int SpawnRet = Run.Convert(
+      Run.Converter, {"-B" + szBmpName, "-J" + HostPathIn(Run.JamFolder, Copy.Beside), "-Y"},
+      &WhyNotStarted);
   // Clears the converter's output away; after an interrupt nothing more is said.
   if (!StopHere(Run)) Run.Report.Banner();
   HostDelete(szBmpName);
@@ -132,7 +171,10 @@ int ConvertBitmap(InstallRun &Run, int Index) {
     Run.Report.Say("Error Patching " + Name + ".JAM!\n\n");
     return 0;
   }
-  Run.JamUnchanged = Run.CompareJams && !Before.empty() && JamBytes(szJamPath) == Before;
+  std::vector<uint8_t> After;
+  if (HostError Error = CommitPrivateJam(Run.JamFolder, Copy, After))
+    return Refuse(Run, Index, "", Error);
+  Run.JamUnchanged = Run.CompareJams && !Before.empty() && After == Before;
   Run.Report.Say(Name + ".JAM Patched!\n\n");
   return 1;
 }

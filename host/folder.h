@@ -137,6 +137,14 @@ HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
                           HostReplaceMode Mode, HostStagedFile &Staged);
+// A staged file handed to another program to write (the converter): the handle held on it is
+// closed, so that nothing here keeps it open (on Windows the program could not replace it
+// otherwise). Its name stays staged and is removed as before when it is never committed.
+HostError HostReleaseStaged(HostStagedFile &Staged);
+// A released staged file taken back: whatever regular file stands under its beside name now
+// (never through a link; the program may have replaced it) is opened again, so that
+// HostSyncStaged syncs it and HostCommitStaged renames it into place.
+HostError HostReclaimStaged(HostStagedFile &Staged);
 // Syncs every staged file's content to disk, side by side.
 HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files);
 // Renames a synced staged file over its name, as its Mode allows (checked again at the rename

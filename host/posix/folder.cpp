@@ -386,6 +386,24 @@ HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
   return {};
 }
 
+HostError HostReleaseStaged(HostStagedFile &Staged) {
+  if (Staged.File == -1) return {};
+  const int File = static_cast<int>(Staged.File);
+  Staged.File = -1;
+  return close(File) == 0 ? HostError() : Errno("cannot write", errno);
+}
+
+HostError HostReclaimStaged(HostStagedFile &Staged) {
+  if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
+  if (HostError Error = HostReleaseStaged(Staged)) return Error;
+  HostFd File;
+  struct stat St;
+  if (HostError Error = OpenRegular(FdOf(Staged.Folder), Staged.Beside, O_RDONLY, File, St))
+    return Error;
+  Staged.File = File.Release();
+  return {};
+}
+
 HostError HostCommitStaged(HostStagedFile &Staged) {
   if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
   const int Dir = FdOf(Staged.Folder);

@@ -555,6 +555,28 @@ HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
   return {};
 }
 
+HostError HostReleaseStaged(HostStagedFile &Staged) {
+  if (Staged.File == -1) return {};
+  const HANDLE File = reinterpret_cast<HANDLE>(Staged.File);
+  Staged.File = -1;
+  return CloseHandle(File) ? HostError() : Win32("cannot write", GetLastError());
+}
+
+HostError HostReclaimStaged(HostStagedFile &Staged) {
+  if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
+  if (HostError Error = HostReleaseStaged(Staged)) return Error;
+  HandlePtr File;
+  Facts Info;
+  // Written to so that it can be flushed; a reparse point is opened itself, and refused.
+  if (HostError Error = OpenRegular(HandleOf(Staged.Folder), Staged.Beside,
+                                    GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES |
+                                        FILE_WRITE_ATTRIBUTES,
+                                    File, Info))
+    return Error;
+  Staged.File = reinterpret_cast<intptr_t>(File.release());
+  return {};
+}
+
 HostError HostCommitStaged(HostStagedFile &Staged) {
   if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
   const HANDLE Dir = HandleOf(Staged.Folder);

@@ -1,0 +1,100 @@
+// run_private_jam_posix_test.cpp - the converter gets a private copy of each JAM: whatever it
+// does to that copy, or however it ends, the game's JAM changes only by velmora's own rename,
+// and the backup keeps the old file
+#include <gtest/gtest.h>
+
+#include "host/folder.h"
+#include "support/run_scene.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// The names velmora stages beside its targets, left anywhere under Root.
+std::vector<std::string> BesideNamesUnder(const fs::path &Root) {
+  std::vector<std::string> Left;
+  for (const fs::directory_entry &Entry : fs::recursive_directory_iterator(Root))
+    if (HostIsBesideName(Entry.path().filename().string())) Left.push_back(Entry.path().string());
+  return Left;
+}
+
+// Findings 3 and 4: a converter that writes in place (as a DOS one does), then fails, is killed
+// or succeeds. The game's JAM holds the old bytes or the converter's finished ones, nothing
+// between; the backup is never the game's file, so --restore gives the original back.
+TEST(PrivateJam, WhateverTheConverterDoesTheBackupKeepsTheOldJam) {
+  struct Case {
+    const char *Name;
+    std::vector<std::pair<const char *, std::string>> Env;
+    int Status;
+    bool WilliamsWritten, OthersWritten; // the JAMs hold the converter's bytes afterwards
+  };
+  const std::string Scribble = "written in place";
+  const Case Cases[] = {
+      {"in place, then success", {{"FAKE_GP2JAM_WRITE", Scribble}}, 0, true, true},
+      {"in place, then failure",
+       {{"FAKE_GP2JAM_WRITE", Scribble}, {"FAKE_GP2JAM_FAIL_ON", "WILLIAMS"}},
+       1,
+       false,
+       true},
+      {"in place, then killed",
+       {{"FAKE_GP2JAM_WRITE", Scribble}, {"FAKE_GP2JAM_SIGNAL", "9"}},
+       1,
+       false,
+       false},
+  };
+  for (const Case &c : Cases)
+    for (const bool NoBackup : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (NoBackup ? ", --no-backup" : ""));
+      RunScene S(MakeCarSetRecipe(3, 160), c.Env);
+      const auto Before = TreeContents(S.Work / "GP2");
+      std::vector<std::string> Options = {"-D", "-G", "-H", "-T"};
+      if (NoBackup) Options.push_back("--no-backup");
+      const RunResult R = S.Run(Options);
+      EXPECT_EQ(R.Status, c.Status) << R.Stderr;
+      const auto After = TreeContents(S.Work / "GP2");
+      for (const auto &[Name, Bytes] : Before) {
+        if (Name.rfind("VELMORA.BAK/", 0) == 0) continue;
+        // The cars' JAMs only: helmets and tyres are left out.
+        const bool Car = Name.rfind("GAMEJAMS/", 0) == 0 && Name.rfind("GAMEJAMS/B1", 0) != 0 &&
+                         Name.rfind("GAMEJAMS/B2", 0) != 0 &&
+                         Name.find("HELMETS") == std::string::npos;
+        std::vector<uint8_t> Expected = Bytes;
+        if (Car && (Name == "GAMEJAMS/WILLIAMS.JAM" ? c.WilliamsWritten : c.OthersWritten))
+          std::copy(Scribble.begin(), Scribble.end(), Expected.begin());
+        EXPECT_TRUE(After.at(Name) == Expected) << Name;
+      }
+      EXPECT_EQ(BesideNamesUnder(S.Work / "GP2"), std::vector<std::string>{});
+      // A run that changed nothing keeps no record, and has nothing to undo.
+      if (NoBackup || !c.OthersWritten) continue;
+      const RunResult Undo = RunProgram(VELMORA_BIN, {"--restore", "GP2"}, S.Work.Path);
+      EXPECT_EQ(Undo.Status, 0) << Undo.Stderr;
+      auto Restored = TreeContents(S.Work / "GP2");
+      std::erase_if(Restored, [](const auto &F) { return F.first.rfind("VELMORA.BAK/", 0) == 0; });
+      EXPECT_TRUE(Restored == Before);
+    }
+}
+
+// Finding 15: GAMEJAMS swapped for a link to another installation's while a picture is with the
+// converter. The converter is handed its copy by name, which now leads into the other folder,
+// where no such copy exists; velmora takes its own copy back through the folder it opened. The
+// other installation stays byte for byte, with and without --no-backup.
+TEST(PrivateJam, AGamejamsSwappedForALinkMeanwhileWritesNothingOutside) {
+  for (const bool NoBackup : {false, true}) {
+    SCOPED_TRACE(NoBackup ? "--no-backup" : "with backups");
+    ScratchDir Other;
+    fs::create_directory(Other / "GP2");
+    InstallRecipe Install;
+    Install.Seed = 3;
+    BuildInstallation(Other / "GP2", Install);
+    const auto OtherBefore = TreeContents(Other.Path);
+    RunScene S(MakeCarSetRecipe(3, 160),
+               {{"FAKE_GP2JAM_WRITE", "written through the link"},
+                {"FAKE_GP2JAM_SWAP", "GP2/GAMEJAMS|" + (Other / "GP2/GAMEJAMS")}});
+    std::vector<std::string> Options = {"-D", "-G", "-H", "-T"};
+    if (NoBackup) Options.push_back("--no-backup");
+    const RunResult R = S.Run(Options);
+    EXPECT_TRUE(TreeContents(Other.Path) == OtherBefore) << R.Stderr;
+    EXPECT_TRUE(fs::is_symlink(S.Work / "GP2/GAMEJAMS"));
+    EXPECT_EQ(BesideNamesUnder(S.Work / "GP2"), std::vector<std::string>{});
+  }
+}
+} // namespace
