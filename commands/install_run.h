@@ -40,6 +40,9 @@ struct InstallRun {
   // for the converter is made, checked and renamed into place through it, never by a name that
   // another program may have turned into a link meanwhile. Not open when GAMEJAMS is missing.
   HostFolder JamFolder{};
+  // The data files that were shared with another folder (hard links) and got a file of their
+  // own before the patch, as their DOS names.
+  std::vector<std::string> Unshared{};
   // TempFolder's names as the run found them, which no temporary BMP may take.
   std::vector<std::string> WorkNames{};
   // The game files the data patch opened, as shown, and whether it changed a byte of each.

@@ -8,6 +8,7 @@
 #include "game/patch.h"
 #include "host/file.h"
 #include "host/folder.h"
+#include "host/path.h"
 #include "report/services.h"
 
 namespace {
@@ -45,6 +46,37 @@ HostError CommitPrivateJam(const HostFolder &Jams, HostStagedFile &Copy,
   if (HostError Error = HostCommitStaged(Copy)) return Error;
   return HostSyncFolder(Jams);
 }
+
+// The data files that another folder shares, as a copy of the installation made with hard links
+// (cp -al) shares them, each get a file of their own before the patch writes in place: the same
+// bytes staged beside it, synced and renamed over it, so that the other installation stays as
+// it is. Their names go into Run.Unshared. 0 after the reason when one cannot be made.
+int UnshareDataFiles(InstallRun &Run) {
+  HostFolder Game;
+  if (HostOpenFolder(Run.szGame, Game)) return 1; // the patch says what it cannot open
+  for (const char *Name : {"GP2.EXE", "F1GSTATE.SAV"}) {
+    const std::string Leaf = HostLocateAt(Game, Name);
+    HostFileInfo Info;
+    if (HostFileInfoAt(Game, Leaf, Info) || Info.Kind != HostPathKind::Regular || Info.Links < 2)
+      continue;
+    HostStagedFile Own;
+    HostError Error = HostStageCopyAt(Game, Leaf, Game, Leaf, HostReplaceMode::ReplaceRegular, Own);
+    if (!Error) Error = HostSyncStaged({&Own});
+    if (!Error) Error = HostCommitStaged(Own);
+    if (!Error) Error = HostSyncFolder(Game);
+    const std::string Shown = HostJoinPath(Run.szGame, Name);
+    if (Error) {
+      Run.Report.Say(Shown +
+                     ": shared with another folder, and no copy of its own could be "
+                     "made: " +
+                     Error.Why + "\n");
+      ErrorCouldntOpenFile(Run.Report, Shown);
+      return 0;
+    }
+    Run.Unshared.push_back(Name);
+  }
+  return 1;
+}
 } // namespace
 
 int PatchGameFiles(InstallRun &Run) {
@@ -58,6 +90,7 @@ int PatchGameFiles(InstallRun &Run) {
     Run.Report.Say(Set.Path + " - File is Damaged!\n");
     return 0;
   }
+  if (!Options.DryRun && !UnshareDataFiles(Run)) return 0;
   DataFiles Files;
   const int Opened = OpenDataFiles(Run.szGame, Options.DryRun, Run.Report, Files);
   if (Opened != 1) return Opened;

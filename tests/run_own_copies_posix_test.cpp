@@ -1,7 +1,10 @@
-// run_private_jam_posix_test.cpp - the converter gets a private copy of each JAM: whatever it
-// does to that copy, or however it ends, the game's JAM changes only by velmora's own rename,
-// and the backup keeps the old file
+// run_own_copies_posix_test.cpp - what velmora writes is a file of the installation's own: the
+// converter gets a private copy of each JAM (whatever it does to it, or however it ends, the
+// game's JAM changes only by velmora's own rename, and the backup keeps the old file), and a
+// data file shared with another folder by hard links gets a file of its own before its patch
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "host/folder.h"
 #include "support/run_scene.h"
@@ -95,6 +98,40 @@ TEST(PrivateJam, AGamejamsSwappedForALinkMeanwhileWritesNothingOutside) {
     EXPECT_TRUE(TreeContents(Other.Path) == OtherBefore) << R.Stderr;
     EXPECT_TRUE(fs::is_symlink(S.Work / "GP2/GAMEJAMS"));
     EXPECT_EQ(BesideNamesUnder(S.Work / "GP2"), std::vector<std::string>{});
+  }
+}
+
+// Finding 1: a second installation made as cp -al makes one, every file a hard link to the
+// first's. An install into the copy (with backups, and without) patches the copy alone; the
+// first stays byte for byte, and --restore gives the copy back as it was.
+TEST(SharedFiles, AnInstallIntoAHardLinkedCopyLeavesTheOtherAsItWas) {
+  for (const bool NoBackup : {false, true}) {
+    SCOPED_TRACE(NoBackup ? "--no-backup" : "with backups");
+    RunScene S(MakeCarSetRecipe(4, 160), {});
+    // The scene's GP2 becomes the copy; the first installation lies beside it.
+    fs::rename(S.Work / "GP2", S.Work / "FIRST");
+    fs::create_directories(S.Work / "GP2/GAMEJAMS");
+    for (const fs::directory_entry &Entry : fs::recursive_directory_iterator(S.Work / "FIRST"))
+      if (Entry.is_regular_file()) {
+        const fs::path Twin = S.Work / "GP2" / fs::relative(Entry.path(), S.Work / "FIRST");
+        ASSERT_EQ(link(Entry.path().c_str(), Twin.c_str()), 0);
+      }
+    const auto First = TreeContents(S.Work / "FIRST");
+    std::vector<std::string> Options;
+    if (NoBackup) Options.push_back("--no-backup");
+    const RunResult R = S.Run(Options);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_TRUE(TreeContents(S.Work / "FIRST") == First);
+    const auto Patched = TreeContents(S.Work / "GP2");
+    EXPECT_FALSE(Patched.at("GP2.EXE") == First.at("GP2.EXE"));
+    EXPECT_FALSE(Patched.at("F1GSTATE.SAV") == First.at("F1GSTATE.SAV"));
+    if (NoBackup) continue;
+    const RunResult Undo = RunProgram(VELMORA_BIN, {"--restore", "GP2"}, S.Work.Path);
+    EXPECT_EQ(Undo.Status, 0) << Undo.Stderr;
+    auto Restored = TreeContents(S.Work / "GP2");
+    std::erase_if(Restored, [](const auto &F) { return F.first.rfind("VELMORA.BAK/", 0) == 0; });
+    EXPECT_TRUE(Restored == First);
+    EXPECT_TRUE(TreeContents(S.Work / "FIRST") == First);
   }
 }
 } // namespace
