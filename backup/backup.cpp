@@ -12,10 +12,9 @@ int Say(Reporter &Report, const std::string &Message) {
 
 int OpenBackupRun(BackupRun &Run, Reporter &Report) {
   if (Run.NoBackup || Run.DryRun || Run.Opened) return 1;
-  std::string Message;
-  if (!OpenStore(Run.Game, true, Run.Session, Message)) {
+  if (const HostError Error = OpenStore(Run.Game, true, Run.Session)) {
     Run.Refused = 1;
-    return Say(Report, Message);
+    return Say(Report, Error.Why);
   }
   Run.Opened = 1;
   return 1;
@@ -24,22 +23,22 @@ int OpenBackupRun(BackupRun &Run, Reporter &Report) {
 int BackUpFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
                 const std::vector<PlannedFile> &Files) {
   if (Run.NoBackup || Files.empty()) return 1;
-  std::string Message;
   if (Run.DryRun) {
     std::vector<PlannedFile> All = Files;
     for (const GameFileName &File : Run.Expected)
       All.push_back({File.Shown, File.Path, FileChange::Replaced, {}});
-    return CheckRun(Run.Game, All, Message) ? 1 : Say(Report, Message);
+    const HostError Error = CheckRun(Run.Game, All);
+    return Error ? Say(Report, Error.Why) : 1;
   }
   // Said once: every later file of the run stops on the same store.
   if (Run.Refused) return 0;
   if (!Run.Opened) {
-    if (!OpenStore(Run.Game, true, Run.Session, Message)) {
+    if (const HostError Error = OpenStore(Run.Game, true, Run.Session)) {
       Run.Refused = 1;
       // Another velmora at work is said as it is; a store that cannot take the copies stops
       // the first file's backup.
-      if (Message.rfind("another velmora", 0) == 0) return Say(Report, Message);
-      return Say(Report, "Couldn't Back Up " + Files.front().Shown + "!\n" + Message);
+      if (Error.Kind == HostErrorKind::Busy) return Say(Report, Error.Why);
+      return Say(Report, "Couldn't Back Up " + Files.front().Shown + "!\n" + Error.Why);
     }
     Run.Opened = 1;
   }
@@ -49,9 +48,9 @@ int BackUpFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
       if (std::none_of(Planned.begin(), Planned.end(),
                        [&](const PlannedFile &P) { return P.Path == File.Path; }))
         Planned.push_back({File.Shown, File.Path, FileChange::Replaced, {}});
-  if (!RecordRun(Run.Session, szFileName, Run.Options, Planned, Message)) {
+  if (const HostError Error = RecordRun(Run.Session, szFileName, Run.Options, Planned)) {
     Run.Refused = 1;
-    return Say(Report, Message);
+    return Say(Report, Error.Why);
   }
   Run.Started = 1;
   return 1;
@@ -73,8 +72,7 @@ void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files) {
 int FinishBackupRun(BackupRun &Run, Reporter &Report) {
   if (!Run.Opened || Run.Session.Recording < 0) return 0;
   RunEnd End = RunEnd::Recorded;
-  std::string Message;
-  if (!CompleteRun(Run.Session, End, Message)) Say(Report, Message);
+  if (const HostError Error = CompleteRun(Run.Session, End)) Say(Report, Error.Why);
   Run.Started = End == RunEnd::Recorded;
   return End == RunEnd::NothingChanged;
 }

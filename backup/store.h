@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backup/record.h"
+#include "host/error.h"
 #include "host/guard.h"
 
 inline constexpr int StoreLockWaitMilliseconds = 10000;
@@ -52,50 +53,64 @@ struct StoreSession {
   std::vector<std::string> Shown; // for each file of that record, its path for messages
 };
 
+// Every refusal below is a HostError: its Why is the whole message as the command line shows
+// it, its Kind what the callers decide by. Busy: another velmora holds the lock. Damaged: a
+// manifest or record that does not read (naming the file and the line), or a backup that does
+// not match it. Link, NotRegular, NotFound: what stands on the way to a file. Refused: what the
+// store will not do (a file that is no game file, a game file changed since the run). Io: the
+// system refused a read or a write.
+
+// --- reading (store_read.cpp)
+
 // Opens the store of Game for a run that writes into it: makes VELMORA.BAK when missing, takes
 // its lock (waiting up to 10 s for another velmora), removes what a killed run left (files
 // named as velmora's temporary files, a run folder without its record), then reads ORIGINAL and
-// every record strictly. 0 with Message, and nothing written, when another velmora holds the
-// lock, the store is damaged (naming the file and the line) or holds a link.
+// every record strictly. Refused, and nothing written, when another velmora holds the lock
+// (Busy, "another velmora is working on <Game>"), the store is damaged or holds a link.
 // A restore asks for no store to be made: without VELMORA.BAK (Make false) the session is
 // empty, not locked, and nothing is written.
-int OpenStore(const std::string &Game, bool Make, StoreSession &Session, std::string &Message);
+HostError OpenStore(const std::string &Game, bool Make, StoreSession &Session);
 // The same reading without the lock and without writing anything: for the commands that only
 // look. A game directory without VELMORA.BAK reads as an empty store.
-int ReadStore(const std::string &Game, StoreSession &Session, std::string &Message);
+HostError ReadStore(const std::string &Game, StoreSession &Session);
+
+// --- recording (store_record.cpp)
 
 // A dry run's check of what RecordRun would need: no link on the way to any file or in the
-// store, the store readable, its folders writable, and room for the copies. 0 with Message,
+// store, the store readable, its folders writable, and room for the copies. Refused with
 // "Couldn't Back Up %s!" and the reason, as the real run would stop.
-int CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files, std::string &Message);
+HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files);
 
 // Before the run's first write to any of Files: keeps in ORIGINAL each one it does not hold yet,
 // and writes this run's record with every file's size and hash and what undoes it, all synced
 // and renamed into place. May be called again in the same session with more files; a file
-// already in the record is left as it is. 0 with Message ("Couldn't Back Up %s!" and the
-// system's reason), and then the files are not to be written.
-int RecordRun(StoreSession &Session, const std::string &CarSet, const std::string &Options,
-              const std::vector<PlannedFile> &Files, std::string &Message);
+// already in the record is left as it is. Refused with "Couldn't Back Up %s!" and the system's
+// reason, and then the files are not to be written.
+HostError RecordRun(StoreSession &Session, const std::string &CarSet, const std::string &Options,
+                    const std::vector<PlannedFile> &Files);
 
 enum class RunEnd { Recorded, NothingChanged };
 // After the run's last write: adds the state each file was left in to the record, drops the
 // files the run left as they were, and the record itself when that is every file (End is then
-// NothingChanged); keeps the newest RunsKept records. Also after a failed run. 0 with Message
-// when the record cannot be completed; it then still undoes the run.
-int CompleteRun(StoreSession &Session, RunEnd &End, std::string &Message);
+// NothingChanged); keeps the newest RunsKept records. Also after a failed run. Refused when
+// the record cannot be completed; it then still undoes the run.
+HostError CompleteRun(StoreSession &Session, RunEnd &End);
+
+// --- undo (store_undo.cpp)
 
 // Undoes the newest run recorded and removes its record. Every file is checked before any is
 // written: each backup against the record, and each game file against the state the run left
 // (a file changed since refuses, naming it). The bytes put back are hashed as they are staged,
 // and renamed into place only when the hash is the recorded one; owner and mode are kept.
-// Undone gets the record, Restored the paths put back. 0 with Message: NoRunLeft tells that
-// there was no record to undo.
-int UndoNewestRun(StoreSession &Session, RunRecord &Undone, std::vector<std::string> &Restored,
-                  bool &NoRunLeft, std::string &Message);
+// Undone gets the record, Restored the paths put back (also those renamed into place before a
+// rename failed). NotFound when there is no record to undo.
+HostError UndoNewestRun(StoreSession &Session, RunRecord &Undone,
+                        std::vector<std::string> &Restored);
 // Puts back every file of ORIGINAL, each checked against its manifest first, and clears the
-// journal, whose runs no longer apply. 0 with Message; NoOriginal when there is nothing kept.
-int RestoreOriginal(StoreSession &Session, std::vector<std::string> &Restored, bool &NoOriginal,
-                    std::string &Message);
+// journal, whose runs no longer apply. NotFound when there is nothing kept.
+HostError RestoreOriginal(StoreSession &Session, std::vector<std::string> &Restored);
+
+// --- matching (store_match.cpp)
 
 // Whether the game files are still as a run left them.
 enum class GameMatch { AsLeft, Changed, NotKnown };

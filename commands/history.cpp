@@ -1,43 +1,31 @@
 // history.cpp - velmora --history: the journal of runs, newest first
 #include "commands/history.h"
 
-#include <cstdio>
-#include <string>
-
-#include "backup/store.h"
 #include "carset/text.h"
+#include "commands/store_common.h"
 
+namespace {
 // Whether the game files are still as Run left them, in words.
-std::string MatchWords(const StoreSession &Session, const RunRecord &Run) {
-  std::string Changed;
-  switch (MatchRun(Session, Run, Changed)) {
-  case GameMatch::AsLeft:
-    return "the game files are as it left them";
-  case GameMatch::Changed:
-    return "changed since: " + TerminalText(Changed);
-  case GameMatch::NotKnown:
-    break;
-  }
+std::string MatchWords(const HistoryRun &Run) {
+  if (Run.Match == GameMatch::AsLeft) return "the game files are as it left them";
+  if (Run.Match == GameMatch::Changed) return "changed since: " + TerminalText(Run.FirstChanged);
   return Run.FromVersion11 ? "not known (recorded by velmora 1.1)"
                            : "not known (the run did not finish)";
 }
+} // namespace
 
-int CommandHistory(const CommandArguments &Arguments) {
-  const std::string &Game = Arguments.Operands[0];
-  std::string Message;
+HistoryResult History(const HistoryRequest &Request, Reporter &Report) {
+  HistoryResult Result;
   StoreSession Session;
-  if (!ReadStore(Game, Session, Message)) {
-    std::fprintf(stderr, "velmora: %s\n", Message.c_str());
-    return 1;
-  }
-  if (Session.Runs.empty()) {
-    std::printf("No run of velmora is recorded in %s.\n", TerminalText(Game).c_str());
-    return 0;
-  }
+  if (!ReadInstallationStore(Request.Game, Session, Report, Result.Done)) return Result;
+  Result.HasOriginal = Session.HasOriginal;
   for (auto Run = Session.Runs.rbegin(); Run != Session.Runs.rend(); ++Run)
-    std::printf("%d  %s  %s  %zu file%s changed  %s\n", Run->Number,
-                TerminalText(Run->Time).c_str(), TerminalText(Run->CarSet).c_str(),
-                Run->Files.size(), Run->Files.size() == 1 ? "" : "s",
-                MatchWords(Session, *Run).c_str());
-  return 0;
+    Result.Runs.push_back(HistoryRunOf(Session, *Run));
+  if (Result.Runs.empty())
+    Report.Print("No run of velmora is recorded in " + TerminalText(Request.Game) + ".\n");
+  for (const HistoryRun &Run : Result.Runs)
+    Report.Print(std::to_string(Run.Number) + "  " + TerminalText(Run.Time) + "  " +
+                 TerminalText(Run.CarSet) + "  " + std::to_string(Run.Files.size()) + " file" +
+                 (Run.Files.size() == 1 ? "" : "s") + " changed  " + MatchWords(Run) + "\n");
+  return Result;
 }

@@ -1,63 +1,64 @@
-// restore.cpp - velmora --restore <GP2 directory> and --restore-original <GP2 directory>: the
-// game files put back from VELMORA.BAK, every file checked before the first is written
+// restore.cpp - velmora --restore and --restore-original: the game files put back from
+// VELMORA.BAK, every file checked before the first is written
 #include "commands/restore.h"
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "backup/store.h"
 #include "carset/text.h"
-#include "host/signals.h"
+#include "commands/store_common.h"
 
-static int Refused(const std::string &Message) {
-  std::fprintf(stderr, "velmora: %s\n", TerminalText(Message).c_str());
-  return 1;
+namespace {
+int StopAsked(const RestoreRequest &Request, RestoreResult &Result) {
+  if (Request.Cancelled && Request.Cancelled()) {
+    Result.Interrupted = 1;
+    Result.Done.Status = 1;
+  }
+  return Result.Interrupted;
 }
+} // namespace
 
-static void SayRestored(const std::vector<std::string> &Restored) {
-  for (const std::string &Path : Restored)
-    std::printf("%s restored\n", TerminalText(Path).c_str());
-}
-
-int CommandRestore(const CommandArguments &Arguments) {
-  const std::string &Game = Arguments.Operands[0];
-  std::string Message;
+RestoreResult Restore(const RestoreRequest &Request, Reporter &Report) {
+  RestoreResult Result;
   StoreSession Session;
-  if (!OpenStore(Game, false, Session, Message)) return Refused(Message);
+  if (const HostError Error = OpenStore(Request.Game, false, Session)) {
+    SayRefusal(Report, Error, Result.Done);
+    return Result;
+  }
+  if (StopAsked(Request, Result)) return Result;
   RunRecord Undone;
   std::vector<std::string> Restored;
-  bool NoRunLeft = false;
-  // An interrupt waits until every file is in place: none is left half restored.
-  HostCatchInterrupts();
-  const int Done = UndoNewestRun(Session, Undone, Restored, NoRunLeft, Message);
-  // Every file is in place; the command line ends the process as interrupted.
-  if (HostInterrupted()) return 1;
-  if (!Done) return Refused(Message);
-  SayRestored(Restored);
-  std::printf("%zu files as they were before the run of %s at %s\n", Restored.size(),
-              TerminalText(Undone.CarSet).c_str(), TerminalText(Undone.Time).c_str());
+  const HostError Error = Request.Original ? RestoreOriginal(Session, Restored)
+                                           : UndoNewestRun(Session, Undone, Restored);
+  for (const std::string &Path : Restored)
+    Result.Done.Files.push_back({Path, FilePatched});
+  Result.CarSet = Undone.CarSet;
+  Result.Time = Undone.Time;
+  Result.RunsBefore = Session.Runs.size();
+  // Every file is in place; the front end ends as interrupted.
+  if (StopAsked(Request, Result)) {
+    Result.Done.Refusal = Error;
+    return Result;
+  }
+  if (Error) {
+    SayRefusal(Report, Error, Result.Done);
+    return Result;
+  }
+  for (const FileOutcome &File : Result.Done.Files) {
+    Report.Print(TerminalText(File.Shown) + " restored\n");
+    Report.File(File);
+  }
+  const std::string Count = std::to_string(Restored.size());
+  if (Request.Original) {
+    Report.Print(Count + " files as they were before velmora first changed them\n");
+    return Result;
+  }
+  Report.Print(Count + " files as they were before the run of " + TerminalText(Undone.CarSet) +
+               " at " + TerminalText(Undone.Time) + "\n");
   if (Session.Runs.empty())
-    std::printf("No run is recorded before it.\n");
+    Report.Print("No run is recorded before it.\n");
   else
-    std::printf("%zu runs are recorded before it: --restore again undoes the one before.\n",
-                Session.Runs.size());
-  return 0;
-}
-
-int CommandRestoreOriginal(const CommandArguments &Arguments) {
-  const std::string &Game = Arguments.Operands[0];
-  std::string Message;
-  StoreSession Session;
-  if (!OpenStore(Game, false, Session, Message)) return Refused(Message);
-  std::vector<std::string> Restored;
-  bool NoOriginal = false;
-  HostCatchInterrupts();
-  const int Done = RestoreOriginal(Session, Restored, NoOriginal, Message);
-  // Every file is in place; the command line ends the process as interrupted.
-  if (HostInterrupted()) return 1;
-  if (!Done) return Refused(Message);
-  SayRestored(Restored);
-  std::printf("%zu files as they were before velmora first changed them\n", Restored.size());
-  return 0;
+    Report.Print(std::to_string(Session.Runs.size()) +
+                 " runs are recorded before it: --restore again undoes the one before.\n");
+  return Result;
 }

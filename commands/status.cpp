@@ -1,48 +1,51 @@
 // status.cpp - velmora --status: what is installed in a game directory, and whether it still is
-#include "commands/history.h"
-
-#include <cstdio>
-#include <string>
-
-#include "backup/store.h"
 #include "carset/text.h"
+#include "commands/history.h"
+#include "commands/store_common.h"
 
-int CommandStatus(const CommandArguments &Arguments) {
-  const std::string &Game = Arguments.Operands[0];
-  std::string Message;
-  StoreSession Session;
-  if (!ReadStore(Game, Session, Message)) {
-    std::fprintf(stderr, "velmora: %s\n", Message.c_str());
-    return 1;
+namespace {
+// The line's end after "<game>: ...", by what the game files were compared with.
+std::string MatchEnd(const StatusResult &Result) {
+  const std::string Changed = TerminalText(Result.FirstChanged);
+  if (!Result.Installed) {
+    if (!Result.HasOriginal) return " (VELMORA.BAK holds no copy to compare with)\n";
+    return Result.Match == GameMatch::AsLeft
+               ? ", every game file as velmora found it\n"
+               : ", but " + Changed + " differs from the copy velmora kept\n";
   }
-  const std::string Shown = TerminalText(Game);
-  std::string Changed;
-  if (Session.Runs.empty()) {
-    std::printf("%s: as before velmora", Shown.c_str());
-    if (!Session.HasOriginal) {
-      std::printf(" (VELMORA.BAK holds no copy to compare with)\n");
-      return 0;
-    }
-    if (MatchOriginal(Session, Changed) == GameMatch::AsLeft)
-      std::printf(", every game file as velmora found it\n");
-    else
-      std::printf(", but %s differs from the copy velmora kept\n", TerminalText(Changed).c_str());
-    return 0;
-  }
-  const RunRecord &Run = Session.Runs.back();
-  std::printf("%s: %s, installed at %s (run %d)", Shown.c_str(), TerminalText(Run.CarSet).c_str(),
-              TerminalText(Run.Time).c_str(), Run.Number);
-  switch (MatchRun(Session, Run, Changed)) {
+  switch (Result.Match) {
   case GameMatch::AsLeft:
-    std::printf(", every game file as that run left it\n");
-    break;
+    return ", every game file as that run left it\n";
   case GameMatch::Changed:
-    std::printf(", but %s has changed since\n", TerminalText(Changed).c_str());
-    break;
+    return ", but " + Changed + " has changed since\n";
   case GameMatch::NotKnown:
-    std::printf(Run.FromVersion11 ? ", by velmora 1.1, which kept no state to compare with\n"
-                                  : ", a run that did not finish\n");
     break;
   }
-  return 0;
+  return Result.Newest.FromVersion11 ? ", by velmora 1.1, which kept no state to compare with\n"
+                                     : ", a run that did not finish\n";
+}
+} // namespace
+
+StatusResult GameStatus(const StatusRequest &Request, Reporter &Report) {
+  StatusResult Result;
+  StoreSession Session;
+  if (!ReadInstallationStore(Request.Game, Session, Report, Result.Done)) return Result;
+  Result.HasOriginal = Session.HasOriginal;
+  Result.Installed = !Session.Runs.empty();
+  if (Result.Installed) {
+    Result.Newest = HistoryRunOf(Session, Session.Runs.back());
+    Result.Match = Result.Newest.Match;
+    Result.FirstChanged = Result.Newest.FirstChanged;
+  } else if (Session.HasOriginal) {
+    Result.Match = MatchOriginal(Session, Result.FirstChanged);
+  }
+  // A script asks whether the game is still as velmora left it.
+  Result.Done.Status = Result.Match == GameMatch::Changed;
+  const std::string Shown = TerminalText(Request.Game);
+  const HistoryRun &Run = Result.Newest;
+  Report.Print(Result.Installed ? Shown + ": " + TerminalText(Run.CarSet) + ", installed at " +
+                                      TerminalText(Run.Time) + " (run " +
+                                      std::to_string(Run.Number) + ")" + MatchEnd(Result)
+                                : Shown + ": as before velmora" + MatchEnd(Result));
+  return Result;
 }

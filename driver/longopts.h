@@ -7,12 +7,11 @@
 
 #include "commands/arguments.h"
 #include "commands/extract.h"
-#include "commands/history.h"
 #include "commands/info.h"
 #include "commands/pack.h"
 #include "commands/palette.h"
-#include "commands/restore.h"
 #include "commands/sheet.h"
+#include "driver/store_commands.h"
 #include "report/report.h"
 #include "studio/command.h"
 

@@ -1,12 +1,13 @@
-// operations.cpp - the Studio's operations: the install run in this process, the others by
-// running velmora as a child process
+// operations.cpp - the Studio's operations: the install run, the restore and the store's record
+// in this process, the others by running velmora as a child process
 #include "studio/operations.h"
 
 #include <mutex>
 
-#include "backup/store.h"
 #include "carset/carset.h"
+#include "commands/history.h"
 #include "commands/install.h"
+#include "commands/restore.h"
 #include "host/capture.h"
 #include "host/private_folder.h"
 #include "studio/routes.h"
@@ -113,9 +114,17 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
   return Install(Run, Events).Status();
 }
 
-int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
+int StudioRestore(const StudioConfig &, const std::string &Game, int Original,
                   const StudioReport &Report) {
-  return RunVelmora(Config, {Original ? "--restore-original" : "--restore", Game}, Report);
+  // Its lines as the job's, one each, as they come; the files put back are among them.
+  const StudioEvents Lines = [&Report](const StudioJobEntry &Entry) {
+    if (Entry.Kind != StudioJobEntry::File) Report(Entry.Text);
+  };
+  EventReporter Events(Lines);
+  RestoreRequest Request;
+  Request.Game = Game;
+  Request.Original = Original;
+  return Restore(Request, Events).Done.Status;
 }
 
 int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
@@ -137,51 +146,55 @@ const char *MatchName(GameMatch Match) {
                                        : "unknown";
 }
 
+StudioJson OrNull(const std::string &Text) {
+  return Text.empty() ? StudioJson(nullptr) : StudioJson(Text);
+}
+
 // One run of the journal as the page shows it: what --history prints.
-StudioJson RunJson(const StoreSession &Session, const RunRecord &Run) {
-  std::string Changed;
-  const GameMatch Match = MatchRun(Session, Run, Changed);
-  StudioJson Files = StudioJson::array();
-  for (const RecordedFile &File : Run.Files)
-    Files.push_back(File.RelativePath);
+StudioJson RunJson(const HistoryRun &Run) {
   return {{"number", Run.Number},
           {"time", Run.Time},
           {"car_set", Run.CarSet},
           {"options", Run.Options},
-          {"files", Files},
-          {"match", MatchName(Match)},
-          {"first_changed", Changed.empty() ? StudioJson(nullptr) : StudioJson(Changed)},
+          {"files", Run.Files},
+          {"match", MatchName(Run.Match)},
+          {"first_changed", OrNull(Run.FirstChanged)},
           {"from_version_1_1", Run.FromVersion11}};
 }
+
+// The lines of --history and --status are the command line's: the page has the records.
+struct Silent : Reporter {
+  void Say(const std::string &) override {}
+  void Print(const std::string &) override {}
+  void Banner() override {}
+  void Usage() override {}
+};
 } // namespace
 
 int StudioHistory(const StudioConfig &, const std::string &Game, std::string &Json,
                   std::string &Why) {
-  StoreSession Session;
-  if (!ReadStore(Game, Session, Why)) return 0;
+  Silent Quiet;
+  const HistoryResult Result = History({Game}, Quiet);
+  Why = Result.Done.Refusal.Why;
+  if (Result.Done.Refusal) return 0;
   StudioJson Runs = StudioJson::array();
-  for (auto It = Session.Runs.rbegin(); It != Session.Runs.rend(); ++It)
-    Runs.push_back(RunJson(Session, *It));
-  Json = StudioJson{{"game", Game}, {"runs", Runs}, {"original", Session.HasOriginal}}.dump();
+  for (const HistoryRun &Run : Result.Runs)
+    Runs.push_back(RunJson(Run));
+  Json = StudioJson{{"game", Game}, {"runs", Runs}, {"original", Result.HasOriginal}}.dump();
   return 1;
 }
 
 int StudioStatus(const StudioConfig &, const std::string &Game, std::string &Json,
                  std::string &Why) {
-  StoreSession Session;
-  if (!ReadStore(Game, Session, Why)) return 0;
-  StudioJson Status{{"game", Game}, {"original", Session.HasOriginal}};
-  if (Session.Runs.empty()) {
-    std::string Changed;
-    Status["installed"] = nullptr; // as before velmora
-    Status["match"] = Session.HasOriginal ? MatchName(MatchOriginal(Session, Changed)) : "unknown";
-    Status["first_changed"] = Changed.empty() ? StudioJson(nullptr) : StudioJson(Changed);
-  } else {
-    const StudioJson Newest = RunJson(Session, Session.Runs.back());
-    Status["installed"] = Newest;
-    Status["match"] = Newest["match"];
-    Status["first_changed"] = Newest["first_changed"];
-  }
+  Silent Quiet;
+  const StatusResult Result = GameStatus({Game}, Quiet);
+  Why = Result.Done.Refusal.Why;
+  if (Result.Done.Refusal) return 0;
+  StudioJson Status{{"game", Game}, {"original", Result.HasOriginal}};
+  // null: as before velmora
+  Status["installed"] = Result.Installed ? RunJson(Result.Newest) : StudioJson(nullptr);
+  Status["match"] = MatchName(Result.Match);
+  Status["first_changed"] = OrNull(Result.FirstChanged);
   Json = Status.dump();
   return 1;
 }

@@ -2,9 +2,9 @@
 // web front end and the install, the restore, the store and the car set writer
 //
 // Each reports its messages line by line through Report as they come and returns the exit
-// status the command line would give. The install and the dry run are the library's install
-// run, in this process; the others run velmora itself (StudioConfig::Program) as a child
-// process until the library has them as functions.
+// status the command line would give. The install, the dry run, the restore and the store's
+// record are the library's commands, in this process; the others run velmora itself
+// (StudioConfig::Program) as a child process until the library has them as functions.
 #pragma once
 
 #include <functional>
@@ -36,7 +36,8 @@ int StudioInstall(const StudioInstallRequest &Request, const std::function<int()
 void StudioClearLeftPictureFolders();
 // At its end: removes its own (also done at the process's exit).
 void StudioRemovePictureFolder();
-// Undoes the last run (Original 0) or puts back the files as before velmora (Original 1).
+// Undoes the last run (Original 0) or puts back the files as before velmora (Original 1), with
+// the command line's lines.
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);
 // Writes the car set's pictures, CARSET.TOML and SOURCE.GP2 into the new folder Folder.
@@ -46,8 +47,8 @@ int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const s
 int StudioPack(const StudioConfig &Config, const std::string &Folder, const std::string &Out,
                int Force, const StudioReport &Report);
 
-// The store's record of runs and what is installed: 0 with Why where this build keeps none
-// (the journal of runs is not part of it yet).
+// The store's record of runs and what is installed, as JSON built from the commands' records:
+// 0 with Why when the store cannot be read whole, or Game holds no GP2.EXE.
 int StudioHistory(const StudioConfig &Config, const std::string &Game, std::string &Json,
                   std::string &Why);
 int StudioStatus(const StudioConfig &Config, const std::string &Game, std::string &Json,

@@ -16,6 +16,7 @@
 #include "backup/store.h"
 #include "support/backup_scene.h"
 #include "support/random.h"
+#include "support/store_scene.h"
 #include "support/texts.h"
 
 extern char **environ;
@@ -123,6 +124,63 @@ TEST(BackupLinks, ALinkOnTheWayRefusesBeforeAnyWrite) {
     EXPECT_TRUE(TreeContents(Outside.Path) == OutsideBefore);
     EXPECT_TRUE(Modes(Outside.Path) == ModesBefore);
   }
+}
+
+// The same refusals as the commands return them: of the kind Link, or NotRegular for a FIFO,
+// whatever their text says.
+TEST(BackupLinks, TheRefusalsAreOfTheirKind) {
+  struct Case {
+    const char *Name;
+    const char *Inside; // under GP2, moved out and linked, or made a FIFO
+    bool Fifo;
+    HostErrorKind Kind;
+  };
+  const Case Cases[] = {
+      {"GAMEJAMS a link", "GAMEJAMS", false, HostErrorKind::Link},
+      {"VELMORA.BAK a link", "VELMORA.BAK", false, HostErrorKind::Link},
+      {"a backup copy a link", "VELMORA.BAK/RUNS/1/F1GSTATE.SAV", false, HostErrorKind::Link},
+      {"a FIFO in the store", "VELMORA.BAK/RUNS/1/FIFO", true, HostErrorKind::NotRegular},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    StoreScene S;
+    ASSERT_EQ(S.Install({}), RunEnd::Recorded);
+    ScratchDir Outside;
+    const fs::path Path = FsPath(S.Path(c.Inside));
+    if (c.Fifo) {
+      ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0);
+    } else {
+      fs::rename(Path, fs::path(Outside.Path) / Path.filename());
+      fs::create_symlink(fs::path(Outside.Path) / Path.filename(), Path);
+    }
+    StoreSession Session;
+    std::vector<std::string> Restored;
+    RunRecord Undone;
+    HostError Error = OpenStore(S.Game, false, Session);
+    if (!Error) Error = UndoNewestRun(Session, Undone, Restored);
+    EXPECT_EQ(Error.Kind, c.Kind) << Error.Why;
+    EXPECT_TRUE(Restored.empty());
+  }
+}
+
+// A run's folder swapped for a link between its record and its completion: the record is not
+// written through it.
+TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
+  StoreScene S;
+  ScratchDir Outside;
+  StoreSession Session;
+  ASSERT_TRUE(Taken(OpenStore(S.Game, true, Session)));
+  const StoreScene::FakeRun Run;
+  ASSERT_TRUE(Taken(RecordRun(Session, "SET.GP2", "", S.Plan(Run))));
+  S.Write(Run);
+  const fs::path Folder = FsPath(S.Path("VELMORA.BAK/RUNS/1"));
+  fs::rename(Folder, fs::path(Outside.Path) / "1");
+  fs::create_directory_symlink(fs::path(Outside.Path) / "1", Folder);
+  const auto Before = TreeContents(Outside.Path);
+  RunEnd End = RunEnd::Recorded;
+  const HostError Error = CompleteRun(Session, End);
+  EXPECT_EQ(Error.Kind, HostErrorKind::Link) << Error.Why;
+  EXPECT_TRUE(TreeContents(Outside.Path) == Before);
 }
 
 // Finding 20: a backup that cannot be made (here a file size limit below GP2.EXE's size) stops

@@ -30,8 +30,8 @@ std::string RestoredLines(const std::string &Closing) {
 
 StoreSession Read(const BackupScene &S) {
   StoreSession Session;
-  std::string Message;
-  EXPECT_EQ(ReadStore(S.Work / "GP2", Session, Message), 1) << Message;
+  const HostError Error = ReadStore(S.Work / "GP2", Session);
+  EXPECT_FALSE(Error) << Error.Why;
   return Session;
 }
 

@@ -33,8 +33,7 @@ TEST(Store, EachUndoGivesTheStateBeforeItsRun) {
     ASSERT_FALSE(States.back() == States[States.size() - 2]);
   }
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   ASSERT_EQ(Read.Runs.size(), 3u);
   EXPECT_EQ(Read.Runs[2].Files.size(), 2u); // GP2.EXE and one JAM
   EXPECT_TRUE(Read.Runs[0].Files[0].Patched);
@@ -53,13 +52,12 @@ TEST(Store, EachUndoGivesTheStateBeforeItsRun) {
     EXPECT_TRUE(S.GameFiles() == States[static_cast<size_t>(Step - 1)]);
   }
   StoreSession Last;
-  ASSERT_EQ(OpenStore(S.Game, false, Last, Message), 1);
+  ASSERT_TRUE(Taken(OpenStore(S.Game, false, Last)));
   RunRecord Undone;
   std::vector<std::string> Restored;
-  bool None = false;
-  EXPECT_EQ(UndoNewestRun(Last, Undone, Restored, None, Message), 0);
-  EXPECT_TRUE(None);
-  EXPECT_EQ(Message, "no run of velmora is recorded in " + S.Game + ": nothing to undo");
+  const HostError None = UndoNewestRun(Last, Undone, Restored);
+  EXPECT_EQ(None.Kind, HostErrorKind::NotFound);
+  EXPECT_EQ(None.Why, "no run of velmora is recorded in " + S.Game + ": nothing to undo");
   // ORIGINAL holds each file once, as it was first.
   for (const auto &[Name, Content] : States[0]) {
     if (fs::exists(FsPath(S.Path("VELMORA.BAK/ORIGINAL/" + Name)))) {
@@ -85,14 +83,12 @@ TEST(Store, ARunThatDidNotFinishIsUndone) {
   const auto Pristine = S.GameFiles();
   {
     StoreSession Run;
-    std::string Message;
-    ASSERT_EQ(OpenStore(S.Game, true, Run, Message), 1);
-    ASSERT_EQ(RecordRun(Run, "SET.GP2", "", S.Plan({}), Message), 1) << Message;
+    ASSERT_TRUE(Taken(OpenStore(S.Game, true, Run)));
+    ASSERT_TRUE(Taken(RecordRun(Run, "SET.GP2", "", S.Plan({}))));
     S.Write({{4096}, 9, 2, false}); // part of what it planned
   }
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   ASSERT_EQ(Read.Runs.size(), 1u);
   EXPECT_FALSE(Read.Runs[0].Complete());
   S.Undo();
@@ -107,8 +103,7 @@ TEST(Store, TheCarSetNameIsEscapedInTheRecord) {
   const std::string Record = Text(ReadWholeFile(S.Path("VELMORA.BAK/RUNS/1/RECORD.TXT")));
   EXPECT_NE(Record.find("car set: A\\x0aB\\x1b[2J\\x5cC.GP2\n"), std::string::npos) << Record;
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   EXPECT_EQ(Read.Runs[0].CarSet, Name);
 }
 
@@ -120,11 +115,12 @@ TEST(Store, AFileChangedSinceTheRunRefusesTheUndo) {
   Save[50] ^= 0xff;
   WriteWholeFile(S.Path("F1GSTATE.SAV"), Save);
   const auto Before = S.Everything();
-  const std::string Message = S.Undo(0);
-  EXPECT_EQ(Message, "nothing restored: " + S.Path("F1GSTATE.SAV") +
-                         " has changed since that run, by something else than velmora; "
-                         "\"velmora --restore-original " +
-                         S.Game + "\" puts back every file as it was before velmora");
+  const HostError Refused = S.Undo(false);
+  EXPECT_EQ(Refused.Kind, HostErrorKind::Refused);
+  EXPECT_EQ(Refused.Why, "nothing restored: " + S.Path("F1GSTATE.SAV") +
+                             " has changed since that run, by something else than velmora; "
+                             "\"velmora --restore-original " +
+                             S.Game + "\" puts back every file as it was before velmora");
   EXPECT_TRUE(S.Everything() == Before);
 }
 
@@ -177,10 +173,10 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
     const auto Before = S.Everything();
     for (const bool Make : {true, false}) {
       StoreSession Session;
-      std::string Message;
-      EXPECT_EQ(OpenStore(S.Game, Make, Session, Message), 0);
-      EXPECT_EQ(Message, Path + " is damaged, " + c.Says +
-                             ": nothing is written until it is mended or removed");
+      const HostError Error = OpenStore(S.Game, Make, Session);
+      EXPECT_EQ(Error.Kind, HostErrorKind::Damaged);
+      EXPECT_EQ(Error.Why, Path + " is damaged, " + c.Says +
+                               ": nothing is written until it is mended or removed");
     }
     EXPECT_TRUE(S.Everything() == Before);
   }
@@ -196,18 +192,16 @@ TEST(Store, OriginalIsWrittenOncePerFile) {
   ASSERT_EQ(S.Install({{4096}, 2, 4, true}), RunEnd::Recorded);
   EXPECT_EQ(fs::last_write_time(FsPath(Copy)), Written);
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   EXPECT_EQ(Read.Original.Entries.size(), 6u);
   for (const ManifestEntry &Entry : Read.Original.Entries)
     EXPECT_EQ(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/" + Entry.RelativePath)),
               Pristine.at(Entry.RelativePath))
         << Entry.RelativePath;
   std::vector<std::string> Restored;
-  bool None = false;
   StoreSession Session;
-  ASSERT_EQ(OpenStore(S.Game, false, Session, Message), 1);
-  ASSERT_EQ(RestoreOriginal(Session, Restored, None, Message), 1) << Message;
+  ASSERT_TRUE(Taken(OpenStore(S.Game, false, Session)));
+  ASSERT_TRUE(Taken(RestoreOriginal(Session, Restored)));
   EXPECT_TRUE(S.GameFiles() == Pristine);
   EXPECT_TRUE(Session.Runs.empty());
 }
@@ -218,8 +212,7 @@ TEST(Store, TheJournalKeepsTheNewestRuns) {
   for (int Run = 1; Run <= static_cast<int>(RunsKept) + 2; ++Run)
     ASSERT_EQ(S.Install({{4096}, static_cast<uint8_t>(Run), 0, false}), RunEnd::Recorded);
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   ASSERT_EQ(Read.Runs.size(), RunsKept);
   EXPECT_EQ(Read.Runs.front().Number, 3);
   EXPECT_EQ(Read.Runs.back().Number, static_cast<int>(RunsKept) + 2);
@@ -231,17 +224,17 @@ TEST(Store, TheJournalKeepsTheNewestRuns) {
 TEST(Store, ASecondWriterGivesUp) {
   StoreScene S;
   StoreSession First;
-  std::string Message;
-  ASSERT_EQ(OpenStore(S.Game, true, First, Message), 1);
+  ASSERT_TRUE(Taken(OpenStore(S.Game, true, First)));
   const auto Before = S.Everything();
   StoreSession Second;
   Second.LockWaitMilliseconds = 200;
-  EXPECT_EQ(OpenStore(S.Game, true, Second, Message), 0);
-  EXPECT_EQ(Message, "another velmora is working on " + S.Game);
+  const HostError Busy = OpenStore(S.Game, true, Second);
+  EXPECT_EQ(Busy.Kind, HostErrorKind::Busy);
+  EXPECT_EQ(Busy.Why, "another velmora is working on " + S.Game);
   EXPECT_TRUE(S.Everything() == Before);
   First = StoreSession{};
   StoreSession Third;
-  EXPECT_EQ(OpenStore(S.Game, true, Third, Message), 1) << Message;
+  EXPECT_TRUE(Taken(OpenStore(S.Game, true, Third)));
 }
 
 // Finding 17: what a killed run left (velmora's temporary files, a run folder without its
@@ -259,8 +252,7 @@ TEST(Store, TheLeftoversOfAKilledRunAreRemoved) {
   }
   WriteWholeFile(S.Path("GP2.EXE.velmora-notes.txt"), {'m'});
   StoreSession Session;
-  std::string Message;
-  ASSERT_EQ(OpenStore(S.Game, true, Session, Message), 1) << Message;
+  ASSERT_TRUE(Taken(OpenStore(S.Game, true, Session)));
   for (const std::string &Name : Leftovers)
     EXPECT_FALSE(fs::exists(FsPath(S.Path(Name)))) << Name;
   EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/RUNS/2"))));
@@ -297,8 +289,7 @@ TEST(Store, AStoreOfVersion11IsTakenOver) {
 
   ASSERT_EQ(S.Install({{4096}, 5, 0, false}), RunEnd::Recorded);
   StoreSession Read;
-  std::string Message;
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1) << Message;
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   ASSERT_EQ(Read.Runs.size(), 2u);
   EXPECT_TRUE(Read.Runs[0].FromVersion11);
   EXPECT_EQ(Read.Runs[0].CarSet, "OLD SET.GP2");
@@ -309,7 +300,7 @@ TEST(Store, AStoreOfVersion11IsTakenOver) {
   EXPECT_TRUE(S.GameFiles() == Pristine);
   EXPECT_FALSE(fs::exists(FsPath(S.Path("VELMORA.BAK/LAST"))));
   // ORIGINAL keeps the 1.1 lines and has the new ones of the files 1.1 did not keep.
-  ASSERT_EQ(ReadStore(S.Game, Read, Message), 1);
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   EXPECT_EQ(Read.Original.Entries.size(), 2u);
   EXPECT_EQ(Read.Original.Entries[0].State.Hash.size(), 64u);
 }
@@ -326,8 +317,10 @@ TEST(Store, ABackupThatDoesNotMatchItsRecordRefuses) {
     Content[3] ^= 1;
     if (!Missing) WriteWholeFile(Copy, Content);
     const auto Before = S.Everything();
-    const std::string Message = S.Undo(0);
-    EXPECT_EQ(Message.rfind("nothing restored: the backup " + Copy + " is", 0), 0u) << Message;
+    const HostError Refused = S.Undo(false);
+    EXPECT_EQ(Refused.Kind, HostErrorKind::Damaged);
+    EXPECT_EQ(Refused.Why.rfind("nothing restored: the backup " + Copy + " is", 0), 0u)
+        << Refused.Why;
     EXPECT_TRUE(S.Everything() == Before);
   }
 }
@@ -362,12 +355,11 @@ TEST(Store, ABackupSwappedDuringTheUndoNeverReachesTheGame) {
       }
     });
     StoreSession Session;
-    std::string Message;
     RunRecord Run;
     std::vector<std::string> Restored;
-    bool None = false;
-    ASSERT_EQ(OpenStore(S.Game, false, Session, Message), 1) << Message;
-    const int Done = UndoNewestRun(Session, Run, Restored, None, Message);
+    ASSERT_TRUE(Taken(OpenStore(S.Game, false, Session)));
+    const HostError Error = UndoNewestRun(Session, Run, Restored);
+    const bool Done = !Error;
     Stop = true;
     Swapper.join();
     Session = StoreSession{}; // its lock let go
@@ -376,7 +368,7 @@ TEST(Store, ABackupSwappedDuringTheUndoNeverReachesTheGame) {
       EXPECT_EQ(ReadWholeFile(S.Path(Jam)), Pristine.at(Jam));
     } else {
       ++Refused;
-      EXPECT_NE(ReadWholeFile(S.Path(Jam)), Pristine.at(Jam)) << Message;
+      EXPECT_NE(ReadWholeFile(S.Path(Jam)), Pristine.at(Jam)) << Error.Why;
       // The right copy back, and the run undone as it should be.
       WriteWholeFile(Copy + ".next", Right);
       fs::rename(FsPath(Copy + ".next"), FsPath(Copy));

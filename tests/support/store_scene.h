@@ -3,6 +3,8 @@
 // ranges, F1GSTATE.SAV rewritten in place, the JAMs replaced by a new file renamed over them)
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +16,12 @@
 #include "support/install_fixture.h"
 #include "support/random.h"
 #include "support/run.h"
+
+// Passes when the store did what was asked; fails with its refusal's message otherwise.
+inline ::testing::AssertionResult Taken(const HostError &Error) {
+  if (!Error) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Error.Why;
+}
 
 struct StoreScene {
   ScratchDir Work;
@@ -80,23 +88,21 @@ struct StoreScene {
   // A whole run: opened, recorded, written, completed. The store's outcome.
   RunEnd Install(const FakeRun &R, const std::string &CarSet = "SET.GP2") const {
     StoreSession S;
-    std::string Message;
     RunEnd End = RunEnd::Recorded;
-    EXPECT_EQ(OpenStore(Game, true, S, Message), 1) << Message;
-    EXPECT_EQ(RecordRun(S, CarSet, "-F", Plan(R), Message), 1) << Message;
+    EXPECT_TRUE(Taken(OpenStore(Game, true, S)));
+    EXPECT_TRUE(Taken(RecordRun(S, CarSet, "-F", Plan(R))));
     Write(R);
-    EXPECT_EQ(CompleteRun(S, End, Message), 1) << Message;
+    EXPECT_TRUE(Taken(CompleteRun(S, End)));
     return End;
   }
-  // Undoes the newest run; the message when refused.
-  std::string Undo(int Expected = 1) const {
+  // Undoes the newest run; the refusal.
+  HostError Undo(bool Expected = true) const {
     StoreSession S;
-    std::string Message;
-    if (!OpenStore(Game, false, S, Message)) return Message;
+    if (HostError Error = OpenStore(Game, false, S)) return Error;
     RunRecord Undone;
     std::vector<std::string> Restored;
-    bool None = false;
-    EXPECT_EQ(UndoNewestRun(S, Undone, Restored, None, Message), Expected) << Message;
-    return Message;
+    const HostError Error = UndoNewestRun(S, Undone, Restored);
+    EXPECT_EQ(!Error, Expected) << Error.Why;
+    return Error;
   }
 };

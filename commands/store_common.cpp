@@ -1,0 +1,35 @@
+// store_common.cpp - the store of an installation for the commands that only look, and refusals
+#include "commands/store_common.h"
+
+#include "carset/text.h"
+#include "host/file.h"
+#include "host/path.h"
+
+int ReadInstallationStore(const std::string &Game, StoreSession &Session, Reporter &Report,
+                          CommandResult &Done) {
+  const HostError Error =
+      HostIsRegularFile(HostLocate(Game, "GP2.EXE"))
+          ? ReadStore(Game, Session)
+          : HostFail(HostErrorKind::NotFound, Game + " is not a GP2 installation (no GP2.EXE)");
+  if (Error) SayRefusal(Report, Error, Done);
+  return !Error;
+}
+
+HistoryRun HistoryRunOf(const StoreSession &Session, const RunRecord &Run) {
+  HistoryRun Out;
+  Out.Number = Run.Number;
+  Out.Time = Run.Time;
+  Out.CarSet = Run.CarSet;
+  Out.Options = Run.Options;
+  for (const RecordedFile &File : Run.Files)
+    Out.Files.push_back(File.RelativePath);
+  Out.Match = MatchRun(Session, Run, Out.FirstChanged);
+  Out.FromVersion11 = Run.FromVersion11;
+  return Out;
+}
+
+void SayRefusal(Reporter &Report, const HostError &Refusal, CommandResult &Done) {
+  Report.Say("velmora: " + TerminalText(Refusal.Why) + "\n");
+  Done.Refusal = Refusal;
+  Done.Status = 1;
+}
