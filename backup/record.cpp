@@ -250,6 +250,7 @@ std::string RecordText(const RunRecord &In) {
             StateText(File.After) + " " + File.RelativePath + "\n";
     for (const ByteRange &Range : File.Ranges)
       Text += "bytes " + std::to_string(Range.Offset) + " " + Hex(Range.Old) + "\n";
+    if (File.Unshared) Text += "unshared " + File.RelativePath + "\n";
   }
   return Text;
 }
@@ -277,6 +278,15 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
       continue;
     }
     const std::vector<std::string> Parts = Words(Line);
+    if (Parts[0] == "unshared") {
+      RecordedFile *Last = Read.Files.empty() ? nullptr : &Read.Files.back();
+      if (Parts.size() != 2 || !Last || Last->Unshared || Parts[1] != Last->RelativePath) {
+        Problem = Where + "not the \"unshared\" line of the file before it";
+        return 0;
+      }
+      Last->Unshared = true;
+      continue;
+    }
     if (Parts[0] == "bytes") {
       ByteRange Range;
       RecordedFile *Last = Read.Files.empty() ? nullptr : &Read.Files.back();

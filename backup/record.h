@@ -66,6 +66,10 @@ struct RecordedFile {
   bool Patched = false; // else its old content is a whole file beside the record
   FileState Before, After;
   std::vector<ByteRange> Ranges;
+  // The game's file was shared with another folder (hard links) and got a file of its own
+  // before the run wrote it: "unshared <path>" after its lines. Undoing the run does not share
+  // it again.
+  bool Unshared = false;
 };
 struct RunRecord {
   int Number = 0; // RUNS/<Number>; 0 for the LAST of 1.1

@@ -37,6 +37,8 @@ struct PlannedFile {
   std::string Shown, Path;
   FileChange How = FileChange::Replaced;
   std::vector<ByteRange> Ranges;
+  // It was shared with another folder (hard links) and got a file of its own before the run.
+  bool Unshared = false;
 };
 
 // An open store. Owned by the caller; the lock goes with it.

@@ -164,6 +164,7 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
     RecordedFile Recorded;
     Recorded.RelativePath = Relative;
     Recorded.Before = StateOf(View);
+    Recorded.Unshared = File.Unshared;
     std::string OriginalCopy;
     const ManifestEntry *First = FindEntry(Original, Relative);
     // A copy to write out is read into memory, and must be what was hashed.

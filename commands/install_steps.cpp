@@ -14,8 +14,10 @@
 namespace {
 // A game file as the record plans it: each run that changes a byte, with its old bytes. A file
 // whose runs cannot be read is kept whole.
-PlannedFile PlannedPatch(const GameFilePlan &File) {
+PlannedFile PlannedPatch(const GameFilePlan &File, const std::vector<std::string> &Unshared) {
   PlannedFile Planned{File.Shown, File.Path, FileChange::Patched, {}};
+  for (const std::string &Name : Unshared)
+    if (HostSameName(HostBaseName(File.Path), Name)) Planned.Unshared = true;
   if (File.Error) Planned.How = FileChange::Rewritten;
   for (const GameByteRun &Run : File.Runs)
     if (Run.New != Run.Old) Planned.Ranges.push_back({Run.Offset, Run.Old});
@@ -104,7 +106,7 @@ int PatchGameFiles(InstallRun &Run) {
   // write over, the save file's trailer among them.
   std::vector<PlannedFile> Kept;
   for (const GameFilePlan &File : Patch.Files)
-    Kept.push_back(PlannedPatch(File));
+    Kept.push_back(PlannedPatch(File, Run.Unshared));
   if (!BackUpFiles(Run.Backup, Run.Report, Set.Path, Kept)) return 0;
 
   if (Options.DryRun) {

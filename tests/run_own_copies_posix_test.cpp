@@ -103,7 +103,8 @@ TEST(PrivateJam, AGamejamsSwappedForALinkMeanwhileWritesNothingOutside) {
 
 // Finding 1: a second installation made as cp -al makes one, every file a hard link to the
 // first's. An install into the copy (with backups, and without) patches the copy alone; the
-// first stays byte for byte, and --restore gives the copy back as it was.
+// first stays byte for byte, the record names the files that got one of their own, and
+// --restore gives the copy back as it was.
 TEST(SharedFiles, AnInstallIntoAHardLinkedCopyLeavesTheOtherAsItWas) {
   for (const bool NoBackup : {false, true}) {
     SCOPED_TRACE(NoBackup ? "--no-backup" : "with backups");
@@ -126,6 +127,11 @@ TEST(SharedFiles, AnInstallIntoAHardLinkedCopyLeavesTheOtherAsItWas) {
     EXPECT_FALSE(Patched.at("GP2.EXE") == First.at("GP2.EXE"));
     EXPECT_FALSE(Patched.at("F1GSTATE.SAV") == First.at("F1GSTATE.SAV"));
     if (NoBackup) continue;
+    // The record says which files got a file of their own.
+    const std::vector<uint8_t> Record = ReadWholeFile(S.Work / "GP2/VELMORA.BAK/RUNS/1/RECORD.TXT");
+    const std::string Text(Record.begin(), Record.end());
+    EXPECT_NE(Text.find("\nunshared GP2.EXE\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("\nunshared F1GSTATE.SAV\n"), std::string::npos) << Text;
     const RunResult Undo = RunProgram(VELMORA_BIN, {"--restore", "GP2"}, S.Work.Path);
     EXPECT_EQ(Undo.Status, 0) << Undo.Stderr;
     auto Restored = TreeContents(S.Work / "GP2");
