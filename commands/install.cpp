@@ -129,7 +129,6 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   // the quiet lines, which name the files that changed, need it.
   Run.CompareJams = Options.Quiet;
   Run.JamPaths = LocateJams(Request.Game);
-  HostListDirectory(Request.TempFolder, &Run.WorkNames);
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
@@ -153,6 +152,10 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
   // Locked before the first read of a game file, when there is one to write.
   if (Writing && !OpenBackupRun(Backup, Report)) return Ended(InstallRefused);
+  // What killed runs left on the pictures' way, removed under the lock before the names are
+  // taken, so that the BMPs take their own names again.
+  if (!Converter.empty() && !Options.DryRun) RemoveTemporaryBmpLeftovers(Request.TempFolder);
+  HostListDirectory(Request.TempFolder, &Run.WorkNames);
   ExpectJams(Run, Tyres);
   if (StopHere(Run)) return Interrupted();
   if (Patching) {

@@ -163,7 +163,9 @@ int ConvertBitmap(InstallRun &Run, int Index) {
                      std::strerror(Error) + "\n\n");
     return 0;
   }
-  // Every way out from here deletes the temporary BMP.
+  // Every way out from here deletes the temporary BMP, and the note beside it goes with Note.
+  HostStagedFile Note;
+  NoteTemporaryBmp(Run.TempFolder, szBmpName, Bmp, Note);
   const std::string &szJamPath = Run.JamPaths[static_cast<size_t>(Index)];
   if (StopHere(Run) || !JamUsable(szJamPath, 0)) {
     HostDelete(szBmpName);

@@ -4,6 +4,10 @@
 // data file shared with another folder by hard links gets a file of its own before its patch
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <thread>
 #include <unistd.h>
 
 #include "host/folder.h"
@@ -139,5 +143,55 @@ TEST(SharedFiles, AnInstallIntoAHardLinkedCopyLeavesTheOtherAsItWas) {
     EXPECT_TRUE(Restored == First);
     EXPECT_TRUE(TreeContents(S.Work / "FIRST") == First);
   }
+}
+
+// Finding 4 and 16: velmora killed outright while its converter works on the first car. The
+// converter ends with it; the temporary BMP and the JAM's copy it leaves are removed by the next
+// run, which then takes the BMP's name again, while the user's own williams.bmp, whose name the
+// killed run had to avoid, stays as it was.
+TEST(KilledRun, TheConverterEndsWithVelmoraAndTheNextRunRemovesWhatItLeft) {
+  RunScene S(MakeCarSetRecipe(6, 160), {{"FAKE_GP2JAM_HANG", "1"}});
+  const std::vector<uint8_t> Users = {'B', 'M', 'u', 's', 'e', 'r'};
+  WriteWholeFile(S.Work / "williams.bmp", Users);
+  const auto Pristine = TreeContents(S.Work / "GP2");
+  std::atomic<bool> Done = false;
+  std::thread Velmora([&] {
+    S.Run({"-D", "-G"});
+    Done = true;
+  });
+  for (int Wait = 0; Wait < 6000 && !fs::exists(S.Record / "0.args"); ++Wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  long Converter = 0, Parent = 0;
+  std::ifstream(S.Record / "0.pid") >> Converter >> Parent;
+  ASSERT_GT(Parent, 1) << "the converter never started";
+  kill(static_cast<pid_t>(Parent), SIGKILL);
+  int Gone = 0;
+  for (int Wait = 0; Wait < 500 && !Gone; ++Wait) {
+    Gone = kill(static_cast<pid_t>(Converter), 0) == -1 && errno == ESRCH;
+    if (!Gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(Gone) << "the converter outlived velmora";
+  if (!Gone) kill(static_cast<pid_t>(Converter), SIGKILL);
+  Velmora.join();
+  EXPECT_EQ(S.Converted(), std::vector<std::string>{JamArg(0)});
+  const std::vector<std::string> Left = ListDir(S.Work.Path);
+  EXPECT_NE(std::find(Left.begin(), Left.end(), "WILLIA~1.BMP"), Left.end());
+  EXPECT_EQ(BesideNamesUnder(S.Work.Path).size(), 2u); // the BMP's note and the JAM's copy
+
+  ResetFakeConverter(S.Record.Path);
+  fs::remove_all(S.Record.Path);
+  fs::create_directory(S.Record.Path);
+  const RunResult R = S.Run({"-D", "-G"});
+  EXPECT_EQ(R.Status, 0) << R.Stderr;
+  EXPECT_EQ(ListDir(S.Work.Path),
+            (std::vector<std::string>{"GP2", "GP2JAM", "SET.GP2", "williams.bmp"}));
+  EXPECT_TRUE(ReadWholeFile(S.Work / "williams.bmp") == Users);
+  EXPECT_EQ(BesideNamesUnder(S.Work.Path), std::vector<std::string>{});
+  // Both runs undone, the killed one included, give the installation back.
+  while (RunProgram(VELMORA_BIN, {"--restore", "GP2"}, S.Work.Path).Status == 0) {
+  }
+  auto Restored = TreeContents(S.Work / "GP2");
+  std::erase_if(Restored, [](const auto &F) { return F.first.rfind("VELMORA.BAK/", 0) == 0; });
+  EXPECT_TRUE(Restored == Pristine);
 }
 } // namespace
