@@ -22,12 +22,23 @@ int OpenBackupRun(BackupRun &Run, Reporter &Report) {
 
 int BackUpFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
                 const std::vector<PlannedFile> &Files) {
-  if (Run.NoBackup || Files.empty()) return 1;
-  if (Run.DryRun) {
-    std::vector<PlannedFile> All = Files;
+  if (Files.empty()) return 1;
+  // These files and those the run is going to write after them.
+  const auto All = [&] {
+    std::vector<PlannedFile> Planned = Files;
     for (const GameFileName &File : Run.Expected)
-      All.push_back({File.Shown, File.Path, FileChange::Replaced, {}});
-    const HostError Error = CheckRun(Run.Game, All);
+      Planned.push_back({File.Shown, File.Path, FileChange::Replaced, {}});
+    return Planned;
+  };
+  // Without backups a link on the way is refused as it is with them, before the first write.
+  if (Run.NoBackup) {
+    if (Run.Refused) return 0;
+    const HostError Error = CheckNoLink(Run.Game, All());
+    if (Error) Run.Refused = 1;
+    return Error ? Say(Report, Error.Why) : 1;
+  }
+  if (Run.DryRun) {
+    const HostError Error = CheckRun(Run.Game, All());
     return Error ? Say(Report, Error.Why) : 1;
   }
   // Said once: every later file of the run stops on the same store.

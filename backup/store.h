@@ -82,6 +82,10 @@ HostError ReadStore(const std::string &Game, StoreSession &Session);
 // store, the store readable, its folders writable, and room for the copies. Refused with
 // "Couldn't Back Up %s!" and the reason, as the real run would stop.
 HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files);
+// For a run that keeps no backups: the way to each of Files checked as RecordRun checks it (a
+// link, or anything but a folder or a regular file, on the way or at the file refused), so that
+// it is refused alike. The reason with "Couldn't Open <Shown>!" before it.
+HostError CheckNoLink(const std::string &Game, const std::vector<PlannedFile> &Files);
 
 // Before the run's first write to any of Files: keeps in ORIGINAL each one it does not hold yet,
 // and writes this run's record with every file's size and hash and what undoes it, all synced

@@ -75,6 +75,13 @@ HostError WriteRecord(const StoreSession &S, const RunRecord &Run) {
 }
 } // namespace
 
+HostError CheckNoLink(const std::string &Game, const std::vector<PlannedFile> &Files) {
+  for (const PlannedFile &File : Files)
+    if (HostError Error = CheckWay(Game, RelativeTo(Game, File.Path), false))
+      return HostFail(Error.Kind, "Couldn't Open " + File.Shown + "!\n" + Error.Why);
+  return {};
+}
+
 HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files) {
   StoreSession S;
   if (HostError Error = ReadStore(Game, S))

@@ -194,4 +194,38 @@ TEST(KilledRun, TheConverterEndsWithVelmoraAndTheNextRunRemovesWhatItLeft) {
   std::erase_if(Restored, [](const auto &F) { return F.first.rfind("VELMORA.BAK/", 0) == 0; });
   EXPECT_TRUE(Restored == Pristine);
 }
+
+// Finding 14: a link at a game file or at GAMEJAMS is refused before the first write with and
+// without --no-backup, naming it; what it leads to stays byte for byte.
+TEST(GameLinks, ALinkIsRefusedAlikeWithAndWithoutBackups) {
+  const char *Linked[] = {"GP2.EXE", "F1GSTATE.SAV", "GAMEJAMS", "GAMEJAMS/LOTUS.JAM"};
+  for (const char *Inside : Linked)
+    for (const bool NoBackup : {false, true}) {
+      SCOPED_TRACE(std::string(Inside) + (NoBackup ? ", --no-backup" : ""));
+      RunScene S(MakeCarSetRecipe(8, 160), {});
+      ScratchDir Outside;
+      const fs::path Path = fs::path(S.Work.Path) / "GP2" / Inside;
+      fs::rename(Path, Outside / Path.filename());
+      fs::create_symlink(Outside / Path.filename(), Path);
+      const auto Before = TreeContents(S.Work.Path);
+      const auto OutsideBefore = TreeContents(Outside.Path);
+      std::vector<std::string> Options;
+      if (NoBackup) Options.push_back("--no-backup");
+      const RunResult R = S.Run(Options);
+      EXPECT_EQ(R.Status, 1);
+      EXPECT_NE(R.Stderr.find(NativePath(std::string("GP2/") + Inside) + " is a link"),
+                std::string::npos)
+          << R.Stderr;
+      EXPECT_EQ(R.Stderr.find("Patched!"), std::string::npos) << R.Stderr;
+      EXPECT_TRUE(TreeContents(Outside.Path) == OutsideBefore);
+      auto After = TreeContents(S.Work.Path);
+      std::erase_if(
+          After, [](const auto &F) { return F.first.find("VELMORA.BAK/") != std::string::npos; });
+      auto Expected = Before;
+      std::erase_if(Expected, [](const auto &F) {
+        return F.first.find("VELMORA.BAK/") != std::string::npos;
+      });
+      EXPECT_TRUE(After == Expected);
+    }
+}
 } // namespace
