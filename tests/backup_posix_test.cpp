@@ -3,11 +3,14 @@
 // with SIGKILL at random moments
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -244,25 +247,63 @@ pid_t StartVelmora(const std::vector<std::string> &Args, const std::string &Work
   return Child;
 }
 
-// Runs killed with SIGKILL (velmora and its converter) at random moments: --restore, as often
-// as there are records, gives the original game files back every time.
+// The converter velmora runs now, 0 when none.
+pid_t ConverterOf(pid_t Velmora) {
+  const std::string Children =
+      "/proc/" + std::to_string(Velmora) + "/task/" + std::to_string(Velmora) + "/children";
+  long Pid = 0;
+  std::ifstream(Children) >> Pid;
+  return static_cast<pid_t>(Pid);
+}
+
+// Whether a process of the group Group is alive, a zombie (ended, not yet reaped) aside.
+bool AliveInGroup(pid_t Group) {
+  for (const fs::directory_entry &Entry : fs::directory_iterator("/proc")) {
+    std::ifstream In(Entry.path() / "stat");
+    std::string Stat;
+    if (!std::getline(In, Stat)) continue;
+    const size_t Name = Stat.rfind(')');
+    if (Name == std::string::npos) continue;
+    std::istringstream Fields(Stat.substr(Name + 1));
+    char State = 0;
+    long Parent = 0, ItsGroup = 0;
+    if (Fields >> State >> Parent >> ItsGroup && ItsGroup == Group && State != 'Z') return true;
+  }
+  return false;
+}
+
+// Runs killed with SIGKILL at random moments: velmora alone (its converter must end with it),
+// its converter alone, or both at once. Each round is followed by --restore, as often as there
+// are records, and gives the original game files back byte for byte. A small fixture: each run
+// exports a few pictures at most, as the options of the round say.
 TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
   BackupScene S;
   const auto Pristine = S.GameFiles();
+  const std::vector<std::vector<std::string>> Asks = {
+      {"-C", "-T"}, {"-D", "-G", "-C"}, {"-H", "-T"}, {"-D", "-G", "-H"}};
   // How long a whole run takes here, to kill within it.
-  const auto Start = std::chrono::steady_clock::now();
-  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
-  const int Whole = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                         std::chrono::steady_clock::now() - Start)
-                                         .count());
-  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  int Whole = 0;
+  for (const std::vector<std::string> &Ask : Asks) {
+    std::vector<std::string> Args = {"SET.GP2", "GP2"};
+    Args.insert(Args.end(), Ask.begin(), Ask.end());
+    const auto Start = std::chrono::steady_clock::now();
+    ASSERT_EQ(S.Velmora(Args).Status, 0);
+    Whole = std::max(Whole, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - Start)
+                                                 .count()));
+    ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  }
   FixtureRandom Random(11);
-  for (int Round = 0; Round < 16; ++Round) {
+  enum Target { Velmora, Converter, Both };
+  for (int Round = 0; Round < 100; ++Round) {
     SCOPED_TRACE(Round);
     // One or two runs, the last of them killed.
     const int Runs = Random.Between(1, 2);
+    const Target Kill = static_cast<Target>(Random.Between(0, 2));
+    const std::vector<std::string> &Ask = Asks[static_cast<size_t>(Random.Between(0, 3))];
     for (int Run = 0; Run < Runs; ++Run) {
-      const std::vector<std::string> Args = {Run % 2 ? "OTHER.GP2" : "SET.GP2", "GP2"};
+      std::vector<std::string> Args = {Run % 2 ? "OTHER.GP2" : "SET.GP2", "GP2"};
+      Args.insert(Args.end(), Ask.begin(), Ask.end());
       if (Run + 1 < Runs) {
         ASSERT_EQ(S.Velmora(Args).Status, 0);
         continue;
@@ -270,11 +311,21 @@ TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
       const pid_t Child = StartVelmora(Args, S.Work.Path);
       ASSERT_GT(Child, 0);
       std::this_thread::sleep_for(std::chrono::microseconds(Random.Between(0, Whole)));
-      kill(-Child, SIGKILL);
+      // The converter at work then, if any; without one, velmora is killed instead.
+      const pid_t Working = Kill == Velmora ? 0 : ConverterOf(Child);
+      if (Working > 0) kill(Working, SIGKILL);
+      if (Kill != Converter || Working <= 0) kill(Kill == Both ? -Child : Child, SIGKILL);
       int Status = 0;
       waitpid(Child, &Status, 0);
-      // A converter that had not joined the group yet ends with it.
+      // A converter ends with velmora. Should one outlive it, the test fails rather than leave it
+      // running.
+      int Outlived = 1;
+      for (int Wait = 0; Wait < 200 && Outlived; ++Wait) {
+        Outlived = AliveInGroup(Child);
+        if (Outlived) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       kill(-Child, SIGKILL);
+      EXPECT_FALSE(Outlived && Kill == Velmora) << "a converter outlived velmora";
     }
     int Undone = 0;
     for (RunResult R; (R = S.Velmora({"--restore", "GP2"})).Status == 0; ++Undone)
