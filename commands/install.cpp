@@ -132,6 +132,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
+    SettleJams(Run);
     FinishBackupRun(Backup, Report);
     Result.BackupsMade = Backup.Started;
     Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
@@ -190,6 +191,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
 
   if (StopHere(Run)) return Interrupted();
+  SettleJams(Run);
   const int NothingChanged = FinishBackupRun(Backup, Report);
   Result.BackupsMade = Backup.Started;
   Report.Banner();

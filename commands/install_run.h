@@ -40,6 +40,7 @@ struct InstallRun {
   // for the converter is made, checked and renamed into place through it, never by a name that
   // another program may have turned into a link meanwhile. Not open when GAMEJAMS is missing.
   HostFolder JamFolder{};
+  int JamsRenamed = 0; // GAMEJAMS has names not yet synced (SettleJams)
   // The data files that were shared with another folder (hard links) and got a file of their
   // own before the patch, as their DOS names.
   std::vector<std::string> Unshared{};
@@ -72,3 +73,6 @@ int PatchGameFiles(InstallRun &Run);
 // Exports bitmap Index (0-13 cars, 14 helmets, 15-18 tyres) of the run's car set into the JAM
 // file of its game directory, kept in the store first; 1 when the converter reported success.
 int ConvertBitmap(InstallRun &Run, int Index);
+// After the run's last picture, before its record is completed: the JAMs' renames made durable,
+// GAMEJAMS synced once for all of them. A failure is said, naming the folder.
+void SettleJams(InstallRun &Run);

@@ -38,15 +38,19 @@ HostError StagePrivateJam(const HostFolder &Jams, const std::string &Leaf, HostS
 }
 
 // The converter's result taken back, checked (a regular file, not empty, within the limit),
-// synced and renamed over the game's JAM. Its bytes in Result for the comparison.
-HostError CommitPrivateJam(const HostFolder &Jams, HostStagedFile &Copy,
+// synced and renamed over the game's JAM; the folder is synced once after the last picture
+// (SettleJams). Its bytes in Result for the comparison, when Compare asks for them.
+HostError CommitPrivateJam(const HostFolder &Jams, HostStagedFile &Copy, int Compare,
                            std::vector<uint8_t> &Result) {
   if (HostError Error = HostReclaimStaged(Copy)) return Error;
-  if (HostError Error = HostReadFileAt(Jams, Copy.Beside, JamFileLimit, Result)) return Error;
-  if (Result.empty()) return HostFail(HostErrorKind::Damaged, "the converter left it empty");
+  HostFileInfo Info;
+  if (HostError Error = HostFileInfoAt(Jams, Copy.Beside, Info)) return Error;
+  if (Info.Kind != HostPathKind::Regular || Info.Size <= 0 || Info.Size > JamFileLimit)
+    return HostFail(HostErrorKind::Damaged, "the converter left no JAM file in its place");
+  if (Compare)
+    if (HostError Error = HostReadFileAt(Jams, Copy.Beside, JamFileLimit, Result)) return Error;
   if (HostError Error = HostSyncStaged({&Copy})) return Error;
-  if (HostError Error = HostCommitStaged(Copy)) return Error;
-  return HostSyncFolder(Jams);
+  return HostCommitStaged(Copy);
 }
 
 // The data files that another folder shares, as a copy of the installation made with hard links
@@ -209,9 +213,17 @@ int ConvertBitmap(InstallRun &Run, int Index) {
     return 0;
   }
   std::vector<uint8_t> After;
-  if (HostError Error = CommitPrivateJam(Run.JamFolder, Copy, After))
+  if (HostError Error = CommitPrivateJam(Run.JamFolder, Copy, Run.CompareJams, After))
     return Refuse(Run, Index, "", Error);
+  Run.JamsRenamed = 1;
   Run.JamUnchanged = Run.CompareJams && !Before.empty() && After == Before;
   Run.Report.Say(Name + ".JAM Patched!\n\n");
   return 1;
+}
+
+void SettleJams(InstallRun &Run) {
+  if (!Run.JamsRenamed) return;
+  Run.JamsRenamed = 0;
+  if (HostError Error = HostSyncFolder(Run.JamFolder))
+    Run.Report.Say(Run.JamFolder.Path + ": " + Error.Why + "\n\n");
 }

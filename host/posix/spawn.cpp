@@ -25,6 +25,34 @@ int WaitFor(pid_t Child) {
   if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
   return -1;
 }
+// The child started: it shares this program's memory until its exec (as posix_spawn's does),
+// so that a large parent costs nothing to copy, and does only what is safe there.
+__attribute__((noinline)) pid_t StartChild(const char *Program, char *const *Argv,
+                                           const sigset_t &ChildMask, int Told) {
+  const pid_t Parent = getpid();
+  const pid_t Child = vfork();
+  if (Child != 0) return Child;
+#ifdef __linux__
+  // The converter ends with velmora, also when velmora is killed outright: it never goes on
+  // writing after the lock is gone.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (getppid() != Parent) _exit(127);
+  // velmora's own handlers go before the interrupts are let through, so that none of them runs
+  // in the child before the exec.
+  const sigset_t Interrupts = HostInterruptSet();
+  for (int Signal = 1; Signal < NSIG; ++Signal) {
+    struct sigaction Was;
+    if (sigismember(&Interrupts, Signal) == 1 && sigaction(Signal, nullptr, &Was) == 0 &&
+        Was.sa_handler != SIG_IGN)
+      signal(Signal, SIG_DFL);
+  }
+  sigprocmask(SIG_SETMASK, &ChildMask, nullptr);
+  execv(Program, Argv);
+  const int Error = errno;
+  [[maybe_unused]] const ssize_t Ignored = write(Told, &Error, sizeof Error);
+  _exit(127);
+}
 } // namespace
 
 int HostCanRun(const std::string &Path, std::string *Why) {
@@ -60,33 +88,11 @@ int HostSpawnProgram(const std::string &Program, const std::vector<std::string> 
     *Why = "the system could not prepare the start";
     return -1;
   }
-  const pid_t Parent = getpid();
 
   // Interrupts wait until the child is known, so that none is lost on its way to it.
   HostHoldInterrupts();
-  pid_t Child = HostInterrupted() ? -2 : fork();
-  if (Child == 0) {
-#ifdef __linux__
-    // The converter ends with velmora, also when velmora is killed outright: it never goes on
-    // writing after the lock is gone.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    if (getppid() != Parent) _exit(127);
-    // velmora's own handlers go before the interrupts are let through, so that none of them
-    // runs in the child before the exec.
-    const sigset_t Interrupts = HostInterruptSet();
-    for (int Signal = 1; Signal < NSIG; ++Signal) {
-      struct sigaction Was;
-      if (sigismember(&Interrupts, Signal) == 1 && sigaction(Signal, nullptr, &Was) == 0 &&
-          Was.sa_handler != SIG_IGN)
-        signal(Signal, SIG_DFL);
-    }
-    sigprocmask(SIG_SETMASK, &ChildMask, nullptr);
-    execv(Program.c_str(), Argv.data());
-    const int Error = errno;
-    [[maybe_unused]] const ssize_t Ignored = write(Told[1], &Error, sizeof Error);
-    _exit(127);
-  }
+  pid_t Child =
+      HostInterrupted() ? -2 : StartChild(Program.c_str(), Argv.data(), ChildMask, Told[1]);
   const int ForkError = Child == -1 ? errno : 0;
   if (Child > 0) HostForwardInterruptsTo(Child);
   HostReleaseInterrupts();
