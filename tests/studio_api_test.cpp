@@ -227,9 +227,9 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   const Reply Set = S.Ask("GET", "/api/carset?path=" + Escaped(Path));
   ASSERT_EQ(Set.Status, 200);
   const Json Data = Set.Data();
-  EXPECT_EQ(Data["teams"][0]["team_name"]["text"], "Williams");
-  EXPECT_EQ(Data["drivers"][1]["name"]["text"], "M. Häkkinen");
-  EXPECT_EQ(Data["fields"]["Drivers[0].Name"], "Damon Hill");
+  EXPECT_EQ(Data["teams"][0]["team_name"]["text"], "Harrowby");
+  EXPECT_EQ(Data["drivers"][1]["name"]["text"], "R. Järvelin");
+  EXPECT_EQ(Data["fields"]["Drivers[0].Name"], "Tomas Vell");
   EXPECT_TRUE(Data["fields"]["Drivers[2].Name"].is_object()); // not text: its bytes
   EXPECT_EQ(Data["pictures"].size(), 19u);
 
