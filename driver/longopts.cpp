@@ -303,15 +303,21 @@ int RunCommandLine(int argc, char **argv) {
   return Status;
 }
 
+// The help's left column: wide enough for most options with their operands, and narrow enough
+// that every line fits 80 columns. A wider option has its explanation on the next line, in the
+// same column.
+constexpr size_t HelpColumn = 34;
+
 int CommandHelp(const CommandArguments &) {
   std::string Text = UsageLines() + "Long options, anywhere on the command line:\n\n";
   for (const LongOption &Option : LongOptions) {
     std::string Left = std::string(Option.Name);
     if (!Option.Operands.empty()) Left += " " + std::string(Option.Operands);
-    char Line[160];
-    std::snprintf(Line, sizeof Line, "  %-34s  %s\n", Left.c_str(),
-                  std::string(Option.Help).c_str());
-    Text += Line;
+    if (Left.size() > HelpColumn)
+      Left += "\n" + std::string(2 + HelpColumn, ' ');
+    else
+      Left.resize(HelpColumn, ' ');
+    Text += "  " + Left + "  " + std::string(Option.Help) + "\n";
   }
   PrintOutput(Text + "\n  A long option's value may also follow an equals sign: --scale=2.\n\n");
   return 0;

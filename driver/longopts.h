@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/arguments.h"
+#include "driver/capture_command.h"
 #include "driver/look_commands.h"
 #include "driver/store_commands.h"
 #include "report/report.h"
@@ -46,10 +47,12 @@ inline constexpr LongOption LongOptions[] = {
     {"--extract", "<Car Set> <folder>", "Pictures and data into a folder", CommandExtract, ""},
     {"--pack", "<folder> <Car Set>", "A car set from an extracted folder", CommandPack, ""},
     {"--palette", "<file>", "The game palette: .gpl, .act, .pal, .png", CommandPalette, ""},
+    {"--capture", "<GP2 directory> <Car Set>", "What the game holds, as a car set", CommandCapture,
+     ""},
     {"--fix-greens", "", "With --sheet, --extract: fix greens", nullptr, "--sheet --extract "},
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
     {"--force", "", "Take a damaged set; replace a file", nullptr,
-     "--sheet --extract --pack --palette "},
+     "--sheet --extract --pack --palette --capture "},
     {"--dither", "", "With --pack: dither mapped pictures", nullptr, "--pack "},
     {"--studio", "[<folder>...]", "Look, edit and install in a browser", CommandStudio, ""},
     {"--port", "N", "With --studio: listen on port N", nullptr, "--studio "},

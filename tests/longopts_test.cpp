@@ -112,12 +112,23 @@ TEST(LongOptions, HelpListsEveryOptionOnALineOfItsOwn) {
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Stderr, "");
   ASSERT_EQ(R.Stdout.substr(0, UsageText.size()), UsageText);
+  size_t Column = 0;
   for (const LongOption &Option : LongOptions) {
     SCOPED_TRACE(std::string(Option.Name));
     const size_t At = R.Stdout.find("\n  " + std::string(Option.Name) + " ");
     ASSERT_NE(At, std::string::npos);
-    const std::string Line = R.Stdout.substr(At + 1, R.Stdout.find('\n', At + 1) - At - 1);
-    EXPECT_NE(Line.find(std::string(Option.Help)), std::string::npos);
+    std::string Line = R.Stdout.substr(At + 1, R.Stdout.find('\n', At + 1) - At - 1);
+    // An option too wide for the column has its explanation on the next line.
+    if (Line.find(std::string(Option.Help)) == std::string::npos) {
+      const size_t Next = R.Stdout.find('\n', At + 1) + 1;
+      EXPECT_LE(Line.size(), 80u);
+      Line = R.Stdout.substr(Next, R.Stdout.find('\n', Next) - Next);
+    }
+    const size_t Help = Line.rfind(std::string(Option.Help));
+    ASSERT_NE(Help, std::string::npos);
+    // Every explanation starts in the column of the first.
+    if (!Column) Column = Help;
+    EXPECT_EQ(Help, Column);
     EXPECT_LE(Line.size(), 80u);
   }
 }
