@@ -31,8 +31,8 @@ constexpr int64_t JamFileLimit = 16 << 20;
 // the converter never writes the game's file, whatever it does or however it ends; the backup's
 // hard link keeps the old file. Removed again on every way out that does not commit it.
 HostError StagePrivateJam(const HostFolder &Jams, const std::string &Leaf, HostStagedFile &Copy) {
-  if (HostError Error =
-          HostStageCopyAt(Jams, Leaf, Jams, Leaf, HostReplaceMode::ReplaceRegular, Copy))
+  if (HostError Error = HostStageCopyAt(Jams, Leaf, Jams, Leaf, HostReplaceMode::ReplaceRegular,
+                                        Copy, HostStageUse::Scratch))
     return Error;
   return HostReleaseStaged(Copy);
 }

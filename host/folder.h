@@ -142,10 +142,14 @@ HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Re
                                  HostStagedFile &Staged);
 // The content of the regular file SourceRelative below Source (never through a link) staged
 // beside Relative, copied by the fastest correct means the file system has (a reflink, an
-// in-kernel copy). The new file takes the mode of the file it replaces, else Source's.
+// in-kernel copy). The new file takes the mode of the file it replaces, else Source's. A Scratch
+// copy is one that another program reads and then replaces whole (the converter): the disk is
+// not started on it, as its bytes are mostly never kept.
+enum class HostStageUse { Kept, Scratch };
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
-                          HostReplaceMode Mode, HostStagedFile &Staged);
+                          HostReplaceMode Mode, HostStagedFile &Staged,
+                          HostStageUse Use = HostStageUse::Kept);
 // A staged file handed to another program to write (the converter): the handle held on it is
 // closed, so that nothing here keeps it open (on Windows the program could not replace it
 // otherwise). Its name stays staged and is removed as before when it is never committed.

@@ -542,7 +542,7 @@ HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Re
 
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
-                          HostReplaceMode Mode, HostStagedFile &Staged) {
+                          HostReplaceMode Mode, HostStagedFile &Staged, HostStageUse) {
   HandlePtr Parent, From;
   std::string Leaf;
   Facts Info;
