@@ -73,6 +73,7 @@ int FinishBackupRun(BackupRun &Run, Reporter &Report) {
   if (!Run.Opened || Run.Session.Recording < 0) return 0;
   RunEnd End = RunEnd::Recorded;
   if (const HostError Error = CompleteRun(Run.Session, End)) Say(Report, Error.Why);
-  Run.Started = End == RunEnd::Recorded;
+  Run.Started = End != RunEnd::NothingChanged;
+  Run.NotCompleted = End == RunEnd::NotCompleted;
   return End == RunEnd::NothingChanged;
 }

@@ -24,6 +24,7 @@ struct BackupRun {
   int Started = 0; // the run has a record, so that --restore undoes it
   int Refused = 0; // the store refused a backup: the run writes nothing more
   int Opened = 0;
+  int NotCompleted = 0; // its record could not be completed, and keeps every backup it names
   StoreSession Session;
 };
 
@@ -47,5 +48,7 @@ int BackUpGameFiles(BackupRun &Run, Reporter &Report, const std::string &szFileN
 // of its first BackUpFiles, which saves a sync for each.
 void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files);
 // After the run's last write, also after a failure or an interrupt: completes the record
-// (CompleteRun). 1 when the run changed nothing, and then no record stays.
+// (CompleteRun). 1 when the run changed nothing, and then no record stays; a record that
+// cannot be completed is said, and sets NotCompleted (the run is then to be undone with
+// --restore, never said to have changed nothing).
 int FinishBackupRun(BackupRun &Run, Reporter &Report);

@@ -3,15 +3,27 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
+#include "host/hash.h"
 #include "host/path.h"
 
 namespace {
-constexpr const char *ManifestHeader = "VELMORA backup: size, hash, path in the game directory";
+// Each text now ends with a line of its count of lines and the hash of what comes before, so
+// that a lost or changed line makes it damaged, never read as less. The header tells the two
+// forms apart: a text under the earlier header (written before the end line came) is read
+// without one, as it always was, and is written anew in the current form.
+constexpr const char *ManifestHeader =
+    "VELMORA backup: size, hash, path in the game directory, then the end line";
+constexpr const char *ManifestHeaderWithoutEnd =
+    "VELMORA backup: size, hash, path in the game directory";
 // What 1.1 wrote first; its hashes are all SHA-256.
 constexpr const char *ManifestHeader11 =
     "VELMORA backup: size, SHA-256, path in the game directory";
-constexpr const char *RecordHeader = "VELMORA run record: a line per file changed, then its undo";
+constexpr const char *RecordHeader =
+    "VELMORA run record: a line per file changed, then its undo, then the end line";
+constexpr const char *RecordHeaderWithoutEnd =
+    "VELMORA run record: a line per file changed, then its undo";
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
@@ -104,6 +116,46 @@ int Lines(const std::string &Text, std::vector<std::string> &Out, std::string &P
   return 1;
 }
 
+// "end <count of lines before it> <XXH3-128 of the bytes before it>".
+std::string WithEnd(const std::string &Text) {
+  const size_t Count = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n'));
+  return Text + "end " + std::to_string(Count) + " " +
+         HostHash128(reinterpret_cast<const uint8_t *>(Text.data()), Text.size()) + "\n";
+}
+
+// Takes the last of All, the lines of a text, off as its end line; 0 with Problem when it is
+// none (lines lost from the end).
+int TakeEnd(std::vector<std::string> &All, std::vector<std::string> &End, std::string &Problem) {
+  End = Words(All.back());
+  if (All.size() < 2 || End.size() != 3 || End[0] != "end") {
+    Problem = "line " + std::to_string(All.size()) +
+              ": the last line is not the end line (lines are lost from the end)";
+    return 0;
+  }
+  All.pop_back();
+  return 1;
+}
+
+// After the lines before it have read well: whether the end line End, line Count + 1 of Text,
+// holds their count and hash; 0 with Problem.
+int CheckEnd(const std::string &Text, const std::vector<std::string> &End, size_t Count,
+             std::string &Problem) {
+  const std::string Where = "line " + std::to_string(Count + 1) + ": ";
+  const size_t EndLength = End[0].size() + End[1].size() + End[2].size() + 3;
+  if (End[1] != std::to_string(Count)) {
+    Problem = Where + "the end line counts " + EscapeText(End[1]) + " lines before it, and " +
+              std::to_string(Count) + " are there (lines are lost or added)";
+    return 0;
+  }
+  const std::string_view Before(Text.data(), Text.size() - EndLength);
+  if (End[2] != HostHash128(reinterpret_cast<const uint8_t *>(Before.data()), Before.size())) {
+    Problem = Where + "the lines before it are not those it was written after (a line has "
+                      "changed)";
+    return 0;
+  }
+  return 1;
+}
+
 // The name as a game file of the list; 0 when it is none of them or already in Seen.
 int TakeName(const std::string &Name, std::vector<std::string> &Seen, std::string &Problem) {
   if (!IsGameFileName(Name)) {
@@ -190,17 +242,20 @@ std::string ManifestText(const Manifest &In) {
   if (!In.Time.empty()) Text += "time: " + EscapeText(In.Time) + "\n";
   for (const ManifestEntry &Entry : In.Entries)
     Text += StateText(Entry.State) + " " + Entry.RelativePath + "\n";
-  return Text;
+  return WithEnd(Text);
 }
 
 int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) {
   std::vector<std::string> All;
   if (!Lines(Text, All, Problem)) return 0;
   const bool Old = All[0] == ManifestHeader11;
-  if (!Old && All[0] != ManifestHeader) {
+  if (!Old && All[0] != ManifestHeader && All[0] != ManifestHeaderWithoutEnd) {
     Problem = "line 1: not the first line of a VELMORA manifest";
     return 0;
   }
+  std::vector<std::string> End;
+  const bool Ended = All[0] == ManifestHeader;
+  if (Ended && !TakeEnd(All, End, Problem)) return 0;
   Manifest Read;
   std::vector<std::string> Seen;
   for (size_t i = 1; i < All.size(); ++i) {
@@ -236,6 +291,7 @@ int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) 
     Entry.RelativePath = Parts[2];
     Read.Entries.push_back(Entry);
   }
+  if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
   Out = Read;
   return 1;
 }
@@ -251,16 +307,19 @@ std::string RecordText(const RunRecord &In) {
     for (const ByteRange &Range : File.Ranges)
       Text += "bytes " + std::to_string(Range.Offset) + " " + Hex(Range.Old) + "\n";
   }
-  return Text;
+  return WithEnd(Text);
 }
 
 int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
   std::vector<std::string> All;
   if (!Lines(Text, All, Problem)) return 0;
-  if (All[0] != RecordHeader) {
+  if (All[0] != RecordHeader && All[0] != RecordHeaderWithoutEnd) {
     Problem = "line 1: not the first line of a VELMORA run record";
     return 0;
   }
+  std::vector<std::string> End;
+  const bool Ended = All[0] == RecordHeader;
+  if (Ended && !TakeEnd(All, End, Problem)) return 0;
   RunRecord Read;
   std::vector<std::string> Seen;
   const char *Heads[] = {"car set: ", "time: ", "options: "};
@@ -313,6 +372,7 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     Problem = "line " + std::to_string(All.size() + 1) + ": the record ends before its files";
     return 0;
   }
+  if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
   Out = std::move(Read);
   return 1;
 }

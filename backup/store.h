@@ -19,6 +19,9 @@ inline constexpr int StoreLockWaitMilliseconds = 10000;
 inline constexpr size_t RunsKept = 20;
 // No game file is larger: GP2.EXE, the largest, is 5.7 MB.
 inline constexpr int64_t GameFileLimit = 64 << 20;
+// The largest run number the store reads (RUNS/<n>, nine digits); past it the kept runs are
+// numbered anew from 1.
+inline constexpr int RunNumberLimit = 999999999;
 
 // How a run is going to change a game file, which tells what undoes it.
 enum class FileChange {
@@ -89,11 +92,14 @@ HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &File
 HostError RecordRun(StoreSession &Session, const std::string &CarSet, const std::string &Options,
                     const std::vector<PlannedFile> &Files);
 
-enum class RunEnd { Recorded, NothingChanged };
+// NotCompleted: the record could not be completed; it keeps every backup it names and undoes
+// the run as one that did not finish.
+enum class RunEnd { Recorded, NothingChanged, NotCompleted };
 // After the run's last write: adds the state each file was left in to the record, drops the
 // files the run left as they were, and the record itself when that is every file (End is then
 // NothingChanged); keeps the newest RunsKept records. Also after a failed run. Refused when
-// the record cannot be completed; it then still undoes the run.
+// the record cannot be completed (End NotCompleted): it then still undoes the run, and every
+// backup it names is kept.
 HostError CompleteRun(StoreSession &Session, RunEnd &End);
 
 // --- undo (store_undo.cpp)

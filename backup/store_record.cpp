@@ -70,6 +70,25 @@ int KeepRanges(const std::vector<ByteRange> &Planned, const HostFileView &View,
   return 1;
 }
 
+// The kept runs numbered anew from 1, oldest first, when the next number would be past what the
+// store reads. Each folder goes to a number below its own and above those renamed before it,
+// so a run killed halfway leaves the runs in their order.
+HostError Renumber(StoreSession &S) {
+  int Next = 1;
+  for (RunRecord &Run : S.Runs) {
+    if (Run.Number == 0) continue; // 1.1's LAST
+    if (Run.Number != Next) {
+      std::string Reason;
+      if (!HostRename(RunFolder(S, Run.Number), RunFolder(S, Next), Reason))
+        return Io(RunFolder(S, Run.Number) + " cannot be numbered anew: " + Reason);
+      Run.Number = Next;
+    }
+    ++Next;
+  }
+  HostSyncDirectory(HostJoinPath(S.Folder, StoreRunsName));
+  return {};
+}
+
 HostError WriteRecord(const StoreSession &S, const RunRecord &Run) {
   return WriteText(S, RunFolder(S, Run.Number), RecordName, RecordText(Run));
 }
@@ -133,6 +152,14 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
     Run.Number = 1;
     for (const RunRecord &Other : S.Runs)
       Run.Number = std::max(Run.Number, Other.Number + 1);
+    if (Run.Number > RunNumberLimit) {
+      if (HostError Error = Renumber(S))
+        return CouldntBackUp(Files.empty() ? S.Folder : Files.front().Shown, Error);
+      Run.Number =
+          static_cast<int>(std::count_if(S.Runs.begin(), S.Runs.end(),
+                                         [](const RunRecord &R) { return R.Number > 0; })) +
+          1;
+    }
     Run.CarSet = CarSet;
     Run.Time = TimeNow();
     Run.Options = Options;
@@ -246,30 +273,34 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
 HostError CompleteRun(StoreSession &S, RunEnd &End) {
   End = RunEnd::NothingChanged;
   if (S.Recording < 0) return {};
+  // Until the completed record is in place, the one on disk names every backup and undoes the
+  // run as one that did not finish: nothing it names may go before.
+  End = RunEnd::NotCompleted;
+  const auto NotComplete = [&](HostErrorKind Kind, const std::string &Why) {
+    return HostFail(Kind, "The record of this run is not complete: " + Why +
+                              "; every backup it names is kept");
+  };
   RunRecord Run = S.Runs[static_cast<size_t>(S.Recording)];
-  std::vector<RecordedFile> Changed;
+  std::vector<RecordedFile> Changed, Unchanged;
   for (RecordedFile &File : Run.Files) {
     HostFileView Bytes;
     std::string Problem;
     const std::string Path = PathUnder(S.Game, File.RelativePath);
     if (!HostViewRegularFile(Path, GameFileLimit, Bytes, Problem))
-      return Io("The record of this run is not complete: " + Path + " cannot be read (" + Problem +
-                ")");
+      return NotComplete(HostErrorKind::Io, Path + " cannot be read (" + Problem + ")");
     File.After = StateOf(Bytes);
-    if (File.After == File.Before) {
-      if (!File.Patched) HostDelete(PathUnder(RunFolder(S, Run.Number), File.RelativePath));
-      continue;
-    }
-    Changed.push_back(File);
+    (File.After == File.Before ? Unchanged : Changed).push_back(File);
   }
   Run.Files = Changed;
   if (Run.Files.empty()) {
     DropRun(S, Run);
     S.Runs.erase(S.Runs.begin() + S.Recording);
+    End = RunEnd::NothingChanged;
   } else {
-    if (HostError Error = WriteRecord(S, Run))
-      return HostFail(Error.Kind, "The record of this run is not complete: " + Error.Why);
+    if (HostError Error = WriteRecord(S, Run)) return NotComplete(Error.Kind, Error.Why);
     End = RunEnd::Recorded;
+    for (const RecordedFile &File : Unchanged)
+      if (!File.Patched) HostDelete(PathUnder(RunFolder(S, Run.Number), File.RelativePath));
     S.Runs[static_cast<size_t>(S.Recording)] = Run;
     while (S.Runs.size() > RunsKept) {
       DropRun(S, S.Runs.front());

@@ -189,6 +189,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   if (StopHere(Run)) return Interrupted();
   const int NothingChanged = FinishBackupRun(Backup, Report);
   Result.BackupsMade = Backup.Started;
+  Result.RecordNotCompleted = Backup.NotCompleted;
   Report.Banner();
   if (Options.DryRun) {
     Report.Print(Result.NotAllPatched ? "The real run would not patch all of the game files: the "
@@ -196,11 +197,11 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                                       : "The real run would patch all that is asked for.\n");
     return Result;
   }
-  if (Result.NotAllPatched) {
-    Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
+  if (Result.NotAllPatched || Result.RecordNotCompleted) {
+    if (Result.NotAllPatched) Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
     if (Result.BackupsMade)
       Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
-    Report.Usage();
+    if (Result.NotAllPatched) Report.Usage();
     return Result;
   }
   if (NothingChanged)

@@ -156,9 +156,30 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
        "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
       {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM\n",
        "GAMEJAMS/WILLIAMS.JAM\n", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+      // Each text ends with its count of lines and the hash of what comes before: a lost line
+      // or a changed value that still parses is damage, never a file that has changed.
+      {"a manifest's line lost", "ORIGINAL/MANIFEST.TXT", "lost line", "",
+       "line 6: the end line counts 6 lines before it, and 5 are there (lines are lost or added)"},
+      {"a manifest's end line lost", "ORIGINAL/MANIFEST.TXT", "lost end", "",
+       "line 6: the last line is not the end line (lines are lost from the end)"},
+      {"a record's before hash changed", "RUNS/1/RECORD.TXT", "patched ", "hash digit",
+       "line 11: the lines before it are not those it was written after (a line has changed)"},
+      {"a record's old byte changed", "RUNS/1/RECORD.TXT", "bytes 4096 ", "old byte",
+       "line 11: the lines before it are not those it was written after (a line has changed)"},
   };
   const auto Damage = [](const Case &c, std::string Text) {
-    if (c.To == "twice") return Text + Text.substr(Text.find('\n') + 1);
+    const size_t Second = Text.find('\n') + 1, Last = Text.rfind('\n', Text.size() - 2) + 1;
+    // The lines between the first and the end line, given again before the end line.
+    if (c.To == "twice") return Text.insert(Last, Text.substr(Second, Last - Second));
+    if (c.From == "lost line") return Text.erase(Second, Text.find('\n', Second) + 1 - Second);
+    if (c.From == "lost end") return Text.substr(0, Last);
+    if (c.To == "hash digit" || c.To == "old byte") {
+      // One hex digit one more: the first of the hash after the size, or of the old bytes.
+      const size_t After = Text.find(c.From) + c.From.size();
+      char &C = Text[c.To == "old byte" ? After : Text.find(' ', After) + 1];
+      C = C == 'f' ? '0' : C == '9' ? 'a' : static_cast<char>(C + 1);
+      return Text;
+    }
     if (c.From.empty()) return Text.substr(0, c.To.size());
     const size_t At = Text.find(c.From);
     EXPECT_NE(At, std::string::npos) << c.From;
@@ -303,6 +324,56 @@ TEST(Store, AStoreOfVersion11IsTakenOver) {
   ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   EXPECT_EQ(Read.Original.Entries.size(), 2u);
   EXPECT_EQ(Read.Original.Entries[0].State.Hash.size(), 64u);
+}
+
+// What the previous velmora wrote, without the end line and under the header of its own, is
+// read as it was, undone, and written anew in the current form.
+TEST(Store, TextsWithoutTheEndLineAreReadUnderTheirOwnHeader) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  ASSERT_EQ(S.Install({{4096}, 1, 2, true}), RunEnd::Recorded);
+  const auto AfterFirst = S.GameFiles();
+  const std::pair<const char *, const char *> Texts[] = {
+      {"ORIGINAL/MANIFEST.TXT", "VELMORA backup: size, hash, path in the game directory"},
+      {"RUNS/1/RECORD.TXT", "VELMORA run record: a line per file changed, then its undo"}};
+  for (const auto &[File, Header] : Texts) {
+    const std::string Path = S.Path(std::string("VELMORA.BAK/") + File);
+    const std::string Now = Text(ReadWholeFile(Path));
+    WriteWholeFile(Path,
+                   Bytes(Header + Now.substr(Now.find('\n'), Now.rfind("end ") - Now.find('\n'))));
+  }
+  ASSERT_EQ(S.Install({{4096}, 2, 3, false}), RunEnd::Recorded);
+  const std::string Manifest = Text(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/MANIFEST.TXT")));
+  EXPECT_NE(Manifest.find("then the end line\n"), std::string::npos) << Manifest;
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == AfterFirst);
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Past the largest number the store reads, the kept runs are numbered anew from 1, in their
+// order, and each still undoes its run.
+TEST(Store, RunNumbersStayWithinWhatTheStoreReads) {
+  StoreScene S;
+  std::vector<std::map<std::string, std::vector<uint8_t>>> States = {S.GameFiles()};
+  ASSERT_EQ(S.Install({{4096}, 1, 1, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  ASSERT_EQ(S.Install({{4096}, 2, 2, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  fs::rename(FsPath(S.Path("VELMORA.BAK/RUNS/1")), FsPath(S.Path("VELMORA.BAK/RUNS/999999998")));
+  fs::rename(FsPath(S.Path("VELMORA.BAK/RUNS/2")), FsPath(S.Path("VELMORA.BAK/RUNS/999999999")));
+  ASSERT_EQ(S.Install({{4096}, 3, 3, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  StoreSession Read;
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
+  std::vector<int> Numbers;
+  for (const RunRecord &Run : Read.Runs)
+    Numbers.push_back(Run.Number);
+  EXPECT_EQ(Numbers, (std::vector<int>{1, 2, 3}));
+  for (size_t i = States.size() - 1; i > 0; --i) {
+    S.Undo();
+    EXPECT_TRUE(S.GameFiles() == States[i - 1]) << i;
+  }
 }
 
 // A backup copy replaced by other bytes refuses the undo, and so does a missing one.
