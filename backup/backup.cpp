@@ -11,7 +11,17 @@ int Say(Reporter &Report, const std::string &Message) {
 } // namespace
 
 int OpenBackupRun(BackupRun &Run, Reporter &Report) {
-  if (Run.NoBackup || Run.DryRun || Run.Opened) return 1;
+  if (Run.Opened) return 1;
+  // Without a store of its own to open, the run still holds the game's one lock: a --no-backup
+  // run as a writer, a dry run as one that only looks.
+  if (Run.NoBackup || Run.DryRun) {
+    if (const HostError Error = GameLockOf(
+            Run.Game, Run.DryRun ? HostLockKind::Shared : HostLockKind::Exclusive, Run.Session)) {
+      Run.Refused = 1;
+      return Say(Report, Error.Why);
+    }
+    return 1;
+  }
   if (const HostError Error = OpenStore(Run.Game, true, Run.Session)) {
     Run.Refused = 1;
     return Say(Report, Error.Why);

@@ -29,9 +29,9 @@ struct BackupRun {
 };
 
 // Opens the store of Run.Game for the run, waiting for its lock, before the run reads a game
-// file: what it reads then stays as it is until the run ends. Does nothing with backups off or
-// in a dry run. 0 after the reason ("another velmora is working on <dir>", a damaged store),
-// and then the run is to write nothing.
+// file: what it reads then stays as it is until the run ends. With backups off it takes the
+// same lock without opening the store (GameLockOf), in a dry run shared. 0 after the reason
+// ("another velmora is working on <dir>", a damaged store), and then the run is to write nothing.
 int OpenBackupRun(BackupRun &Run, Reporter &Report);
 // Keeps each of Files in VELMORA.BAK of szGame before this run's first write to it, in the
 // run's record (RecordRun); the first call opens the store, waiting for its lock, and records

@@ -44,9 +44,10 @@ struct PlannedFile {
 
 // An open store. Owned by the caller; the lock goes with it.
 struct StoreSession {
-  std::string Game;   // as typed
-  std::string Folder; // VELMORA.BAK in the case found
-  HostLock Lock;
+  std::string Game;    // as typed
+  std::string Folder;  // VELMORA.BAK in the case found
+  HostLock Lock;       // VELMORA.BAK/LOCK
+  HostLock FolderLock; // the game folder's own, where it has no store (GameLockOf)
   int LockWaitMilliseconds = StoreLockWaitMilliseconds;
   bool Writing = false;
   bool HasOriginal = false; // ORIGINAL has its manifest
@@ -73,9 +74,18 @@ struct StoreSession {
 // A restore asks for no store to be made: without VELMORA.BAK (Make false) the session is
 // empty, not locked, and nothing is written.
 HostError OpenStore(const std::string &Game, bool Make, StoreSession &Session);
-// The same reading without the lock and without writing anything: for the commands that only
-// look. A game directory without VELMORA.BAK reads as an empty store.
+// The same reading without writing anything, under the lock taken shared (GameLockOf) while it
+// reads: for the commands that only look, which then see no run half done (they hold the lock
+// themselves while they compare game files). A game directory without VELMORA.BAK reads as an
+// empty store.
 HostError ReadStore(const std::string &Game, StoreSession &Session);
+
+// The one lock of a game directory, for what does not open its store for writing: a
+// --no-backup run (Exclusive) and those that only look (Shared). It is the store's LOCK when
+// VELMORA.BAK is there; else the game folder's own (HostTakeFolderLock), which makes nothing in
+// it, and which a run that makes VELMORA.BAK holds until it holds the store's. Busy ("another
+// velmora is working on <Game>") after waiting Session.LockWaitMilliseconds.
+HostError GameLockOf(const std::string &Game, HostLockKind Kind, StoreSession &Session);
 
 // --- recording (store_record.cpp)
 

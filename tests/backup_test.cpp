@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "backup/store.h"
@@ -157,6 +158,53 @@ TEST(Backup, TwoInstallsAtOnceOneWaits) {
   while (S.Velmora({"--restore", "GP2"}).Status == 0) {
   }
   EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Findings 8 and 10: while another velmora holds the game's lock, a --no-backup run (with a
+// store and without one), a dry run, --history and --status wait for it and then give up,
+// changing nothing, rather than write beside it or read a run half done.
+TEST(Backup, EveryRunWaitsForTheOneLock) {
+  struct Case {
+    const char *Name;
+    bool Store;
+    std::vector<std::string> Args;
+  };
+  const Case Cases[] = {
+      {"--no-backup", true, {"SET.GP2", "GP2", "--no-backup"}},
+      {"--no-backup without a store", false, {"SET.GP2", "GP2", "--no-backup"}},
+      {"--dry-run", true, {"SET.GP2", "GP2", "--dry-run"}},
+      {"--dry-run without a store", false, {"SET.GP2", "GP2", "--dry-run"}},
+      {"--history", true, {"--history", "GP2"}},
+      {"--status", true, {"--status", "GP2"}},
+  };
+  std::vector<std::unique_ptr<BackupScene>> Scenes;
+  std::vector<StoreSession> Held(std::size(Cases));
+  std::vector<RunResult> Results(std::size(Cases));
+  std::vector<std::thread> Runs;
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    Scenes.push_back(std::make_unique<BackupScene>());
+    const BackupScene &S = *Scenes.back();
+    if (Cases[i].Store) {
+      ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2"}).Status, 0);
+    }
+    const std::string Game = S.Work / "GP2";
+    ASSERT_FALSE(Cases[i].Store ? OpenStore(Game, true, Held[i])
+                                : GameLockOf(Game, HostLockKind::Exclusive, Held[i]));
+  }
+  std::vector<std::map<std::string, std::vector<uint8_t>>> Before;
+  for (const auto &S : Scenes)
+    Before.push_back(S->GameFiles());
+  for (size_t i = 0; i < std::size(Cases); ++i)
+    Runs.emplace_back([&, i] { Results[i] = Scenes[i]->Velmora(Cases[i].Args); });
+  for (std::thread &Run : Runs)
+    Run.join();
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    SCOPED_TRACE(Cases[i].Name);
+    EXPECT_EQ(Results[i].Status, 1) << Results[i].Stderr;
+    EXPECT_NE(Results[i].Stderr.find("another velmora is working on GP2"), std::string::npos)
+        << Results[i].Stderr;
+    EXPECT_TRUE(Scenes[i]->GameFiles() == Before[i]);
+  }
 }
 
 // A run that fails part way says how to undo it, and the restore does.

@@ -281,6 +281,64 @@ TEST(Store, TheLeftoversOfAKilledRunAreRemoved) {
   EXPECT_EQ(Session.Runs.size(), 1u);
 }
 
+// One lock for everyone: a writer that opens the store, a --no-backup run (on the game folder
+// itself when there is no store, making nothing there) and one that only looks (shared) keep
+// out whoever they must, with and without VELMORA.BAK.
+TEST(Store, OneLockForEveryWriterAndReader) {
+  enum Taker { Writer, NoBackup, Reader };
+  const auto Take = [](Taker T, const std::string &Game, StoreSession &Session) {
+    Session.LockWaitMilliseconds = 50;
+    if (T == Writer) return OpenStore(Game, true, Session);
+    if (T == NoBackup) return GameLockOf(Game, HostLockKind::Exclusive, Session);
+    return GameLockOf(Game, HostLockKind::Shared, Session);
+  };
+  struct Case {
+    const char *Name;
+    bool Store;
+    Taker Holder, Other;
+    bool Waits;
+  };
+  const Case Cases[] = {
+      {"a --no-backup run during an install", true, Writer, NoBackup, true},
+      {"a look during an install", true, Writer, Reader, true},
+      {"an install during a --no-backup run", true, NoBackup, Writer, true},
+      {"an install during a --no-backup run without a store", false, NoBackup, Writer, true},
+      {"two --no-backup runs without a store", false, NoBackup, NoBackup, true},
+      {"a look during a --no-backup run without a store", false, NoBackup, Reader, true},
+      {"an install during a look", true, Reader, Writer, true},
+      {"a --no-backup run during a look without a store", false, Reader, NoBackup, true},
+      {"two looks", true, Reader, Reader, false},
+      {"two looks without a store", false, Reader, Reader, false},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    StoreScene S;
+    if (c.Store) {
+      ASSERT_EQ(S.Install({{4096}, 1, 1, false}), RunEnd::Recorded);
+    }
+    const auto Before = S.Everything();
+    StoreSession Held, Other;
+    ASSERT_TRUE(Taken(Take(c.Holder, S.Game, Held)));
+    // A lock without a store makes nothing in the game folder.
+    if (c.Holder != Writer) {
+      EXPECT_TRUE(S.Everything() == Before);
+    }
+    const HostError Error = Take(c.Other, S.Game, Other);
+    EXPECT_EQ(Error.Kind, c.Waits ? HostErrorKind::Busy : HostErrorKind::None) << Error.Why;
+    if (c.Waits) {
+      EXPECT_EQ(Error.Why, "another velmora is working on " + S.Game);
+    }
+    // Refused, the other made nothing either: no store in a folder it could not lock.
+    if (c.Waits && c.Holder != Writer) {
+      EXPECT_TRUE(S.Everything() == Before);
+    }
+    Held = StoreSession{};
+    if (c.Waits) {
+      EXPECT_TRUE(Taken(Take(c.Other, S.Game, Other)));
+    }
+  }
+}
+
 // A store of velmora 1.1 (ORIGINAL and LAST with SHA-256 manifests) is taken over: LAST is the
 // newest record, undone as 1.1 did; the next run is recorded after it.
 TEST(Store, AStoreOfVersion11IsTakenOver) {
