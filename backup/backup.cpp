@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "backup/store_parts.h"
+
 namespace {
 int Say(Reporter &Report, const std::string &Message) {
   Report.Say(Message + "\n\n");
@@ -79,7 +81,15 @@ void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files) {
   Run.Expected = Files;
 }
 
-int FinishBackupRun(BackupRun &Run, Reporter &Report) {
+int FinishBackupRun(BackupRun &Run, Reporter &Report, const std::vector<FileOutcome> &Done) {
+  if (Run.NoBackup && !Run.DryRun) {
+    std::vector<std::string> Changed;
+    for (const FileOutcome &File : Done)
+      if (File.Kind == FilePatched) Changed.push_back(RelativeTo(Run.Game, File.Shown));
+    if (const HostError Error = NoteNoBackupRun(Run.Session, Run.CarSet, Changed))
+      Say(Report, Error.Why);
+    return 0;
+  }
   if (!Run.Opened || Run.Session.Recording < 0) return 0;
   RunEnd End = RunEnd::Recorded;
   if (const HostError Error = CompleteRun(Run.Session, End)) Say(Report, Error.Why);

@@ -20,6 +20,7 @@ struct BackupRun {
   int NoBackup = 0;
   int DryRun = 0;
   std::string Options; // as the record shows them ("-C -F")
+  std::string CarSet;  // the car set's path, for the note of a --no-backup run
   std::vector<GameFileName> Expected;
   int Started = 0; // the run has a record, so that --restore undoes it
   int Refused = 0; // the store refused a backup: the run writes nothing more
@@ -51,4 +52,6 @@ void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files);
 // (CompleteRun). 1 when the run changed nothing, and then no record stays; a record that
 // cannot be completed is said, and sets NotCompleted (the run is then to be undone with
 // --restore, never said to have changed nothing).
-int FinishBackupRun(BackupRun &Run, Reporter &Report);
+// With backups off, notes the run in the store when it is there and Done has a file patched
+// (NoteNoBackupRun).
+int FinishBackupRun(BackupRun &Run, Reporter &Report, const std::vector<FileOutcome> &Done = {});

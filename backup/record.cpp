@@ -25,6 +25,10 @@ constexpr const char *RecordHeader =
 constexpr const char *RecordHeaderWithoutEnd =
     "VELMORA run record: a line per file changed, then its undo";
 
+constexpr const char *NoteHeader =
+    "VELMORA run without backups: car set, time, the files it changed "
+    "that ORIGINAL did not hold, then the end line";
+
 constexpr char HexDigits[] = "0123456789abcdef";
 
 std::string Hex(const std::vector<uint8_t> &Bytes) {
@@ -189,6 +193,17 @@ int Unescape(const std::string &Text, std::string &Out) {
   return 1;
 }
 
+// Line i (1 on) of the text's head lines after its first, each Heads[i - 1] and escaped text
+// that goes into Into[i - 1]; 0 with Problem naming the line, as a line of What.
+int TakeHead(const std::string &Line, size_t i, const char *const *Heads, std::string *const *Into,
+             const char *What, std::string &Problem) {
+  const std::string Head = Heads[i - 1];
+  if (Line.rfind(Head, 0) == 0 && Unescape(Line.substr(Head.size()), *Into[i - 1])) return 1;
+  Problem = "line " + std::to_string(i + 1) + ": not the " + What + "'s \"" +
+            Head.substr(0, Head.size() - 1) + "\" line";
+  return 0;
+}
+
 std::string StateText(const FileState &State) {
   if (State.Size < 0) return "- -";
   return std::to_string(State.Size) + " " + State.Hash;
@@ -328,11 +343,7 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     const std::string &Line = All[i];
     const std::string Where = "line " + std::to_string(i + 1) + ": ";
     if (i <= 3) {
-      const std::string Head = Heads[i - 1];
-      if (Line.rfind(Head, 0) != 0 || !Unescape(Line.substr(Head.size()), *Into[i - 1])) {
-        Problem = Where + "not the record's \"" + Head.substr(0, Head.size() - 1) + "\" line";
-        return 0;
-      }
+      if (!TakeHead(Line, i, Heads, Into, "record", Problem)) return 0;
       continue;
     }
     const std::vector<std::string> Parts = Words(Line);
@@ -373,6 +384,48 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     return 0;
   }
   if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
+  Out = std::move(Read);
+  return 1;
+}
+
+std::string NoBackupNoteText(const NoBackupNote &In) {
+  std::string Text = std::string(NoteHeader) + "\n";
+  Text += "car set: " + EscapeText(In.CarSet) + "\n";
+  Text += "time: " + EscapeText(In.Time) + "\n";
+  for (const std::string &File : In.Unkept)
+    Text += "unkept " + File + "\n";
+  return WithEnd(Text);
+}
+
+int ParseNoBackupNote(const std::string &Text, NoBackupNote &Out, std::string &Problem) {
+  std::vector<std::string> All, End;
+  if (!Lines(Text, All, Problem)) return 0;
+  if (All[0] != NoteHeader) {
+    Problem = "line 1: not the first line of a VELMORA note of a run without backups";
+    return 0;
+  }
+  if (!TakeEnd(All, End, Problem)) return 0;
+  NoBackupNote Read;
+  const char *Heads[] = {"car set: ", "time: "};
+  std::string *Into[] = {&Read.CarSet, &Read.Time};
+  for (size_t i = 1; i < All.size(); ++i) {
+    const std::string &Line = All[i];
+    if (i <= 2) {
+      if (!TakeHead(Line, i, Heads, Into, "note", Problem)) return 0;
+      continue;
+    }
+    std::string Why;
+    if (Line.rfind("unkept ", 0) != 0 || !TakeName(Line.substr(7), Read.Unkept, Why)) {
+      Problem = "line " + std::to_string(i + 1) + ": " +
+                (Why.empty() ? "not a line of a file ORIGINAL did not hold" : Why);
+      return 0;
+    }
+  }
+  if (All.size() < 3) {
+    Problem = "line " + std::to_string(All.size() + 1) + ": the note ends before its time";
+    return 0;
+  }
+  if (!CheckEnd(Text, End, All.size(), Problem)) return 0;
   Out = std::move(Read);
   return 1;
 }

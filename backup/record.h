@@ -9,6 +9,7 @@
 inline constexpr const char *BackupFolderName = "VELMORA.BAK";
 inline constexpr const char *ManifestName = "MANIFEST.TXT";
 inline constexpr const char *RecordName = "RECORD.TXT";
+inline constexpr const char *NoBackupNoteName = "NOBACKUP.TXT";
 
 // The files a manifest or a record may name: the game's own, relative to the game directory
 // with "/" between the parts, compared ignoring ASCII case.
@@ -83,6 +84,16 @@ std::string ManifestText(const Manifest &In);
 int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem);
 std::string RecordText(const RunRecord &In);
 int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem);
+
+// The newest run made with --no-backup while the store was there, which no record undoes: its
+// car set and time, and every file such runs changed that ORIGINAL did not hold then (a copy
+// ORIGINAL took of it later is as such a run left it, not as before velmora).
+struct NoBackupNote {
+  std::string CarSet, Time;
+  std::vector<std::string> Unkept;
+};
+std::string NoBackupNoteText(const NoBackupNote &In);
+int ParseNoBackupNote(const std::string &Text, NoBackupNote &Out, std::string &Problem);
 
 // Text as one line of a record: bytes outside printable ASCII, and "\", as "\xHH".
 std::string EscapeText(const std::string &Text);

@@ -52,7 +52,9 @@ struct StoreSession {
   bool Writing = false;
   bool HasOriginal = false; // ORIGINAL has its manifest
   Manifest Original;
-  std::vector<RunRecord> Runs;    // oldest first; a LAST of 1.1 first of all
+  std::vector<RunRecord> Runs; // oldest first; a LAST of 1.1 first of all
+  bool HasNote = false;        // a --no-backup run is noted (NOBACKUP.TXT)
+  NoBackupNote Note;
   int Recording = -1;             // the index in Runs of this session's run, -1 before RecordRun
   std::vector<std::string> Shown; // for each file of that record, its path for messages
 };
@@ -112,6 +114,15 @@ enum class RunEnd { Recorded, NothingChanged, NotCompleted };
 // backup it names is kept.
 HostError CompleteRun(StoreSession &Session, RunEnd &End);
 
+// After a --no-backup run that changed the game files Changed (relative, "/" between the
+// parts), under the lock GameLockOf took for it: when the store is there, notes the run (its
+// car set and time, and which of Changed ORIGINAL did not hold), replacing the note before and
+// keeping its files. Nothing when there is no store.
+HostError NoteNoBackupRun(StoreSession &Session, const std::string &CarSet,
+                          const std::vector<std::string> &Changed);
+// Whether the noted --no-backup run came after every recorded one: it is then what is installed.
+bool NoBackupRunIsNewest(const StoreSession &Session);
+
 // --- undo (store_undo.cpp)
 
 // Undoes the newest run recorded and removes its record. Every file is checked before any is
@@ -123,7 +134,9 @@ HostError CompleteRun(StoreSession &Session, RunEnd &End);
 HostError UndoNewestRun(StoreSession &Session, RunRecord &Undone,
                         std::vector<std::string> &Restored);
 // Puts back every file of ORIGINAL, each checked against its manifest first, and clears the
-// journal, whose runs no longer apply. NotFound when there is nothing kept.
+// journal, whose runs no longer apply; and the note of a --no-backup run too, unless one
+// changed files that ORIGINAL did not hold then (Session.Note.Unkept): those are not as before
+// velmora. NotFound when there is nothing kept.
 HostError RestoreOriginal(StoreSession &Session, std::vector<std::string> &Restored);
 
 // --- matching (store_match.cpp)

@@ -144,6 +144,14 @@ HostError ReadAll(StoreSession &S, bool Clean) {
   bool Missing = false;
   if (HostError Error = ReadManifest(OriginalManifest, S.Original, Missing)) return Error;
   S.HasOriginal = !Missing;
+  S.HasNote = false;
+  {
+    const std::string NotePath = HostJoinPath(S.Folder, NoBackupNoteName);
+    std::string Text, Problem;
+    if (HostError Error = ReadText(NotePath, Text, Missing)) return Error;
+    if (!Missing && !ParseNoBackupNote(Text, S.Note, Problem)) return Damaged(NotePath, Problem);
+    S.HasNote = !Missing;
+  }
   // 1.1's own temporary folders, left by a run of it that was killed.
   if (Clean)
     for (const char *Name : {"LAST.NEW", "LAST.OLD"})
@@ -164,7 +172,13 @@ HostError ReadAll(StoreSession &S, bool Clean) {
 }
 } // namespace
 
+HostError ReadHeldStore(StoreSession &S) {
+  S.Folder = HostLocate(S.Game, BackupFolderName);
+  return ReadAll(S, false);
+}
+
 HostError GameLockOf(const std::string &Game, HostLockKind Kind, StoreSession &Session) {
+  Session.Game = Game;
   const std::string Folder = HostLocate(Game, BackupFolderName);
   const std::string LockPath = HostJoinPath(Folder, StoreLockName);
   std::string Reason;

@@ -311,3 +311,31 @@ HostError CompleteRun(StoreSession &S, RunEnd &End) {
   S.Shown.clear();
   return {};
 }
+
+HostError NoteNoBackupRun(StoreSession &S, const std::string &CarSet,
+                          const std::vector<std::string> &Changed) {
+  if (Changed.empty() || S.Lock.Handle == -1) return {};
+  if (HostError Error = ReadHeldStore(S)) return Error;
+  NoBackupNote Note;
+  Note.CarSet = CarSet;
+  Note.Time = TimeNow();
+  if (S.HasNote) Note.Unkept = S.Note.Unkept;
+  for (const std::string &File : Changed) {
+    const bool Kept = FindEntry(S.Original, File) != nullptr;
+    const bool Noted =
+        std::any_of(Note.Unkept.begin(), Note.Unkept.end(),
+                    [&](const std::string &Other) { return HostSameName(Other, File); });
+    if (!Kept && !Noted && IsGameFileName(File)) Note.Unkept.push_back(File);
+  }
+  if (HostError Error = WriteText(S, S.Folder, NoBackupNoteName, NoBackupNoteText(Note)))
+    return HostFail(Error.Kind,
+                    "The run without backups is not noted in " + S.Folder + ": " + Error.Why);
+  S.Note = Note;
+  S.HasNote = true;
+  return {};
+}
+
+bool NoBackupRunIsNewest(const StoreSession &S) {
+  // Times are written as "YYYY-MM-DD HH:MM:SS UTC": their order is the text's.
+  return S.HasNote && (S.Runs.empty() || S.Note.Time >= S.Runs.back().Time);
+}

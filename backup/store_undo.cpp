@@ -179,5 +179,10 @@ HostError RestoreOriginal(StoreSession &S, std::vector<std::string> &Restored) {
     DropRun(S, S.Runs.back());
     S.Runs.pop_back();
   }
+  if (S.HasNote && S.Note.Unkept.empty()) {
+    HostDelete(HostJoinPath(S.Folder, NoBackupNoteName));
+    HostSyncDirectory(S.Folder);
+    S.HasNote = false;
+  }
   return {};
 }

@@ -115,6 +115,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   Backup.NoBackup = Options.NoBackup;
   Backup.DryRun = Options.DryRun;
   Backup.Options = OptionsText(Options);
+  Backup.CarSet = Set.Path;
   InstallRun Run{.Set = Set,
                  .szGame = Request.Game,
                  .Options = Options,
@@ -133,7 +134,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
-    FinishBackupRun(Backup, Report);
+    FinishBackupRun(Backup, Report, Result.Files);
     Result.BackupsMade = Backup.Started;
     Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
                "them.\n");
@@ -187,7 +188,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
 
   if (StopHere(Run)) return Interrupted();
-  const int NothingChanged = FinishBackupRun(Backup, Report);
+  const int NothingChanged = FinishBackupRun(Backup, Report, Result.Files);
   Result.BackupsMade = Backup.Started;
   Result.RecordNotCompleted = Backup.NotCompleted;
   Report.Banner();

@@ -30,6 +30,15 @@ HistoryRun HistoryRunOf(const StoreSession &Session, const RunRecord &Run) {
   return Out;
 }
 
+HistoryRun HistoryRunOf(const NoBackupNote &Note) {
+  HistoryRun Out;
+  Out.Time = Note.Time;
+  Out.CarSet = Note.CarSet;
+  Out.Options = "--no-backup";
+  Out.NoBackup = true;
+  return Out;
+}
+
 void SayRefusal(Reporter &Report, const HostError &Refusal, CommandResult &Done) {
   Report.Say("velmora: " + TerminalText(Refusal.Why) + "\n");
   Done.Refusal = Refusal;

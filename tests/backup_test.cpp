@@ -207,6 +207,44 @@ TEST(Backup, EveryRunWaitsForTheOneLock) {
   }
 }
 
+// Finding 9: a --no-backup run into a game with a store is noted there, so --status and
+// --history say it is what is installed, and --restore-original does not call the JAMs it
+// changed before velmora kept them "as before velmora".
+TEST(Backup, ARunWithoutBackupsIsNotedInTheStore) {
+  BackupScene S;
+  const auto Pristine = S.GameFiles();
+  // The data alone first: ORIGINAL holds no JAM.
+  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "--no-backup"}).Status, 0);
+  const RunResult Status = S.Velmora({"--status", "GP2"});
+  EXPECT_EQ(Status.Status, 0);
+  EXPECT_EQ(Status.Stdout.rfind("GP2: SET.GP2, installed at ", 0), 0u) << Status.Stdout;
+  EXPECT_NE(Status.Stdout.find(" UTC with --no-backup, which keeps no state to compare with\n"),
+            std::string::npos)
+      << Status.Stdout;
+  const RunResult History = S.Velmora({"--history", "GP2"});
+  EXPECT_EQ(History.Stdout.rfind("-  ", 0), 0u) << History.Stdout;
+  EXPECT_NE(History.Stdout.find("  SET.GP2  with --no-backup: no record, --restore does not undo "
+                                "it\n1  "),
+            std::string::npos)
+      << History.Stdout;
+  // The next run keeps the JAMs as the --no-backup run left them in ORIGINAL.
+  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2"}).Status, 0);
+  const RunResult Back = S.Velmora({"--restore-original", "GP2"});
+  EXPECT_EQ(Back.Status, 0) << Back.Stderr;
+  EXPECT_EQ(Back.Stdout.find("before velmora first changed them"), std::string::npos)
+      << Back.Stdout;
+  EXPECT_NE(Back.Stdout.find("21 files as velmora first kept them; GAMEJAMS/WILLIAMS.JAM, "),
+            std::string::npos)
+      << Back.Stdout;
+  EXPECT_NE(Back.Stdout.find(" were changed with --no-backup (the newest such run: SET.GP2 at "),
+            std::string::npos)
+      << Back.Stdout;
+  const auto After = S.GameFiles();
+  EXPECT_EQ(After.at("GP2.EXE"), Pristine.at("GP2.EXE"));
+  EXPECT_NE(After.at("GAMEJAMS/WILLIAMS.JAM"), Pristine.at("GAMEJAMS/WILLIAMS.JAM"));
+}
+
 // A run that fails part way says how to undo it, and the restore does.
 TEST(Backup, ARunThatFailsPartWayIsUndone) {
   BackupScene S;
