@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "backup/store_parts.h"
+#include "host/file.h"
+#include "host/path.h"
 
 namespace {
 int Say(Reporter &Report, const std::string &Message) {
@@ -29,6 +31,10 @@ int OpenBackupRun(BackupRun &Run, Reporter &Report) {
     return Say(Report, Error.Why);
   }
   Run.Opened = 1;
+  for (const char *Name : {"GP2.EXE", "F1GSTATE.SAV"}) {
+    const std::string Path = HostLocate(Run.Game, Name);
+    Run.AccessBefore.emplace_back(RelativeTo(Run.Game, Path), HostAccessOf(Path));
+  }
   return 1;
 }
 
@@ -55,6 +61,9 @@ int BackUpFiles(BackupRun &Run, Reporter &Report, const std::string &szFileName,
     Run.Opened = 1;
   }
   std::vector<PlannedFile> Planned = Files;
+  for (PlannedFile &File : Planned)
+    for (const auto &[Relative, Access] : Run.AccessBefore)
+      if (HostSameName(Relative, RelativeTo(Run.Game, File.Path))) File.Access = Access;
   if (!Run.Started)
     for (const GameFileName &File : Run.Expected)
       if (std::none_of(Planned.begin(), Planned.end(),

@@ -26,6 +26,9 @@ struct BackupRun {
   int Refused = 0; // the store refused a backup: the run writes nothing more
   int Opened = 0;
   int NotCompleted = 0; // its record could not be completed, and keeps every backup it names
+  // GP2.EXE's and F1GSTATE.SAV's mode and owner as the run found them, before it made them
+  // writable: relative path and HostAccessOf.
+  std::vector<std::pair<std::string, std::string>> AccessBefore;
   StoreSession Session;
 };
 

@@ -204,6 +204,22 @@ int TakeHead(const std::string &Line, size_t i, const char *const *Heads, std::s
   return 0;
 }
 
+// A file's access as HostAccessOf writes it: four octal digits, owner and group (-1 unknown).
+int ParseAccess(const std::string &Text) {
+  const size_t First = Text.find(':'), Second = Text.find(':', First + 1);
+  if (First != 4 || Second == std::string::npos) return 0;
+  if (!std::all_of(Text.begin(), Text.begin() + 4, [](char C) { return C >= '0' && C <= '7'; }))
+    return 0;
+  int64_t Value = 0;
+  for (const std::string &Id : {Text.substr(5, Second - 5), Text.substr(Second + 1)})
+    if (Id != "-1" && !ParseCount(Id, Value)) return 0;
+  return 1;
+}
+
+std::string AccessText(const std::string &Access) {
+  return Access.empty() ? "" : " " + Access;
+}
+
 std::string StateText(const FileState &State) {
   if (State.Size < 0) return "- -";
   return std::to_string(State.Size) + " " + State.Hash;
@@ -256,7 +272,7 @@ std::string ManifestText(const Manifest &In) {
   if (!In.CarSet.empty()) Text += "car set: " + EscapeText(In.CarSet) + "\n";
   if (!In.Time.empty()) Text += "time: " + EscapeText(In.Time) + "\n";
   for (const ManifestEntry &Entry : In.Entries)
-    Text += StateText(Entry.State) + " " + Entry.RelativePath + "\n";
+    Text += StateText(Entry.State) + " " + Entry.RelativePath + AccessText(Entry.Access) + "\n";
   return WithEnd(Text);
 }
 
@@ -293,7 +309,8 @@ int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) 
     }
     const std::vector<std::string> Parts = Words(Line);
     ManifestEntry Entry;
-    if (Parts.size() != 3 || !ParseState(Parts[0], Parts[1], false, Entry.State) ||
+    if ((Parts.size() != 3 && (Parts.size() != 4 || Old || !ParseAccess(Parts[3]))) ||
+        !ParseState(Parts[0], Parts[1], false, Entry.State) ||
         (Old && Entry.State.Hash.size() != 64)) {
       Problem = Where + "not a line of size, hash and path";
       return 0;
@@ -304,6 +321,7 @@ int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) 
       return 0;
     }
     Entry.RelativePath = Parts[2];
+    if (Parts.size() == 4) Entry.Access = Parts[3];
     Read.Entries.push_back(Entry);
   }
   if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
@@ -318,7 +336,7 @@ std::string RecordText(const RunRecord &In) {
   Text += "options: " + EscapeText(In.Options) + "\n";
   for (const RecordedFile &File : In.Files) {
     Text += std::string(File.Patched ? "patched " : "whole ") + StateText(File.Before) + " " +
-            StateText(File.After) + " " + File.RelativePath + "\n";
+            StateText(File.After) + " " + File.RelativePath + AccessText(File.Access) + "\n";
     for (const ByteRange &Range : File.Ranges)
       Text += "bytes " + std::to_string(Range.Offset) + " " + Hex(Range.Old) + "\n";
   }
@@ -364,7 +382,8 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     }
     RecordedFile File;
     File.Patched = Parts[0] == "patched";
-    if (Parts.size() != 6 || (!File.Patched && Parts[0] != "whole") ||
+    if ((Parts.size() != 6 && (Parts.size() != 7 || !ParseAccess(Parts[6]))) ||
+        (!File.Patched && Parts[0] != "whole") ||
         !ParseState(Parts[1], Parts[2], false, File.Before) ||
         !ParseState(Parts[3], Parts[4], true, File.After) || File.Before.Hash.size() != 32 ||
         (File.After.Size >= 0 && File.After.Hash.size() != 32)) {
@@ -377,6 +396,7 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
       return 0;
     }
     File.RelativePath = Parts[5];
+    if (Parts.size() == 7) File.Access = Parts[6];
     Read.Files.push_back(std::move(File));
   }
   if (All.size() < 4) {

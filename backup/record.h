@@ -50,6 +50,7 @@ struct FileState {
 struct ManifestEntry {
   std::string RelativePath;
   FileState State;
+  std::string Access; // its mode and owner as HostAccessOf gives them; "" when not kept
 };
 struct Manifest {
   std::string CarSet; // LAST of 1.1 only: its run's car set and time
@@ -66,6 +67,7 @@ struct RecordedFile {
   std::string RelativePath;
   bool Patched = false; // else its old content is a whole file beside the record
   FileState Before, After;
+  std::string Access; // before the run, as HostAccessOf gives it; "" when not kept
   std::vector<ByteRange> Ranges;
 };
 struct RunRecord {

@@ -40,6 +40,9 @@ struct PlannedFile {
   std::string Shown, Path;
   FileChange How = FileChange::Replaced;
   std::vector<ByteRange> Ranges;
+  // Its mode and owner before the run (HostAccessOf), when the run may have changed them to
+  // write it; "" takes them from the file as it is.
+  std::string Access{};
 };
 
 // An open store. Owned by the caller; the lock goes with it.

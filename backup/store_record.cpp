@@ -191,6 +191,7 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
     RecordedFile Recorded;
     Recorded.RelativePath = Relative;
     Recorded.Before = StateOf(View);
+    Recorded.Access = File.Access.empty() ? HostAccessOf(File.Path) : File.Access;
     std::string OriginalCopy;
     const ManifestEntry *First = FindEntry(Original, Relative);
     // A copy to write out is read into memory, and must be what was hashed.
@@ -216,7 +217,7 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
         return Fail(File.Shown, Io(Reason.empty() ? "it changed while it was copied" : Reason));
       }
       Staged.Add(Beside, PathUnder(OriginalFolder, Relative), true);
-      Original.Entries.push_back({Relative, Recorded.Before});
+      Original.Entries.push_back({Relative, Recorded.Before, Recorded.Access});
       OriginalCopy = Beside;
       ++OriginalAdded;
     } else if (First->State == Recorded.Before) {

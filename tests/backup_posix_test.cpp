@@ -213,22 +213,30 @@ TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
   EXPECT_TRUE(S.GameFiles() == Before);
 }
 
-// A restore keeps the owner and the mode the game file has.
-TEST(BackupOwner, ARestoreKeepsOwnerAndMode) {
-  BackupScene S;
-  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
-  const std::string Exe = S.Work / "GP2/GP2.EXE";
-  const int User = UnprivilegedUser();
-  if (User >= 0) {
-    ASSERT_EQ(chown(Exe.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User)), 0);
-  }
-  SetMode(Exe, 0640);
-  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
-  struct stat St;
-  ASSERT_EQ(stat(Exe.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 07777, 0640u);
-  if (User >= 0) {
-    EXPECT_EQ(St.st_uid, static_cast<uid_t>(User));
+// Finding 13: the store keeps the owner and the mode a game file had before the run and puts
+// them back, whatever they were changed to since (here by the install itself, which makes a
+// file writable to patch it, and then by hand). The owner only where the restore may give it.
+TEST(BackupOwner, ARestorePutsBackOwnerAndMode) {
+  for (const char *Command : {"--restore", "--restore-original"}) {
+    SCOPED_TRACE(Command);
+    BackupScene S;
+    const std::string Exe = S.Work / "GP2/GP2.EXE";
+    const int User = UnprivilegedUser();
+    if (User >= 0) {
+      ASSERT_EQ(chown(Exe.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User)), 0);
+    }
+    SetMode(Exe, 0440);
+    ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+    ASSERT_EQ(chown(Exe.c_str(), geteuid(), getegid()), 0);
+    SetMode(Exe, 0600);
+    ASSERT_EQ(S.Velmora({Command, "GP2"}).Status, 0);
+    struct stat St;
+    ASSERT_EQ(stat(Exe.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0440u);
+    if (User >= 0) {
+      EXPECT_EQ(St.st_uid, static_cast<uid_t>(User));
+      EXPECT_EQ(St.st_gid, static_cast<gid_t>(User));
+    }
   }
 }
 

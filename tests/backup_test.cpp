@@ -300,7 +300,7 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
            " is missing or unreadable ("},
       {"a path in the record that climbs out", true,
        [](const BackupScene &S) {
-         ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV\n", " ../F1GSTATE.SAV\n");
+         ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV ", " ../F1GSTATE.SAV ");
        },
        "velmora: " + Record + " is damaged, line "},
       {"no operand", true, [](const BackupScene &) {},
@@ -347,5 +347,29 @@ TEST(Backup, RestoreOverAReadOnlyGameFile) {
   const RunResult R = S.Velmora({"--restore-original", "GP2"});
   EXPECT_EQ(R.Status, 0) << R.Stderr;
   EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Finding 13: the mode (on Windows the read-only attribute) is part of what the store keeps and
+// puts back: a read-only GP2.EXE, which the install makes writable to patch it, and a read-only
+// JAM, are read-only again after --restore and after --restore-original.
+TEST(Backup, TheModeOfEachFileIsPutBack) {
+  for (const char *Command : {"--restore", "--restore-original"}) {
+    SCOPED_TRACE(Command);
+    BackupScene S;
+    const auto Pristine = S.GameFiles();
+    const std::string Exe = S.Work / NativePath("GP2/GP2.EXE");
+    const std::string Jam = S.Work / NativePath("GP2/GAMEJAMS/LOTUS.JAM");
+    SetMode(Exe, 0444);
+    SetMode(Jam, 0444);
+    ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+    EXPECT_NE(S.GameFiles(), Pristine);
+    const RunResult R = S.Velmora({Command, "GP2"});
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_TRUE(S.GameFiles() == Pristine);
+    EXPECT_EQ(ModeOf(Exe), HostMode(0444));
+    EXPECT_EQ(ModeOf(Jam), HostMode(0444));
+    SetMode(Exe, 0644);
+    SetMode(Jam, 0644);
+  }
 }
 } // namespace

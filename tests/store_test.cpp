@@ -141,21 +141,21 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
        "line 1: a carriage return (CRLF line ends)"},
       {"a line given twice", "ORIGINAL/MANIFEST.TXT", "", "twice",
        "line 7: GP2.EXE is named twice"},
-      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT", " F1GSTATE.SAV\n",
-       " GAMEJAMS/passwd\n", "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
-      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", " ../GP2.EXE\n",
+      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT", " F1GSTATE.SAV ",
+       " GAMEJAMS/passwd ", "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
+      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", " GP2.EXE ", " ../GP2.EXE ",
        "line 2: \"../GP2.EXE\" is not one of the game's files"},
-      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", "GP2.EXE\n",
+      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", " GP2.EXE ", "GP2.EXE ",
        "line 2: not a line of size, hash and path"},
-      {"cut short", "ORIGINAL/MANIFEST.TXT", "", std::string(300, 'x'),
+      {"cut short", "ORIGINAL/MANIFEST.TXT", "cut", "",
        "line 6: it has no line end (the file is cut short)"},
       {"empty", "ORIGINAL/MANIFEST.TXT", "", "", "line 1: the file is empty"},
       {"a record's range outside its file", "RUNS/1/RECORD.TXT", "bytes 4096 ", "bytes 99999999 ",
        "line 6: not a range of old bytes inside the patched file before it, in order"},
       {"a record's unknown line", "RUNS/1/RECORD.TXT", "whole ", "halve ",
        "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
-      {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM\n",
-       "GAMEJAMS/WILLIAMS.JAM\n", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+      {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM ",
+       "GAMEJAMS/WILLIAMS.JAM ", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
       // Each text ends with its count of lines and the hash of what comes before: a lost line
       // or a changed value that still parses is damage, never a file that has changed.
       {"a manifest's line lost", "ORIGINAL/MANIFEST.TXT", "lost line", "",
@@ -173,6 +173,8 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
     if (c.To == "twice") return Text.insert(Last, Text.substr(Second, Last - Second));
     if (c.From == "lost line") return Text.erase(Second, Text.find('\n', Second) + 1 - Second);
     if (c.From == "lost end") return Text.substr(0, Last);
+    // Within the line before the end line.
+    if (c.From == "cut") return Text.substr(0, Last - 10);
     if (c.To == "hash digit" || c.To == "old byte") {
       // One hex digit one more: the first of the hash after the size, or of the old bytes.
       const size_t After = Text.find(c.From) + c.From.size();
