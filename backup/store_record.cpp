@@ -99,6 +99,7 @@ HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &File
   if (HostError Error = ReadStore(Game, S))
     return CouldntBackUp(Files.empty() ? Game : Files.front().Shown, Error);
   int64_t Needed = 0;
+  const int64_t SizeLimit = HostFileSizeLimit();
   for (const PlannedFile &File : Files) {
     const std::string Relative = RelativeTo(Game, File.Path);
     if (HostError Error = CheckWay(Game, Relative, false)) return CouldntBackUp(File.Shown, Error);
@@ -106,6 +107,14 @@ HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &File
     std::string Problem;
     if (!HostViewRegularFile(File.Path, GameFileLimit, View, Problem))
       return CouldntBackUp(File.Shown, Io(Problem));
+    const bool Copied = !FindEntry(S.Original, Relative) || File.How == FileChange::Rewritten;
+    // The real run's copy would stop at the limit, as "cannot write: File too large".
+    if (Copied && SizeLimit >= 0 && static_cast<int64_t>(View.Size) > SizeLimit)
+      return CouldntBackUp(File.Shown,
+                           Io("cannot write: File too large (this program may write files of " +
+                              std::to_string(SizeLimit >> 10) +
+                              " KiB at most; raise the limit, "
+                              "as with \"ulimit -f unlimited\")"));
     if (!FindEntry(S.Original, Relative)) Needed += static_cast<int64_t>(View.Size);
     if (File.How == FileChange::Rewritten) Needed += static_cast<int64_t>(View.Size);
   }

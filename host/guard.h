@@ -48,6 +48,8 @@ int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes
 // The bytes free for an unprivileged writer in the file system of the directory Path; -1 when
 // it cannot be told.
 int64_t HostFreeBytes(const std::string &Path);
+// The largest file this program may write (RLIMIT_FSIZE), in bytes; -1 when there is no limit.
+int64_t HostFileSizeLimit();
 
 // A lock on a file, held by one program at a time until the lock is destroyed or the program
 // ends, however it ends.

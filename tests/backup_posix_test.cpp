@@ -200,6 +200,16 @@ TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
 TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
   BackupScene S;
   const auto Before = S.GameFiles();
+  // Finding 12: the dry run says the same, before the real run is tried.
+  const RunResult Dry = RunProgram(
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f 4000 && exec \"$0\" SET.GP2 GP2 --dry-run", VELMORA_BIN},
+      S.Work.Path);
+  EXPECT_NE(Dry.Stderr.find("Couldn't Back Up GP2/GP2.EXE!\ncannot write: File too large (this "
+                            "program may write files of "),
+            std::string::npos)
+      << Dry.Stderr;
+  EXPECT_NE(Dry.Stdout.find("The real run would not patch all"), std::string::npos) << Dry.Stdout;
   // 4000 blocks of 512 or 1024 bytes, whichever the shell counts: far below 5.7 MB.
   const RunResult R = RunProgram(
       "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 4000 && exec \"$0\" SET.GP2 GP2", VELMORA_BIN},

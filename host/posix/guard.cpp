@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -91,6 +92,12 @@ int64_t HostFreeBytes(const std::string &Path) {
   struct statvfs Vfs;
   if (statvfs(Path.c_str(), &Vfs) != 0) return -1;
   return static_cast<int64_t>(Vfs.f_bavail) * static_cast<int64_t>(Vfs.f_frsize);
+}
+
+int64_t HostFileSizeLimit() {
+  struct rlimit Limit;
+  if (getrlimit(RLIMIT_FSIZE, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return -1;
+  return static_cast<int64_t>(Limit.rlim_cur);
 }
 
 HostLock::~HostLock() {

@@ -73,6 +73,10 @@ int64_t HostFreeBytes(const std::string &Path) {
   return static_cast<int64_t>(Free.QuadPart);
 }
 
+int64_t HostFileSizeLimit() {
+  return -1; // Windows sets no such limit
+}
+
 HostLock::~HostLock() {
   if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));
 }
