@@ -9,6 +9,11 @@
 #include "support/look.h"
 #include "support/picture_fixture.h"
 #include "support/run.h"
+#include "support/season_fixture.h"
+
+#include "studio/api.h"
+#include "studio/routes.h"
+#include "studio/state.h"
 
 namespace {
 void BM_PackProcess(benchmark::State &State) {
@@ -44,6 +49,44 @@ void BM_PackProcess(benchmark::State &State) {
   State.SetLabel(Fresh ? "fresh" : Png ? "PNG pictures over SOURCE.GP2" : "over SOURCE.GP2");
 }
 BENCHMARK(BM_PackProcess)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One edit (driver 0's name) to the sample's car set: saved by the Studio in its process, and
+// by --pack of the extracted folder with the same edit in its CARSET.TOML (goal: the Save at
+// most 1.1 times the pack).
+void BM_EditSaved(benchmark::State &State) {
+  const bool Studio = State.range(0) == 0;
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "SET.GP2", BuildCarSet(MakeSeasonRecipe(1997, 160)));
+  StudioState S;
+  StudioConfig Config;
+  Config.Folders = {Dir.Path};
+  std::string Error;
+  if (!StudioPrepare(Config, S, Error)) State.SkipWithError(Error.c_str());
+  const StudioJson Request = {{"path", Dir / "SET.GP2"},
+                              {"out", Dir / "OUT.GP2"},
+                              {"overwrite", true},
+                              {"edits", {{"Drivers[0].Name", "Ilka Varno"}}}};
+  if (!Studio) {
+    if (RunProgram(VELMORA_BIN, {"--extract", "SET.GP2", "x"}, Dir.Path).Status != 0)
+      State.SkipWithError("the car set was not extracted");
+    const std::vector<uint8_t> Toml = ReadWholeFile(Dir / "x/CARSET.TOML");
+    std::string Text(Toml.begin(), Toml.end());
+    const size_t Driver = Text.find("Name = ", Text.find("[[Drivers]]"));
+    Text.replace(Driver, Text.find('\n', Driver) - Driver, "Name = 'Ilka Varno'");
+    WriteWholeFile(Dir / "x/CARSET.TOML", std::vector<uint8_t>(Text.begin(), Text.end()));
+  }
+  for (auto _ : State) {
+    if (Studio) {
+      const StudioAnswer A = StudioSave(S, Request);
+      if (A.Status != 200) State.SkipWithError(A.Body.c_str());
+    } else {
+      const RunResult R = RunProgram(VELMORA_BIN, {"--pack", "x", "OUT.GP2", "--force"}, Dir.Path);
+      if (R.Status != 0) State.SkipWithError(R.Stderr.c_str());
+    }
+  }
+  State.SetLabel(Studio ? "the Studio's Save, in its process" : "velmora --pack, a process");
+}
+BENCHMARK(BM_EditSaved)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

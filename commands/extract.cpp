@@ -2,7 +2,6 @@
 #include "commands/extract.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "artwork/convert.h"
@@ -11,9 +10,8 @@
 #include "commands/look.h"
 #include "host/dir.h"
 #include "host/file.h"
+#include "host/folder.h"
 #include "host/path.h"
-#include "host/replace.h"
-#include "host/signals.h"
 
 namespace {
 struct Output {
@@ -35,82 +33,116 @@ int BuildOutputs(const LookCarSet &Set, int FixGreens, std::vector<Output> *Outp
   return 1;
 }
 
-// The folder ready to be filled: made now (Made set), or an existing empty one that is a folder
-// itself, not a link to one.
-int PrepareFolder(const std::string &Folder, int *Made) {
+// The folder ready to be filled, open as a handle: made now (Made set), or an existing empty one
+// that is a folder itself, not a link to one. A refusal's Why is the whole message.
+HostError PrepareFolder(const std::string &Folder, HostFolder &Open, int *Made) {
   *Made = 0;
   const std::string Shown = TerminalText(Folder);
   const HostPathKind Kind = HostOutputKind(Folder);
-  if (Kind == HostPathKind::Directory) {
-    std::vector<std::string> Names;
-    if (!HostListDirectory(Folder, &Names)) {
-      std::fprintf(stderr, "%s\n",
-                   HostErrnoReason((Shown + " - Cannot read the folder").c_str(), errno).c_str());
-      return 0;
-    }
-    if (!Names.empty()) {
-      std::fprintf(stderr, "%s - The folder is not empty; nothing was written.\n", Shown.c_str());
-      return 0;
-    }
-    return 1;
+  if (Kind != HostPathKind::Directory && Kind != HostPathKind::Missing)
+    return HostFail(Kind == HostPathKind::Link ? HostErrorKind::Link : HostErrorKind::NotRegular,
+                    Shown + " - " +
+                        (Kind == HostPathKind::Regular
+                             ? std::string("Exists and is not a folder")
+                             : std::string("It is ") + HostPathKindName(Kind) + ", not a folder") +
+                        "; nothing was written.");
+  if (Kind == HostPathKind::Missing) {
+    if (!HostMakeDirectory(Folder))
+      return HostFail(HostErrorKind::Io,
+                      HostErrnoReason((Shown + " - Cannot make the folder").c_str(), errno));
+    *Made = 1;
   }
-  if (Kind != HostPathKind::Missing) {
-    std::fprintf(stderr, "%s - %s; nothing was written.\n", Shown.c_str(),
-                 Kind == HostPathKind::Regular
-                     ? "Exists and is not a folder"
-                     : (std::string("It is ") + HostPathKindName(Kind) + ", not a folder").c_str());
-    return 0;
+  // Opened below its parent, never through a link put in its place since it was looked at.
+  const std::string Leaf = HostBaseName(Folder);
+  HostFolder Parent;
+  HostError Error;
+  if (Leaf.empty() || Leaf == "." || Leaf == "..")
+    Error = HostOpenFolder(Folder, Open);
+  else if (!(Error = HostOpenFolder(Folder.substr(0, Folder.size() - Leaf.size()), Parent)))
+    Error = HostOpenFolderBeneath(Parent, Leaf, Open);
+  std::vector<std::string> Names;
+  if (!Error) Error = HostListFolder(Open, Names);
+  if (Error) {
+    if (*Made) HostRemoveDirectory(Folder);
+    *Made = 0;
+    // The system's words, after the host's own for what it was doing.
+    const size_t Colon = Error.Why.find(": ");
+    Error.Why = Shown + " - Cannot read the folder: " +
+                (Colon == std::string::npos ? Error.Why : Error.Why.substr(Colon + 2));
+    return Error;
   }
-  if (!HostMakeDirectory(Folder)) {
-    std::fprintf(stderr, "%s\n",
-                 HostErrnoReason((Shown + " - Cannot make the folder").c_str(), errno).c_str());
-    return 0;
-  }
-  *Made = 1;
-  return 1;
+  if (!Names.empty())
+    return HostFail(HostErrorKind::Exists,
+                    Shown + " - The folder is not empty; nothing was written.");
+  return {};
 }
 } // namespace
 
-int CommandExtract(const CommandArguments &Arguments) {
-  const std::string &Folder = Arguments.Operands[1];
-  LookCarSet Set;
-  if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
-                      1, &Set))
-    return 1;
-  std::vector<Output> Outputs;
-  if (!BuildOutputs(Set, Arguments.Has("--fix-greens"), &Outputs)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
-    return 1;
-  }
-
-  // Each file is written beside its name and renamed into place; after a failure or an
-  // interrupt the folder is left as it was found.
-  HostCatchInterrupts();
-  int Made = 0;
-  if (!PrepareFolder(Folder, &Made)) return 1;
-  std::vector<std::string> Written;
-  const auto Undo = [&] {
-    for (const std::string &Done : Written)
-      HostDelete(Done);
-    if (Made) HostRemoveDirectory(Folder);
+ExtractResult Extract(const ExtractRequest &Request, Reporter &Report) {
+  ExtractResult Result;
+  CommandResult &Done = Result.Done;
+  const auto Refuse = [&](const HostError &Refusal) {
+    SayStopped(Report, Done, Refusal);
+    return Result;
   };
-  for (const Output &File : Outputs) {
-    if (HostInterrupted()) {
-      Undo();
-      return 1;
+  LookCarSet Set;
+  if (const HostError Refusal = ReadLookCarSet(
+          Request.CarSet, Request.Force ? ForceDamage : RefuseDamage, 1, &Set, Report))
+    return Refuse(Refusal);
+  std::vector<Output> Outputs;
+  if (!BuildOutputs(Set, Request.FixGreens, &Outputs))
+    return Refuse(HostFail(HostErrorKind::Damaged,
+                           TerminalText(Set.Path) + " - Error Reading Car Set File!"));
+
+  // Each file is staged beside its name, all are synced together, then renamed into place and
+  // the folder synced once; after a failure or a cancel the folder is left as it was found.
+  HostFolder Folder;
+  int Made = 0;
+  if (const HostError Refusal = PrepareFolder(Request.Folder, Folder, &Made))
+    return Refuse(Refusal);
+  std::vector<HostStagedFile> Staged(Outputs.size());
+  std::vector<std::string> Committed;
+  const auto Undo = [&](const HostError &Refusal) {
+    Staged.clear(); // each removes its new file
+    for (const std::string &Name : Committed)
+      HostRemoveAt(Folder, Name);
+    if (Made) {
+      Folder = HostFolder();
+      HostRemoveDirectory(Request.Folder);
     }
-    const std::string Path = HostJoinPath(Folder, File.Name);
-    // Only a name that is free or a regular file: nothing put in the folder meanwhile is
-    // written through or over.
-    std::string Reason = OutputRefusal(Path, 1, {});
-    if (!Reason.empty() || !HostReplaceFile(Path, File.Bytes, Reason)) {
-      std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
-                   Reason.c_str());
-      Undo();
-      return 1;
-    }
-    Written.push_back(Path);
+    if (Refusal) return Refuse(Refusal);
+    // Cancelled: the front end that asked says so its own way.
+    Stopped(Done, HostFail(HostErrorKind::Refused, "cancelled; nothing was written"));
+    return Result;
+  };
+  const auto Failed = [&](const std::string &Name, HostError Error) {
+    Error.Why = TerminalText(HostJoinPath(Request.Folder, Name)) + " - " + Error.Why +
+                "; nothing was written.";
+    return Undo(Error);
+  };
+  std::vector<HostStagedFile *> ToSync;
+  for (size_t i = 0; i < Outputs.size(); ++i) {
+    if (Request.Cancelled()) return Undo({});
+    if (HostError Error = HostStageFileAt(Folder, Outputs[i].Name, Outputs[i].Bytes,
+                                          HostReplaceMode::CreateOnly, Staged[i]))
+      return Failed(Outputs[i].Name, Error);
+    ToSync.push_back(&Staged[i]);
   }
-  std::fprintf(stderr, "%s - %zu files written.\n", TerminalText(Folder).c_str(), Outputs.size());
-  return 0;
+  if (Request.Cancelled()) return Undo({});
+  if (HostError Error = HostSyncStaged(ToSync)) {
+    Error.Why = TerminalText(Request.Folder) + " - " + Error.Why + "; nothing was written.";
+    return Undo(Error);
+  }
+  for (size_t i = 0; i < Outputs.size(); ++i) {
+    if (HostError Error = HostCommitStaged(Staged[i])) return Failed(Outputs[i].Name, Error);
+    Committed.push_back(Outputs[i].Name);
+  }
+  HostSyncFolder(Folder);
+  for (const Output &File : Outputs) {
+    Done.Files.push_back({TerminalText(HostJoinPath(Request.Folder, File.Name)), FileWritten});
+    Report.File(Done.Files.back());
+  }
+  Report.Say(TerminalText(Request.Folder) + " - " + std::to_string(Outputs.size()) +
+             " files written.\n");
+  return Result;
 }

@@ -139,7 +139,7 @@ namespace {
 // Columns as wide as their widest cell; a UTF-8 character counts as one column.
 struct TextTable {
   std::vector<std::vector<std::string>> Rows;
-  void Print() const {
+  void Print(std::string &Out) const {
     std::vector<size_t> Widths;
     for (const auto &Row : Rows)
       for (size_t c = 0; c < Row.size(); ++c) {
@@ -152,7 +152,7 @@ struct TextTable {
         Line += Row[c];
         if (c + 1 < Row.size()) Line += std::string(Widths[c] - Columns(Row[c]) + 2, ' ');
       }
-      std::printf("%s\n", Line.c_str());
+      Out += Line + "\n";
     }
   }
   static size_t Columns(const std::string &Text) {
@@ -184,14 +184,16 @@ std::string CarText(const Json &Car) {
   return Line;
 }
 
-void PrintText(const Json &Info) {
-  std::printf("%s: a version %d car set; its trailer %s; %s tyres, %s game settings.\n",
-              TerminalText(Info["car_set"].get<std::string>()).c_str(), Info["form"].get<int>(),
-              Info["trailer_valid"].get<bool>() ? "is valid" : "does NOT match",
-              Info["tyres"].get<bool>() ? "with" : "without",
-              Info["game_settings"].get<bool>() ? "with" : "without");
-  std::printf("Driver zero: %s (GP2.EXE gets %02X)\n\n", Num(Info["driver_zero"]["value"]).c_str(),
-              Info["driver_zero"]["game"].get<unsigned>());
+// The document as tables.
+std::string TextOf(const Json &Info) {
+  std::string Out = TerminalText(Info["car_set"].get<std::string>()) + ": a version " +
+                    Num(Info["form"]) + " car set; its trailer " +
+                    (Info["trailer_valid"].get<bool>() ? "is valid" : "does NOT match") + "; " +
+                    (Info["tyres"].get<bool>() ? "with" : "without") + " tyres, " +
+                    (Info["game_settings"].get<bool>() ? "with" : "without") + " game settings.\n";
+  char Zero[8];
+  std::snprintf(Zero, sizeof Zero, "%02X", Info["driver_zero"]["game"].get<unsigned>());
+  Out += "Driver zero: " + Num(Info["driver_zero"]["value"]) + " (GP2.EXE gets " + Zero + ")\n\n";
 
   TextTable Teams;
   Teams.Rows.push_back({"Slot", "JAM", "Team", "Engine", "Car A", "Car B"});
@@ -219,10 +221,10 @@ void PrintText(const Json &Info) {
          Arrow(T["pit_position"]["value"], T["pit_position"]["game"]), Colours,
          Fix.empty() ? "-" : Fix});
   }
-  std::printf("Teams (car numbers as the car set holds them -> as the game gets them)\n");
-  Teams.Print();
-  std::printf("\nTeam values (as the car set holds them -> as the game gets them)\n");
-  Values.Print();
+  Out += "Teams (car numbers as the car set holds them -> as the game gets them)\n";
+  Teams.Print(Out);
+  Out += "\nTeam values (as the car set holds them -> as the game gets them)\n";
+  Values.Print(Out);
 
   TextTable Drivers;
   Drivers.Rows.push_back({"Slot", "Team", "Name", "Car", "QGripA", "QGripB", "GRange"});
@@ -232,13 +234,10 @@ void PrintText(const Json &Info) {
          D["team"].is_null() ? "(slot " + Num(D["team_slot"]) + ")" : D["team"].get<std::string>(),
          Text(D["name"]), Num(D["car_number"]), Num(D["qgrip_a"]), Num(D["qgrip_b"]),
          Num(D["grange"])});
-  std::printf("\nDrivers\n");
-  Drivers.Print();
+  Out += "\nDrivers\n";
+  Drivers.Print(Out);
 
-  if (Info["settings"].is_null()) {
-    std::printf("\nGame settings: none\n");
-    return;
-  }
+  if (Info["settings"].is_null()) return Out + "\nGame settings: none\n";
   TextTable Settings;
   Settings.Rows.push_back({"Entry", "Name", "Meaning", "Value", "The install writes"});
   for (const Json &S : Info["settings"]) {
@@ -246,18 +245,20 @@ void PrintText(const Json &Info) {
     if (S["times"].get<int>() == 2) Writes += ", in both lap tables";
     Settings.Rows.push_back({Num(S["entry"]), S["key"], S["meaning"], Num(S["value"]), Writes});
   }
-  std::printf("\nGame settings\n");
-  Settings.Print();
+  Out += "\nGame settings\n";
+  Settings.Print(Out);
+  return Out;
 }
 } // namespace
 
-int CommandInfo(const CommandArguments &Arguments) {
+InfoResult Info(const InfoRequest &Request, Reporter &Report) {
+  InfoResult Result;
   LookCarSet Set;
-  if (!ReadLookCarSet(Arguments.Operands[0], WarnOnDamage, 0, &Set)) return 1;
-  const Json Info = CarSetInfo(Set);
-  if (Arguments.Has("--json"))
-    std::printf("%s\n", Info.dump(2).c_str());
-  else
-    PrintText(Info);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (const HostError Refusal = ReadLookCarSet(Request.CarSet, WarnOnDamage, 0, &Set, Report)) {
+    SayStopped(Report, Result.Done, Refusal);
+    return Result;
+  }
+  Result.Info = CarSetInfo(Set);
+  Report.Print(Request.Json ? Result.Info.dump(2) + "\n" : TextOf(Result.Info));
+  return Result;
 }

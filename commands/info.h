@@ -1,9 +1,12 @@
 // info.h - velmora --info <Car Set> [--json]
 #pragma once
 
-#include "commands/arguments.h"
+#include <functional>
+#include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "commands/result.h"
 
 struct LookCarSet;
 
@@ -11,5 +14,15 @@ struct LookCarSet;
 // the README's schema.
 nlohmann::ordered_json CarSetInfo(const LookCarSet &Set);
 
-// Prints that to standard output as tables, or with --json as JSON; the exit status.
-int CommandInfo(const CommandArguments &Arguments);
+struct InfoRequest {
+  std::string CarSet;
+  int Json = 0; // the document as JSON, not as tables
+};
+
+struct InfoResult {
+  CommandResult Done;
+  nlohmann::ordered_json Info; // the document, null when the car set was refused
+};
+
+// The document printed (Reporter::Print) as tables, or as JSON.
+InfoResult Info(const InfoRequest &Request, Reporter &Report);

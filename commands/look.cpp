@@ -2,40 +2,52 @@
 #include "commands/look.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "carset/text.h"
 #include "carset/toml.h"
 #include "host/file.h"
+#include "host/folder.h"
+#include "host/path.h"
 
 namespace {
-int Outside(const std::string &Path, const char *Section) {
-  std::fprintf(stderr, "%s - Its section %s lies outside the file!\n", Path.c_str(), Section);
-  return 0;
+HostError Outside(const std::string &Path, const char *Section) {
+  return HostFail(HostErrorKind::Damaged,
+                  Path + " - Its section " + Section + " lies outside the file!");
 }
-} // namespace
 
-int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, LookCarSet *Set) {
-  *Set = LookCarSet{};
-  const CarSetReadResult Read = ReadCarSet(Path, Set);
+HostErrorKind KindOf(CarSetReadResult Read) {
+  switch (Read) {
+  case CarSetReadOk:
+    return HostErrorKind::None;
+  case CarSetNotFound:
+    return HostErrorKind::NotFound;
+  case CarSetUnreadable:
+    return HostErrorKind::Io;
+  case CarSetTooLarge:
+  case CarSetNotSupported:
+    break;
+  }
+  return HostErrorKind::Damaged;
+}
+
+HostError LookAt(CarSetReadResult Read, TrailerRule Rule, int WithBitmaps, LookCarSet *Set,
+                 Reporter &Report) {
   // Its name in messages as a terminal may show it.
-  const std::string Shown = TerminalText(Path);
+  const std::string Shown = TerminalText(Set->Path);
   if (Read != CarSetReadOk) {
     Set->Path = Shown;
-    std::fputs(CarSetReadMessage(*Set, Read).c_str(), stderr);
-    return 0;
+    std::string Why = CarSetReadMessage(*Set, Read);
+    if (!Why.empty() && Why.back() == '\n') Why.pop_back();
+    return HostFail(KindOf(Read), Why);
   }
   if (!Set->TrailerValid) {
-    if (Rule == RefuseDamage) {
-      std::fprintf(stderr,
-                   "%s - File is Damaged: its checksum trailer does not match (--force takes "
-                   "it as it is).\n",
-                   Shown.c_str());
-      return 0;
-    }
-    std::fprintf(stderr,
-                 "Warning: %s - its checksum trailer does not match; the file may be damaged.\n",
-                 Shown.c_str());
+    if (Rule == RefuseDamage)
+      return HostFail(HostErrorKind::Damaged,
+                      Shown + " - File is Damaged: its checksum trailer does not match (--force "
+                              "takes it as it is).");
+    Report.Say("Warning: " + Shown +
+               " - its checksum trailer does not match; the file may be damaged.\n");
   }
   if (!Set->DirectoryRead) return Outside(Shown, "directory");
 
@@ -65,7 +77,22 @@ int ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps, L
           return Outside(Shown, G.Name);
     }
   }
-  return 1;
+  return {};
+}
+} // namespace
+
+HostError ReadLookCarSet(const std::string &Path, TrailerRule Rule, int WithBitmaps,
+                         LookCarSet *Set, Reporter &Report) {
+  *Set = LookCarSet{};
+  const CarSetReadResult Read = ReadCarSet(Path, Set);
+  return LookAt(Read, Rule, WithBitmaps, Set, Report);
+}
+
+HostError ReadLookCarSetBytes(const std::string &Path, std::vector<uint8_t> Bytes, TrailerRule Rule,
+                              int WithBitmaps, LookCarSet *Set, Reporter &Report) {
+  *Set = LookCarSet{};
+  const CarSetReadResult Read = CarSetFromBytes(Path, std::move(Bytes), Set);
+  return LookAt(Read, Rule, WithBitmaps, Set, Report);
 }
 
 std::string CarSetToml(const LookCarSet &Set) {
@@ -77,30 +104,59 @@ int ReadCarSetToml(const std::string &Path, const std::string &Text, const LookC
   return ReadCarSetToml(Path, Text, Source, Source, TyrePictures, Values, Errors);
 }
 
-std::string OutputRefusal(const std::string &Path, int Replace,
-                          const std::vector<std::string> &Inputs) {
+HostError OutputRefusal(const std::string &Path, int Replace,
+                        const std::vector<std::string> &Inputs) {
   const HostPathKind Kind = HostOutputKind(Path);
-  if (Kind == HostPathKind::Missing) return "";
+  if (Kind == HostPathKind::Missing) return {};
   if (Kind != HostPathKind::Regular)
-    return std::string("It is ") + HostPathKindName(Kind) +
-           ", and only a regular file is ever replaced";
+    return HostFail(Kind == HostPathKind::Link ? HostErrorKind::Link : HostErrorKind::NotRegular,
+                    std::string("It is ") + HostPathKindName(Kind) +
+                        ", and only a regular file is ever replaced");
   for (const std::string &Input : Inputs)
-    if (HostSameFile(Path, Input)) return "It is one of the inputs";
-  return Replace ? "" : "Exists (--force replaces it)";
+    if (HostSameFile(Path, Input))
+      return HostFail(HostErrorKind::Refused, "It is one of the inputs");
+  return Replace ? HostError{} : HostFail(HostErrorKind::Exists, "Exists (--force replaces it)");
 }
 
-int ReadBoundedInput(const std::string &Path, int64_t Most, std::vector<uint8_t> *Bytes,
-                     std::vector<std::string> *Faults) {
-  const auto Refuse = [&](const std::string &Why) {
-    Faults->push_back(TerminalText(Path) + " - " + Why);
-    return 0;
-  };
+HostError WriteOutput(const std::string &Path, const std::vector<uint8_t> &Bytes, int Replace) {
+  const std::string Leaf = HostBaseName(Path);
+  HostFolder Folder;
+  if (HostError Error = HostOpenFolder(Path.substr(0, Path.size() - Leaf.size()), Folder)) {
+    // As a new file beside it in a folder that is not there would have been refused.
+    if (Error.Kind == HostErrorKind::NotFound)
+      Error.Why = HostErrnoReason("cannot write a new file beside it", ENOENT);
+    return Error;
+  }
+  return HostReplaceFileAt(Folder, Leaf, Bytes,
+                           Replace ? HostReplaceMode::ReplaceWritable
+                                   : HostReplaceMode::CreateOnly);
+}
+
+void Stopped(CommandResult &Done, const HostError &Refusal) {
+  Done.Refusal = Refusal;
+  Done.Status = 1;
+}
+
+void SayStopped(Reporter &Report, CommandResult &Done, const HostError &Refusal) {
+  Report.Say(Refusal.Why + "\n");
+  Stopped(Done, Refusal);
+}
+
+HostError SayNothingWritten(Reporter &Report, const std::string &Path, const HostError &Refusal) {
+  const HostError Named = HostFail(Refusal.Kind, TerminalText(Path) + " - " + Refusal.Why);
+  Report.Say(Named.Why + "; nothing was written.\n");
+  return Named;
+}
+
+HostError ReadBoundedInput(const std::string &Path, int64_t Most, std::vector<uint8_t> *Bytes) {
   const FilePtr File = HostOpen(Path, "rb");
   const int64_t Length = File ? HostFileLength(File.get()) : -1;
-  if (Length < 0) return Refuse("Cannot be read");
+  if (Length < 0)
+    return HostFail(File ? HostErrorKind::Io : HostErrorKind::NotFound, "Cannot be read");
   if (Length > Most)
-    return Refuse("Too large: " + std::to_string(Length) + " bytes, at most " +
-                  std::to_string(Most) + " for this file");
-  if (!HostReadAll(File.get(), *Bytes)) return Refuse("Cannot be read");
-  return 1;
+    return HostFail(HostErrorKind::Refused, "Too large: " + std::to_string(Length) +
+                                                " bytes, at most " + std::to_string(Most) +
+                                                " for this file");
+  if (!HostReadAll(File.get(), *Bytes)) return HostFail(HostErrorKind::Io, "Cannot be read");
+  return {};
 }

@@ -1,20 +1,21 @@
 // sheet.cpp - every picture of a car set on one PNG, labelled
 #include "commands/sheet.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
-
-#include <stb/stb_image_write.h>
 
 #include "artwork/convert.h"
 #include "carset/names.h"
 #include "carset/text.h"
 #include "commands/look.h"
-#include "host/replace.h"
+#include "commands/pack.h"
+#include "host/dir.h"
 #include "picture/bmp.h"
 #include "picture/label.h"
 #include "picture/palette.h"
+#include "picture/png_write.h"
 
 namespace {
 constexpr int Margin = 8;
@@ -24,39 +25,55 @@ constexpr int LinePitch = 10;
 constexpr int Columns = 5;
 constexpr int MaxScale = 4;
 static_assert(LabelRise < LabelBand && LabelRise - LinePitch >= LabelHeight);
-// The helmet file holds 28 helmets of 74 x 15, three to a row, driver slot k's in the k-th
-// place; their drivers are listed beside the picture, row for row.
-constexpr int Helmets = 28, HelmetWidth = 74, HelmetHeight = 15, HelmetsARow = 3;
-static_assert(HelmetsARow * HelmetWidth <= BitmapWidth &&
-              (Helmets + HelmetsARow - 1) / HelmetsARow * HelmetHeight <= 180);
+// The helmet file holds 28 helmets (its texture count) on its canvas of 180 rows. Only the
+// first one's place is published (74 x 15 at the top left), so the legend lists the helmets'
+// drivers in order beside the picture rather than at places on it.
+constexpr int Helmets = 28, HelmetCanvasRows = 180;
+constexpr int LegendColumns = 2, LegendRows = (Helmets + LegendColumns - 1) / LegendColumns;
+static_assert(HelmetCanvasRows == BitmapRows[HelmetIndex]);
+static_assert(LabelBand - LabelRise + LegendRows * LinePitch <= HelmetCanvasRows);
+
+// The PNG's palette: the game's, with one of its nine copies of the same magenta holding the
+// background; a picture's pixel of that index is drawn with the first copy, of the same colour.
+constexpr uint8_t BackgroundIndex = 254, InkIndex = 255, SameAsBackgroundIndex = 246;
+static_assert(GamePalette[InkIndex] == SheetInk);
+static_assert(GamePalette[BackgroundIndex] == GamePalette[SameAsBackgroundIndex]);
+constexpr std::array<uint32_t, 256> SheetPalette = [] {
+  std::array<uint32_t, 256> Colours = GamePalette;
+  Colours[BackgroundIndex] = SheetBackground;
+  return Colours;
+}();
 
 int RowHeight(int Rows) {
   return LabelBand + Rows + Margin;
 }
 
-// The image as three bytes a pixel, top row first.
+// The image as one palette index a pixel, top row first, each row led by its PNG filter byte
+// (0, none), so that the rows go to the compressor as they stand.
 struct Canvas {
   int Width = 0, Height = 0;
-  std::vector<uint8_t> Rgb;
-  void Fill(int X0, int Y0, int X1, int Y1, uint32_t Colour) {
+  std::vector<uint8_t> Rows;
+  size_t Stride() const { return static_cast<size_t>(Width) + 1; }
+  void Start(int W, int H) {
+    Width = W;
+    Height = H;
+    Rows.assign(Stride() * static_cast<size_t>(H), BackgroundIndex);
+    for (int y = 0; y < H; ++y)
+      Rows[static_cast<size_t>(y) * Stride()] = 0;
+  }
+  uint8_t *Row(int Y) { return &Rows[static_cast<size_t>(Y) * Stride() + 1]; }
+  void Fill(int X0, int Y0, int X1, int Y1, uint8_t Index) {
     X0 = std::max(X0, 0), Y0 = std::max(Y0, 0);
     X1 = std::min(X1, Width), Y1 = std::min(Y1, Height);
-    for (int y = Y0; y < Y1; ++y)
-      for (int x = X0; x < X1; ++x)
-        Put(x, y, Colour);
-  }
-  void Put(int X, int Y, uint32_t Colour) {
-    uint8_t *P = &Rgb[(static_cast<size_t>(Y) * Width + X) * 3];
-    P[0] = static_cast<uint8_t>(Colour >> 16);
-    P[1] = static_cast<uint8_t>(Colour >> 8);
-    P[2] = static_cast<uint8_t>(Colour);
+    for (int y = Y0; y < Y1 && X0 < X1; ++y)
+      std::memset(Row(y) + X0, Index, static_cast<size_t>(X1 - X0));
   }
 };
 
 // One line of text, cut to Width so that it never runs into the next label.
 void Label(Canvas &C, int X, int Y, const std::string &Text, int Width = BitmapWidth) {
   for (const LabelRect &R : LabelRects(X, Y, LabelFitted(Text, Width)))
-    C.Fill(R.X0, R.Y0, R.X1, R.Y1, SheetInk);
+    C.Fill(R.X0, R.Y0, R.X1, R.Y1, InkIndex);
 }
 
 // A name record as UTF-8 text, or its bytes in hex when it is not text.
@@ -93,33 +110,32 @@ void CarLabel(Canvas &C, const LookCarSet &Set, const SheetPlace &P) {
         LabelWidth(Whole) <= BitmapWidth ? Whole : Cars[1][0] + ",  " + Cars[1][1]);
 }
 
-// Beside the helmets, each helmet's driver at its place in the grid.
+// Beside the helmets, their drivers in order, down one column and then the next.
 void HelmetLegend(Canvas &C, const LookCarSet &Set, const SheetPlace &P) {
-  const int Column = BitmapWidth / HelmetsARow;
+  const int Column = BitmapWidth / LegendColumns;
   Label(C, P.X + BitmapWidth + Margin, P.Y - LabelRise + LinePitch,
-        "Their drivers, place by place");
+        "Their drivers, helmet by helmet");
   for (int k = 0; k < Helmets; ++k)
-    Label(C, P.X + BitmapWidth + Margin + k % HelmetsARow * Column,
-          P.Y + k / HelmetsARow * HelmetHeight + (HelmetHeight - LabelHeight + 1) / 2,
-          Initialled(NameText(Set, Drivers, k)), Column - 4);
+    Label(C, P.X + BitmapWidth + Margin + k / LegendRows * Column,
+          P.Y + LabelBand - LabelRise + k % LegendRows * LinePitch,
+          std::to_string(k + 1) + " " + Initialled(NameText(Set, Drivers, k)), Column - 4);
 }
 
-// The pictures drawn upright, as an install would write them.
-int DrawSheet(const LookCarSet &Set, int FixGreens, Canvas &C) {
+// The pictures drawn upright, as an install would write them, each pixel Scale times in both
+// directions.
+int DrawSheet(const LookCarSet &Set, int FixGreens, int Scale, Canvas &C) {
   const SheetLayout Layout = LayOutSheet(Set.Directory.HasTyres);
-  C.Width = Layout.Width;
-  C.Height = Layout.Height;
-  C.Rgb.assign(static_cast<size_t>(C.Width) * C.Height * 3, 0);
-  C.Fill(0, 0, C.Width, C.Height, SheetBackground);
+  C.Start(Layout.Width, Layout.Height);
   std::vector<uint8_t> Bmp;
   for (const SheetPlace &P : Layout.Places) {
     if (!BitmapFileBytes(Set, P.Index, FixGreens, &Bmp)) return 0;
-    const int Rows = BitmapRows[P.Index];
+    const int Rows = BitmapRows[static_cast<size_t>(P.Index)];
     const uint8_t *Pixels = Bmp.data() + BmpPixelsAt;
     for (int r = 0; r < Rows; ++r) {
-      const uint8_t *Row = Pixels + static_cast<size_t>(Rows - 1 - r) * BitmapWidth;
+      const uint8_t *From = Pixels + static_cast<size_t>(Rows - 1 - r) * BitmapWidth;
+      uint8_t *To = C.Row(P.Y + r) + P.X;
       for (int x = 0; x < BitmapWidth; ++x)
-        C.Put(P.X + x, P.Y + r, GamePalette[Row[x]]);
+        To[x] = From[x] == BackgroundIndex ? SameAsBackgroundIndex : From[x];
     }
     if (P.Index < CarCount) {
       CarLabel(C, Set, P);
@@ -128,29 +144,26 @@ int DrawSheet(const LookCarSet &Set, int FixGreens, Canvas &C) {
       if (P.Index == HelmetIndex) HelmetLegend(C, Set, P);
     }
   }
+  if (Scale == 1) return 1;
+  Canvas Big;
+  Big.Start(C.Width * Scale, C.Height * Scale);
+  for (int y = 0; y < Big.Height; ++y) {
+    const uint8_t *From = C.Row(y / Scale);
+    uint8_t *To = Big.Row(y);
+    for (int x = 0; x < Big.Width; ++x)
+      To[x] = From[x / Scale];
+  }
+  C = std::move(Big);
   return 1;
 }
 
-// Every pixel N times in both directions.
-Canvas Enlarged(const Canvas &C, int N) {
-  if (N == 1) return C;
-  Canvas Big;
-  Big.Width = C.Width * N;
-  Big.Height = C.Height * N;
-  Big.Rgb.resize(static_cast<size_t>(Big.Width) * Big.Height * 3);
-  for (int y = 0; y < Big.Height; ++y) {
-    const uint8_t *From = &C.Rgb[static_cast<size_t>(y / N) * C.Width * 3];
-    uint8_t *To = &Big.Rgb[static_cast<size_t>(y) * Big.Width * 3];
-    for (int x = 0; x < Big.Width; ++x)
-      std::memcpy(To + 3 * x, From + 3 * (x / N), 3);
-  }
-  return Big;
-}
-
-void Append(void *Context, void *Data, int Size) {
-  auto *Png = static_cast<std::vector<uint8_t> *>(Context);
-  const auto *Bytes = static_cast<const uint8_t *>(Data);
-  Png->insert(Png->end(), Bytes, Bytes + Size);
+// 1 when Name ends in ".png", any case.
+int PngName(const std::string &Name) {
+  if (Name.size() < 4) return 0;
+  std::string End = Name.substr(Name.size() - 4);
+  for (char &c : End)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return End == ".png";
 }
 } // namespace
 
@@ -177,45 +190,67 @@ SheetLayout LayOutSheet(int WithTyres) {
   return Layout;
 }
 
-int CommandSheet(const CommandArguments &Arguments) {
-  const std::string ScaleText = Arguments.Value("--scale", "1");
-  const int Scale = ScaleText.size() == 1 ? ScaleText[0] - '0' : 0;
-  if (Scale < 1 || Scale > MaxScale) {
-    std::fprintf(stderr, "velmora --sheet: --scale takes a whole number from 1 to %d, not %s.\n",
-                 MaxScale, TerminalText(ScaleText).c_str());
-    return 1;
-  }
-  LookCarSet Set;
-  if (!ReadLookCarSet(Arguments.Operands[0], Arguments.Has("--force") ? ForceDamage : RefuseDamage,
-                      1, &Set))
-    return 1;
-  // Never one of its inputs, nor anything but a regular file, replaced only with --force.
-  const std::string &Path = Arguments.Operands[1];
-  std::string Reason = OutputRefusal(Path, Arguments.Has("--force"), {Set.Path});
-  if (!Reason.empty()) {
-    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
-                 Reason.c_str());
-    return 1;
-  }
+SheetResult Sheet(const SheetRequest &Request, Reporter &Report) {
+  SheetResult Result;
+  CommandResult &Done = Result.Done;
+  const auto Refuse = [&](const HostError &Refusal) {
+    SayStopped(Report, Done, Refusal);
+    return Result;
+  };
+  const std::string &Path = Request.Out;
+  const int Scale = Request.Scale.size() == 1 ? Request.Scale[0] - '0' : 0;
+  if (Scale < 1 || Scale > MaxScale)
+    return Refuse(HostFail(HostErrorKind::Refused,
+                           "velmora --sheet: --scale takes a whole number from 1 to " +
+                               std::to_string(MaxScale) + ", not " + TerminalText(Request.Scale) +
+                               "."));
+  if (!PngName(Path))
+    return Refuse(
+        HostFail(HostErrorKind::Refused,
+                 "velmora --sheet: " + TerminalText(Path) +
+                     " does not end in .png: the sheet is a PNG.\nUsage: " + Request.Usage));
   Canvas C;
-  if (!DrawSheet(Set, Arguments.Has("--fix-greens"), C)) {
-    std::fprintf(stderr, "%s - Error Reading Car Set File!\n", TerminalText(Set.Path).c_str());
-    return 1;
-  }
-  const Canvas Out = Enlarged(C, Scale);
+  {
+    LookCarSet Set;
+    const TrailerRule Rule = Request.Force ? ForceDamage : RefuseDamage;
+    if (HostIsDirectory(Request.CarSet)) {
+      // The folder as --pack would build it; the sheet is never one of its files.
+      PackInput Input;
+      Input.Folder = Request.CarSet;
+      Input.Output = Path;
+      Input.Force = Request.Force;
+      PackResult Packed = PackCarSet(Input, Report);
+      if (Packed.Done.Refusal) {
+        Stopped(Done, Packed.Done.Refusal);
+        return Result;
+      }
+      for (const std::string &Mapping : Packed.Mappings)
+        Report.Say(Mapping);
+      if (const HostError Refusal =
+              ReadLookCarSetBytes(Request.CarSet, std::move(Packed.Bytes), Rule, 1, &Set, Report))
+        return Refuse(Refusal);
+    } else {
+      if (const HostError Refusal = ReadLookCarSet(Request.CarSet, Rule, 1, &Set, Report))
+        return Refuse(Refusal);
+      // Never one of its inputs, nor anything but a regular file, replaced only with --force.
+      if (const HostError Refusal = OutputRefusal(Path, Request.Force, {Set.Path})) {
+        Stopped(Done, SayNothingWritten(Report, Path, Refusal));
+        return Result;
+      }
+    }
+    if (!DrawSheet(Set, Request.FixGreens, Scale, C))
+      return Refuse(HostFail(HostErrorKind::Damaged,
+                             TerminalText(Set.Path) + " - Error Reading Car Set File!"));
+  } // the car set's bytes are let go before the PNG is made
   std::vector<uint8_t> Png;
-  // Palette art compresses best unfiltered (a colour repeats as the same three bytes), and the
-  // writer then skips trying every filter on every row.
-  stbi_write_force_png_filter = 0;
-  if (!stbi_write_png_to_func(Append, &Png, Out.Width, Out.Height, 3, Out.Rgb.data(),
-                              Out.Width * 3)) {
-    std::fprintf(stderr, "velmora --sheet: the PNG could not be made.\n");
-    return 1;
+  if (!IndexedPngBytes(C.Width, C.Height, C.Rows, SheetPalette, Png))
+    return Refuse(HostFail(HostErrorKind::Io, "velmora --sheet: the PNG could not be made."));
+  C = Canvas();
+  if (const HostError Error = WriteOutput(Path, Png, Request.Force)) {
+    Stopped(Done, SayNothingWritten(Report, Path, Error));
+    return Result;
   }
-  if (!HostReplaceFile(Path, Png, Reason)) {
-    std::fprintf(stderr, "%s - %s; nothing was written.\n", TerminalText(Path).c_str(),
-                 Reason.c_str());
-    return 1;
-  }
-  return 0;
+  Done.Files.push_back({TerminalText(Path), FileWritten});
+  Report.File(Done.Files.back());
+  return Result;
 }

@@ -4,9 +4,9 @@
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
 _velmora_commands=(--help --version --restore --restore-original --history --status --info --sheet
-  --extract --pack --palette --studio)
+  --extract --pack --palette --capture --studio)
 _velmora_modifiers=(--dry-run:install --no-backup:install --quiet:install --json:--info
-  --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette
+  --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette,--capture
   --port:--studio --no-browser:--studio)
 
 # Adds to COMPREPLY the folders that begin with $1, and with more arguments the files whose
@@ -85,10 +85,10 @@ _velmora() {
   fi
 
   case $command:${#operands[@]} in
-  :0 | --info:0 | --sheet:0 | --extract:0 | --pack:1) _velmora_paths "$cur" gp2 ;;
+  :0 | --info:0 | --sheet:0 | --extract:0 | --pack:1 | --capture:1) _velmora_paths "$cur" gp2 ;;
   --sheet:1) _velmora_paths "$cur" png ;;
   --palette:0) _velmora_paths "$cur" gpl act pal png ;;
-  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0 | --history:0 | --status:0 | --studio:*)
+  :1 | --extract:1 | --pack:0 | --restore:0 | --restore-original:0 | --history:0 | --status:0 | --capture:0 | --studio:*)
     _velmora_paths "$cur"
     ;;
   esac

@@ -4,9 +4,9 @@
 # ("install" is the install run). tests/completion_posix_test.cpp holds them to the table in
 # driver/longopts.h.
 set -g __velmora_commands --help --version --restore --restore-original --history --status --info \
-    --sheet --extract --pack --palette --studio
+    --sheet --extract --pack --palette --capture --studio
 set -g __velmora_modifiers --dry-run:install --no-backup:install --quiet:install --json:--info \
-    --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette \
+    --fix-greens:--sheet,--extract --scale:--sheet --dither:--pack --force:--sheet,--extract,--pack,--palette,--capture \
     --port:--studio --no-browser:--studio
 
 # The folders that begin with $argv[1], and the files whose names end in one of the other
@@ -82,13 +82,13 @@ function __velmora_complete
     end
 
     switch "$command:"(count $operands)
-        case :0 --info:0 --sheet:0 --extract:0 --pack:1
+        case :0 --info:0 --sheet:0 --extract:0 --pack:1 --capture:1
             __velmora_paths $cur gp2
         case --sheet:1
             __velmora_paths $cur png
         case --palette:0
             __velmora_paths $cur gpl act pal png
-        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0 --history:0 --status:0 '--studio:*'
+        case :1 --extract:1 --pack:0 --restore:0 --restore-original:0 --history:0 --status:0 --capture:0 '--studio:*'
             __velmora_paths $cur
     end
 end

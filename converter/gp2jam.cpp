@@ -109,9 +109,8 @@ static int NamesAPng(const std::string &Name) {
   return 1;
 }
 
-// The stored JAM, read whole only once its length is the one its header and records give.
-static int ReadJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &Height,
-                   std::string &Reason) {
+int ReadStoredJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &Height,
+                  std::string &Reason) {
   InputFile In;
   std::vector<uint8_t> Head;
   if (!OpenInput(Path, In, Reason) ||
@@ -128,7 +127,7 @@ static int RunBmpIntoJam(const Gp2JamArgs &Args) {
     std::vector<uint8_t> BmpBytes, JamBytes;
     std::string Reason;
     int Rows = 0;
-    if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
+    if (!ReadStoredJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
     Working = &BmpPath;
     if (!ReadPictureFile(BmpPath, Rows, BmpBytes, Reason)) return Fail(BmpPath, Reason);
     ConvertError Error;
@@ -158,7 +157,7 @@ static int RunJamIntoBmp(const Gp2JamArgs &Args) {
     std::vector<uint8_t> JamBytes, BmpBytes;
     std::string Reason;
     int Rows = 0;
-    if (!ReadJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
+    if (!ReadStoredJam(JamPath, JamBytes, Rows, Reason)) return Fail(JamPath, Reason);
     Working = &Args.Bmp;
     Reason = NotAnOutput(Args.Bmp, 1);
     if (!Reason.empty()) return Fail(Args.Bmp, Reason);

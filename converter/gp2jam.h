@@ -18,6 +18,11 @@ enum class HostPathKind;
 // Create nothing yet), else the reason, naming the kind.
 std::string OutputRefusal(HostPathKind Kind, int Create);
 
+// The stored JAM file at Path, read whole only once its length is the one its header and records
+// give, with its canvas's Height; 0 with Reason otherwise.
+int ReadStoredJam(const std::string &Path, std::vector<uint8_t> &Bytes, int &Height,
+                  std::string &Reason);
+
 // Writes the artwork of the picture file BmpBytes (a BMP or a PNG, through ImportPicture) into
 // the stored JAM file JamBytes, in memory. 1 with JamBytes replaced by the new stored file (same
 // size, header and records unchanged) and *Mapping, when given, what the import did to the

@@ -8,18 +8,24 @@ std::vector<uint8_t> JamPixels(const Jam &File) {
   const size_t CanvasSize = static_cast<size_t>(JamCanvasWidth) * static_cast<size_t>(File.Height);
   std::vector<uint8_t> Pixels(Canvas, Canvas + CanvasSize);
   // Overlapping textures agree in files written here; elsewhere the first in record order wins.
-  std::vector<bool> Done(CanvasSize, false);
+  // With one texture there is nothing to keep track of.
+  const bool Several = File.Textures.size() > 1;
+  std::vector<uint8_t> Done(Several ? CanvasSize : 0, 0);
   for (const JamTexture &T : File.Textures) {
     const uint8_t *Table0 = File.Plain.data() + T.TableOffset;
-    for (int Row = T.Y; Row < T.Y + T.Height; ++Row)
+    for (int Row = T.Y; Row < T.Y + T.Height; ++Row) {
+      const size_t Line = static_cast<size_t>(Row) * JamCanvasWidth;
       for (int Col = T.X; Col < T.X + T.Width; ++Col) {
-        const size_t At = static_cast<size_t>(Row) * JamCanvasWidth + static_cast<size_t>(Col);
-        if (Done[At]) continue;
-        Done[At] = true;
+        const size_t At = Line + static_cast<size_t>(Col);
+        if (Several) {
+          if (Done[At]) continue;
+          Done[At] = 1;
+        }
         if (T.Q == 0) continue;
         // A slot past the tables is what another converter leaves for colour 0.
         Pixels[At] = Canvas[At] < T.Q ? Table0[Canvas[At]] : 0;
       }
+    }
   }
   return Pixels;
 }

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "commands/arguments.h"
-#include "commands/extract.h"
-#include "commands/info.h"
-#include "commands/pack.h"
-#include "commands/palette.h"
-#include "commands/sheet.h"
+#include "driver/capture_command.h"
+#include "driver/look_commands.h"
 #include "driver/store_commands.h"
 #include "report/report.h"
 #include "studio/command.h"
@@ -45,14 +42,17 @@ inline constexpr LongOption LongOptions[] = {
      ""},
     {"--info", "<Car Set>", "Describe the car set", CommandInfo, ""},
     {"--json", "", "With --info: as JSON", nullptr, "--info "},
-    {"--sheet", "<Car Set> <picture.png>", "The car set's pictures on one sheet", CommandSheet, ""},
+    {"--sheet", "<Car Set or folder> <picture.png>", "The car set's pictures on one sheet",
+     CommandSheet, ""},
     {"--extract", "<Car Set> <folder>", "Pictures and data into a folder", CommandExtract, ""},
     {"--pack", "<folder> <Car Set>", "A car set from an extracted folder", CommandPack, ""},
     {"--palette", "<file>", "The game palette: .gpl, .act, .pal, .png", CommandPalette, ""},
+    {"--capture", "<GP2 directory> <Car Set>", "What the game holds, as a car set", CommandCapture,
+     ""},
     {"--fix-greens", "", "With --sheet, --extract: fix greens", nullptr, "--sheet --extract "},
     {"--scale", "N", "With --sheet: N times the size", nullptr, "--sheet "},
     {"--force", "", "Take a damaged set; replace a file", nullptr,
-     "--sheet --extract --pack --palette "},
+     "--sheet --extract --pack --palette --capture "},
     {"--dither", "", "With --pack: dither mapped pictures", nullptr, "--pack "},
     {"--studio", "[<folder>...]", "Look, edit and install in a browser", CommandStudio, ""},
     {"--port", "N", "With --studio: listen on port N", nullptr, "--studio "},
@@ -87,7 +87,7 @@ static_assert(CountOperands("[<folder>...]").Least == 0 &&
 
 // Each operand's name as Operands gives it ("<Car Set>"), the last repeated for "...".
 std::string OperandName(const LongOption &Command, size_t Index);
-// "velmora --sheet <Car Set> <picture.png> [--fix-greens] [--scale N] [--force]"
+// "velmora --sheet <Car Set or folder> <picture.png> [--fix-greens] [--scale N] [--force]"
 std::string UsageLine(const LongOption &Command);
 
 // A command line split by the table: a command with its arguments, or the install run with its

@@ -85,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   if (Status == 0) {
     Check(ListDir(E.Dir.Path) == std::vector<std::string>({"OUT.GP2", "base", "in"}));
     LookCarSet Set;
-    Check(ReadLookCarSet(Out, RefuseDamage, 1, &Set));
+    struct : Reporter {
+      void Say(const std::string &) override { std::abort(); } // no warning: the trailer is valid
+      void Print(const std::string &) override {}
+      void Banner() override {}
+      void Usage() override {}
+    } Silent;
+    Check(!ReadLookCarSet(Out, RefuseDamage, 1, &Set, Silent));
     const bool Unedited = (Flags & 3) == 3 && !HasPicture && Toml == E.Files.at("CARSET.TOML");
     if (Unedited) Check(ReadWholeFile(Out) == E.Files.at("SOURCE.GP2"));
     fs::remove(Out);

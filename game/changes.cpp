@@ -68,8 +68,8 @@ std::string SettingText(int n, const uint8_t *Bytes, int Length) {
   case SettingSpeedLimit:
     return Matches(1) ? "on" : Matches(0) ? "off" : Hex(Bytes, Length);
   case SettingPitSpeed: {
-    const int Game = GetU16(Bytes) - 716;
-    if (Game % 324 == 0) return std::to_string(Game / 324 + 1);
+    int16_t Entry = 0;
+    if (PitSpeedEntry(GetU16(Bytes), &Entry)) return std::to_string(Entry);
     return "game value " + std::to_string(GetU16(Bytes));
   }
   default:

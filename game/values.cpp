@@ -20,6 +20,9 @@ constexpr uint8_t NoJumps[4] = {0x90, 0x90, 0x90, 0x90};
 constexpr uint8_t RecordsJumps[4] = {0x72, 0x38, 0x72, 0x5C}; // jb +56, jb +92
 constexpr uint8_t JumpAlways = 0xEB;                          // jmp opcode
 constexpr uint8_t JumpIfEqual = 0x74;                         // je opcode
+// The game's pit speed for entry 1, and what each step of the entry adds.
+constexpr int PitSpeedOfOne = 716;
+constexpr int PitSpeedStep = 324;
 
 SettingWrite Bytes(const uint8_t *From, int Length) {
   SettingWrite W;
@@ -43,12 +46,20 @@ uint16_t GamePower(uint16_t CarSetPower) {
   return static_cast<uint16_t>(CarSetPower - PowerShift);
 }
 
+uint16_t CarSetPower(uint16_t GamePower) {
+  return static_cast<uint16_t>(GamePower + PowerShift);
+}
+
 uint8_t NoseConeFirstByte(uint8_t Cone) {
   return Cone == 0 ? 2 : 0;
 }
 
 uint8_t GamePitPos(uint8_t PitPos) {
   return static_cast<uint8_t>(PitPos + 1);
+}
+
+uint8_t CarSetPitPos(uint8_t GamePitPos) {
+  return static_cast<uint8_t>(GamePitPos - 1);
 }
 
 // Green fix first, then the clamp, so a fixed index above 216 ends as 216.
@@ -81,7 +92,7 @@ SettingWrite SettingBytes(const uint8_t *Block, int n) {
   case SettingSpeedLimit:
     return Bytes(On ? &JumpAlways : &JumpIfEqual, 1);
   case SettingPitSpeed:
-    return Word(static_cast<uint16_t>((GetI16(Entry) - 1) * 324 + 716));
+    return Word(static_cast<uint16_t>((GetI16(Entry) - 1) * PitSpeedStep + PitSpeedOfOne));
   case SettingRacePower:
   case SettingRacePowerSecond:
   case SettingDamage:
@@ -91,4 +102,11 @@ SettingWrite SettingBytes(const uint8_t *Block, int n) {
   default: // the driver aids, the save file's byte and the lap counts: the low byte
     return Bytes(Entry, 1);
   }
+}
+
+int PitSpeedEntry(uint16_t Game, int16_t *Entry) {
+  const int FromOne = Game - PitSpeedOfOne;
+  if (FromOne % PitSpeedStep != 0) return 0;
+  *Entry = static_cast<int16_t>(FromOne / PitSpeedStep + 1);
+  return 1;
 }

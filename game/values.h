@@ -8,9 +8,13 @@
 uint8_t DriverZeroByte(uint8_t DriverZero);
 // RPower and QPower: the game counts from 32719 up.
 uint16_t GamePower(uint16_t CarSetPower);
+// The car set's power that GamePower turns into the game's.
+uint16_t CarSetPower(uint16_t GamePower);
 // NoseCone b becomes two bytes: this one, then b itself.
 uint8_t NoseConeFirstByte(uint8_t Cone);
 uint8_t GamePitPos(uint8_t PitPos);
+// The car set's pit position that GamePitPos turns into the game's.
+uint8_t CarSetPitPos(uint8_t GamePitPos);
 // Cockpit and PitCrew colours in place: the green fix when asked for, then every index above
 // 216 clamped to 216.
 void FixTeamColours(uint8_t *Entry, int32_t Length, int FixGreens);
@@ -27,3 +31,6 @@ struct SettingWrite {
   uint8_t Bytes[5] = {};
 };
 SettingWrite SettingBytes(const uint8_t *Block, int n);
+// The PitSpeed entry whose (entry - 1) x 324 + 716 is Game without wrapping round 16 bits; 0
+// when there is none (a game value the editor's entries do not reach).
+int PitSpeedEntry(uint16_t Game, int16_t *Entry);

@@ -17,7 +17,7 @@ int GetGameVersion(const std::string &szEXE, Reporter &Report) {
   return GameVersionOf(Exe, Report);
 }
 
-int GameVersionOf(const GameFile &Exe, Reporter &Report) {
+int GameVersionAndString(const GameFile &Exe, std::string *VersionString) {
   for (int Index = 0; Index < VersionCount; ++Index) {
     const GameVersionRow &Row = GameVersions[Index];
     // Only bytes that were read take part: a file too short for this row does not match it.
@@ -28,9 +28,16 @@ int GameVersionOf(const GameFile &Exe, Reporter &Report) {
     const size_t Got = GameFileRead(Exe, Row.Offset - Row.BeginOffset,
                                     reinterpret_cast<uint8_t *>(szString), Row.VersionLength);
     szString[Got] = '\0';
-    Report.Say(std::string("Game : ") + szString + "\n\n");
+    *VersionString = szString;
     return Index;
   }
-  Report.Say("Unsupported Game Version!\n\n");
   return -1;
+}
+
+int GameVersionOf(const GameFile &Exe, Reporter &Report) {
+  std::string Version;
+  const int Index = GameVersionAndString(Exe, &Version);
+  Report.Say(Index < 0 ? std::string("Unsupported Game Version!\n\n")
+                       : "Game : " + Version + "\n\n");
+  return Index;
 }

@@ -53,3 +53,5 @@ static_assert(GameVersions[VersionUK].Offset - GameVersions[VersionUS].Offset ==
 int GetGameVersion(const std::string &szEXE, Reporter &Report);
 // The same for GP2.EXE as Exe holds it.
 int GameVersionOf(const GameFile &Exe, Reporter &Report);
+// The same, saying nothing: the index with the version string up to its first NUL, or -1.
+int GameVersionAndString(const GameFile &Exe, std::string *VersionString);

@@ -144,7 +144,7 @@ HostError HostOpenFolder(const std::string &Path, HostFolder &Folder) {
 HostError HostReplaceFileAt(const HostFolder &Folder, const std::string &Relative,
                             const std::vector<uint8_t> &Bytes, HostReplaceMode Mode) {
   HostStagedFile Staged;
-  if (HostError Error = HostStageFileAt(Folder, Relative, Bytes, Mode, Staged)) return Error;
+  if (HostError Error = HostStageUnnamedFileAt(Folder, Relative, Bytes, Mode, Staged)) return Error;
   if (HostError Error = HostSyncStaged({&Staged})) return Error;
   if (HostError Error = HostCommitStaged(Staged)) return Error;
   // The new content is complete whatever happens here; the folder's sync makes the rename
@@ -162,7 +162,8 @@ HostError HostEntryAt(const HostFolder &Folder, const std::string &Relative, Hos
 
 HostStagedFile::HostStagedFile(HostStagedFile &&Other) noexcept
     : Folder(std::move(Other.Folder)), Name(std::move(Other.Name)), Beside(std::move(Other.Beside)),
-      File(Other.File), Mode(Other.Mode) {
+      File(Other.File), Mode(Other.Mode), ReadOnlyAfter(Other.ReadOnlyAfter),
+      Unnamed(Other.Unnamed) {
   Other.File = -1;
   Other.Beside.clear();
 }
@@ -176,6 +177,7 @@ HostStagedFile &HostStagedFile::operator=(HostStagedFile &&Other) noexcept {
     File = Other.File;
     Mode = Other.Mode;
     ReadOnlyAfter = Other.ReadOnlyAfter;
+    Unnamed = Other.Unnamed;
     Other.File = -1;
     Other.Beside.clear();
   }

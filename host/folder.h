@@ -103,8 +103,8 @@ enum class HostReplaceMode {
 // same folder, named as HostBesideName says), given the owner (where the system allows it) and
 // mode of the file it replaces, else the umask's (read once per process), synced, renamed over
 // the name, and the folder synced. On a refusal the old file is as it was and nothing is left
-// beside it. Holds no interrupts back: a program killed midway leaves a file that
-// HostIsBesideName recognises.
+// beside it. Holds no interrupts back: a program killed midway leaves nothing on Linux (the new
+// file has no name until it is renamed), elsewhere a file that HostIsBesideName recognises.
 HostError HostReplaceFileAt(const HostFolder &Folder, const std::string &Relative,
                             const std::vector<uint8_t> &Bytes, HostReplaceMode Mode);
 
@@ -119,6 +119,9 @@ struct HostStagedFile {
   intptr_t File = -1; // the new file while it is open
   HostReplaceMode Mode = HostReplaceMode::CreateOnly;
   int ReadOnlyAfter = 0; // on Windows the read-only mark, given once the file is in place
+  // On Linux the new file may have no name until its commit (O_TMPFILE): Beside is then only
+  // reserved, and a program killed before the commit leaves nothing at all.
+  int Unnamed = 0;
   HostStagedFile() = default;
   ~HostStagedFile();
   HostStagedFile(HostStagedFile &&Other) noexcept;
@@ -131,6 +134,12 @@ struct HostStagedFile {
 HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
                           const std::vector<uint8_t> &Bytes, HostReplaceMode Mode,
                           HostStagedFile &Staged);
+// The same as a file with no name in the folder until HostCommitStaged links it beside its name
+// and renames it, where the system has such files; a named one elsewhere. For a caller that
+// commits through HostCommitStaged only, never by Beside's name.
+HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Relative,
+                                 const std::vector<uint8_t> &Bytes, HostReplaceMode Mode,
+                                 HostStagedFile &Staged);
 // The content of the regular file SourceRelative below Source (never through a link) staged
 // beside Relative, copied by the fastest correct means the file system has (a reflink, an
 // in-kernel copy). The new file takes the mode of the file it replaces, else Source's.

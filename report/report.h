@@ -19,7 +19,8 @@ struct InstallOptions {
 };
 
 // What became of one game file. FileUnchanged: patched, and it held those bytes already.
-enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch, FileUnchanged };
+// FileWritten: a file a look command made or replaced whole (a sheet, a car set, a palette).
+enum FileOutcomeKind { FilePatched, FileNotPatched, FileWouldPatch, FileUnchanged, FileWritten };
 struct FileOutcome {
   std::string Shown; // the path as the messages build it
   FileOutcomeKind Kind = FileNotPatched;

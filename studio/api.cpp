@@ -11,9 +11,11 @@
 #include "host/dir.h"
 #include "host/random.h"
 #include "host/resolve.h"
+#include "studio/capture.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
+#include "studio/views.h"
 
 namespace {
 constexpr const char *PageHeaders[][2] = {
@@ -95,14 +97,18 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
     int IsPost;
   };
   static constexpr GetRoute Routes[] = {
-      {"/api/library", 0},      {"/api/carset", 0},       {"/api/carset/picture", 0},
-      {"/api/history", 0},      {"/api/status", 0},       {"/api/picture/preview", 1},
-      {"/api/carset/check", 1}, {"/api/carset/save", 1},  {"/api/install", 1},
-      {"/api/restore", 1},      {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
+      {"/api/library", 0},        {"/api/carset", 0},       {"/api/carset/picture", 0},
+      {"/api/history", 0},        {"/api/status", 0},       {"/api/picture/preview", 1},
+      {"/api/carset/check", 1},   {"/api/carset/save", 1},  {"/api/install", 1},
+      {"/api/restore", 1},        {"/api/game/picture", 0}, {"/api/carset/pictures", 0},
+      {"/api/carset/indexes", 0}, {"/api/palette", 0},      {"/api/picture/export", 1},
+      {"/api/picture/map", 1},    {"/api/game/jams", 0},    {"/api/game/jam", 0},
+      {"/api/install/draft", 1},  {"/api/paint", -1},       {"/api/carset/derive", 1},
+      {"/api/hello", 0},          {"/api/capture", 1},
   };
   int Known = -1;
   for (const GetRoute &R : Routes)
-    if (Path == R.Path) Known = R.IsPost;
+    if (Path == R.Path) Known = R.IsPost < 0 ? Post : R.IsPost;
   const int IsJob = Path.rfind("/api/jobs/", 0) == 0;
   if (IsJob) Known = 0;
   if (Known < 0) return StudioError(404, "no such route: " + Path);
@@ -129,6 +135,7 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
     return A;
   }
   if (Path == "/api/library") return StudioLibrary(State);
+  if (Path == "/api/hello") return StudioHello(State);
   if (Path == "/api/carset") return StudioCarSet(State, Get("path"));
   if (Path == "/api/carset/picture")
     return StudioPicture(State, Get("path"), Get("index"), Get("fix"));
@@ -137,6 +144,16 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/history" || Path == "/api/status")
     return StudioStore(State, Get("game"), Path == "/api/history");
   if (Path == "/api/picture/preview") return StudioPreview(Get("index"), Request.Body);
+  if (Path == "/api/carset/indexes") return StudioIndexes(State, Get("path"), Get("fix"));
+  if (Path == "/api/palette") return StudioPaletteFile(Get("format"));
+  if (Path == "/api/picture/export")
+    return StudioExport(Get("width"), Get("format"), Get("name"), Request.Body);
+  if (Path == "/api/picture/map") return StudioMap(Get("index"), Get("dither"), Request.Body);
+  if (Path == "/api/game/jams") return StudioGameJams(State, Get("game"));
+  if (Path == "/api/game/jam") return StudioGameJam(State, Get("game"), Get("name"));
+  if (Path == "/api/paint")
+    return Post ? StudioPaintStart(State, Get("index"), Get("name"), Request.Body)
+                : StudioPaintState(State, Get("id"));
 
   const StudioJson Body = StudioJson::parse(Request.Body, nullptr, false);
   if (Body.is_discarded() || !Body.is_object())
@@ -144,6 +161,9 @@ StudioAnswer Route(StudioState &State, const StudioRequest &Request, const std::
   if (Path == "/api/carset/check") return StudioCheck(State, Body);
   if (Path == "/api/carset/save") return StudioSave(State, Body);
   if (Path == "/api/install") return StudioStartInstall(State, Body);
+  if (Path == "/api/install/draft") return StudioInstallDraft(State, Body);
+  if (Path == "/api/carset/derive") return StudioDerive(State, Body);
+  if (Path == "/api/capture") return StudioCapture(State, Body);
   return StudioStartRestore(State, Body);
 }
 
@@ -160,7 +180,9 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
   const int ByUrl = InUrl != Query.end() && SameSecret(InUrl->second, State.Token);
   const int ByBearer = SameSecret(Bearer, State.Token);
   const int ByCookie = SameSecret(Cookie, State.Token);
-  if (!ByUrl && !ByBearer && !ByCookie) return Forbidden("the token is missing or wrong");
+  if (!ByUrl && !ByBearer && !ByCookie)
+    return Path.rfind("/api/", 0) == 0 ? Forbidden("the token is missing or wrong")
+                                       : StudioStalePage();
 
   const int Post = Request.Method == "POST";
   if (Post) {
@@ -200,7 +222,10 @@ StudioAnswer Handle(StudioState &State, const StudioRequest &Request) {
 
 uint64_t StudioBodyLimit(const std::string &Target) {
   const std::string Path = PathOf(Target);
-  if (Path == "/api/picture/preview") return StudioPictureLimit;
+  if (Path == "/api/picture/preview" || Path == "/api/picture/map" || Path == "/api/paint" ||
+      Path == "/api/picture/export")
+    return StudioPictureLimit;
+  if (Path == "/api/install/draft") return StudioCarSetLimit;
   if (Path == "/api/carset/save") return StudioCarSetLimit;
   return StudioJsonLimit;
 }

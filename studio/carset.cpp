@@ -104,8 +104,11 @@ int StudioReadCarSet(const std::string &Path, LookCarSet &Set, std::string &Dama
     return 0;
   }
   File.reset();
-  if (!ReadLookCarSet(Path, ForceDamage, 1, &Set)) {
-    Damage = Path + " is not a supported car set, or a section of it lies outside the file";
+  // The damage is told the page below, not the server's console.
+  QuietReporter Quiet;
+  // The exact reason, as the command line gives it.
+  if (const HostError Refusal = ReadLookCarSet(Path, ForceDamage, 1, &Set, Quiet)) {
+    Damage = Refusal.Why;
     return 0;
   }
   if (!Set.TrailerValid) Damage = "its checksum trailer does not match: the file may be damaged";

@@ -2,7 +2,9 @@
 // from the command line, served until an interrupt
 #include "studio/command.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/browser.h"
@@ -13,6 +15,7 @@
 #include "studio/api.h"
 #include "studio/operations.h"
 #include "studio/server.h"
+#include "studio/views.h"
 
 namespace {
 int Usage(const std::string &Why) {
@@ -28,14 +31,35 @@ constexpr const char *ProgramName = "velmora";
 } // namespace
 
 namespace {
+// A port of the user's own among 40000 to 48999, from the user's name: the same at each start.
+int OwnPort() {
+  const char *Name = std::getenv("USER");
+  if (!Name) Name = std::getenv("USERNAME");
+  uint32_t Hash = 2166136261u; // FNV-1a
+  for (const char *C = Name ? Name : ""; *C; ++C)
+    Hash = (Hash ^ static_cast<unsigned char>(*C)) * 16777619u;
+  return 40000 + static_cast<int>(Hash % 9000);
+}
+
 // Serves Config until an interrupt or the console's close; 0 after a clean end.
 int Serve(StudioConfig Config, int Browser) {
   const std::string Directory = HostProgramDirectory();
   if (!Directory.empty()) Config.Program = HostJoinPath(Directory, ProgramName);
   StudioServer Server;
   std::string Error;
-  if (!StudioOpen(Server, Config, Error)) return Usage(Error);
+  // Without --port, the user's own port first: the page's address, and with it what the
+  // browser keeps for it (the drafts of unsaved edits), stays the same from one start to the
+  // next. Any free port when another program has it.
+  const int Chosen = Config.Port;
+  if (Chosen < 0) Config.Port = OwnPort();
+  if (!StudioOpen(Server, Config, Error) && Chosen < 0) {
+    Config.Port = 0;
+    Error.clear();
+    StudioOpen(Server, Config, Error);
+  }
+  if (!Error.empty()) return Usage(Error);
   StudioClearLeftPictureFolders();
+  StudioClearLeftWorkFolders();
   const std::string Address = StudioAddress(Server.State);
   std::printf("VELMORA Studio: %s\n", Address.c_str());
   std::fflush(stdout);
@@ -50,6 +74,7 @@ int Serve(StudioConfig Config, int Browser) {
 
 int CommandStudio(const CommandArguments &Arguments) {
   StudioConfig Config;
+  Config.Port = -1; // none given
   const int Browser = !Arguments.Has("--no-browser");
   if (Arguments.Has("--port")) {
     const std::string Value = Arguments.Value("--port", "");
@@ -65,6 +90,7 @@ int CommandStudio(const CommandArguments &Arguments) {
 
 int StudioStartedAlone(const std::string &CarSet) {
   StudioConfig Config;
+  Config.Port = -1;
   Config.Folders.push_back(".");
   if (!CarSet.empty()) {
     Config.Open = HostResolvePath(CarSet);

@@ -1,4 +1,5 @@
 // edit.cpp - edits of a car set's fields, checked as --pack checks them, and the car set saved
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
@@ -6,13 +7,8 @@
 #include "artwork/convert.h"
 #include "carset/toml.h"
 #include "commands/look.h"
-#include "host/dir.h"
+#include "commands/pack.h"
 #include "host/file.h"
-#include "host/path.h"
-#include "host/random.h"
-#include "host/replace.h"
-#include "host/store.h"
-#include "studio/operations.h"
 #include "studio/paths.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -105,21 +101,21 @@ std::string EditOf(const StudioJson &Edits, const std::string &Field) {
   return "";
 }
 
-// Checks every edit as --pack would: each field's message under its key in Errors. Toml is the
-// edited file when all are right.
-void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors, std::string &Toml) {
+// Checks every edit as --pack would: each field's message under its key in Errors. Values are
+// the car set's values, edited, when all are right.
+void CheckEdits(const LookCarSet &Source, StudioJson Edits, StudioJson &Errors,
+                CarSetValues &Values) {
   Errors = StudioJson::object();
   const std::string Original = CarSetToml(Source);
   // Each round finds the first fault of those left, until none is left.
   const size_t Rounds = Edits.size() + 1;
   for (size_t Round = 0; Round < Rounds; ++Round) {
-    std::string Bad, Why;
+    std::string Toml, Bad, Why;
     if (!Edited(Original, Edits, Toml, Bad, Why)) {
       Errors[Bad] = Why;
       Edits.erase(Bad);
       continue;
     }
-    CarSetValues Values;
     std::vector<std::string> Messages;
     if (ReadCarSetToml("CARSET.TOML", Toml, &Source, Source.Directory.HasTyres, &Values, &Messages))
       return;
@@ -159,25 +155,56 @@ StudioJson EditsOf(const StudioJson &Request) {
   return Request.contains("edits") ? Request["edits"] : StudioJson::object();
 }
 
-std::string RandomHex() {
-  unsigned char Random[8] = {};
-  HostRandomBytes(Random, sizeof Random);
-  std::string Hex;
-  for (unsigned char Byte : Random) {
-    const char *Digits = "0123456789abcdef";
-    Hex += Digits[Byte >> 4];
-    Hex += Digits[Byte & 15];
+// The car set writer's messages, kept line by line for the answer.
+struct LinesReporter : Reporter {
+  std::vector<std::string> Lines;
+  void Say(const std::string &Text) override {
+    size_t From = 0;
+    while (From < Text.size()) {
+      size_t End = Text.find('\n', From);
+      if (End == std::string::npos) End = Text.size();
+      if (End > From) Lines.push_back(Text.substr(From, End - From));
+      From = End + 1;
+    }
   }
-  return Hex;
+  void Print(const std::string &Text) override { Say(Text); }
+  void Banner() override {}
+  void Usage() override {}
+};
+
+const char *KindName(HostErrorKind Kind) {
+  constexpr const char *Names[] = {"none",   "not_found", "outside", "link",    "not_regular",
+                                   "exists", "damaged",   "busy",    "refused", "io"};
+  static_assert(std::size(Names) == static_cast<size_t>(HostErrorKind::Io) + 1);
+  return Names[static_cast<size_t>(Kind)];
 }
 
-// A folder that is removed with all it holds when it goes.
-struct ScratchFolder {
-  std::string Path;
-  ~ScratchFolder() {
-    if (!Path.empty()) HostRemoveTree(Path);
+// The HTTP status of a refusal of each kind, as every route answers them.
+int StatusOf(HostErrorKind Kind) {
+  constexpr int Statuses[] = {200, 404, 403, 403, 409, 409, 422, 409, 400, 500};
+  static_assert(std::size(Statuses) == static_cast<size_t>(HostErrorKind::Io) + 1);
+  return Statuses[static_cast<size_t>(Kind)];
+}
+
+// A command's result as the page reads it: the files written, the refusal by kind and reason,
+// and the messages said on the way.
+StudioJson ResultJson(const CommandResult &Done, const std::vector<std::string> &Lines) {
+  StudioJson Files = StudioJson::array();
+  for (const FileOutcome &File : Done.Files)
+    Files.push_back(File.Shown);
+  StudioJson Answer = {{"written", Files.empty() ? StudioJson(nullptr) : Files[0]},
+                       {"files", Files},
+                       {"status", Done.Status},
+                       {"lines", Lines}};
+  if (Done.Refusal) {
+    Answer["refusal"] = {{"kind", KindName(Done.Refusal.Kind)}, {"why", Done.Refusal.Why}};
+    // The first line says it; the page shows it as the reason.
+    Answer["error"] = Done.Refusal.Why.substr(0, Done.Refusal.Why.find('\n'));
+  } else {
+    Answer["refusal"] = nullptr;
   }
-};
+  return Answer;
+}
 } // namespace
 
 StudioAnswer StudioCheck(StudioState &State, const StudioJson &Request) {
@@ -186,8 +213,8 @@ StudioAnswer StudioCheck(StudioState &State, const StudioJson &Request) {
   StudioAnswer Refusal;
   if (!SourceOf(State, Request, Set, Resolved, Refusal)) return Refusal;
   StudioJson Errors;
-  std::string Toml;
-  CheckEdits(Set, EditsOf(Request), Errors, Toml);
+  CarSetValues Values;
+  CheckEdits(Set, EditsOf(Request), Errors, Values);
   return StudioJsonAnswer({{"ok", Errors.empty()}, {"errors", Errors}});
 }
 
@@ -197,8 +224,8 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
   StudioAnswer Refusal;
   if (!SourceOf(State, Request, Set, Source, Refusal)) return Refusal;
   StudioJson Errors;
-  std::string Toml;
-  CheckEdits(Set, EditsOf(Request), Errors, Toml);
+  PackInput Input;
+  CheckEdits(Set, EditsOf(Request), Errors, Input.Values);
   if (!Errors.empty())
     return StudioJsonAnswer({{"error", "a field does not pass the checks"}, {"errors", Errors}},
                             422);
@@ -216,9 +243,12 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
     // Not a fault: the page asks the user and sends the request again with overwrite.
     return StudioJsonAnswer(
         {{"written", nullptr}, {"confirm", true}, {"exists", Request["out"].get<std::string>()}});
+  // Saved again, a damaged car set would get a valid trailer over what is wrong in it.
+  if (!Set.TrailerValid)
+    return StudioError(422, "its checksum trailer does not match: a damaged car set is not "
+                            "saved");
 
   // The pictures dropped: the bytes of each file as it was dropped, by bitmap index.
-  std::vector<std::pair<int, std::string>> Pictures;
   if (Request.contains("pictures")) {
     if (!Request["pictures"].is_object()) return StudioError(400, "\"pictures\" must be an object");
     for (auto It = Request["pictures"].begin(); It != Request["pictures"].end(); ++It) {
@@ -232,31 +262,28 @@ StudioAnswer StudioSave(StudioState &State, const StudioJson &Request) {
         return StudioError(400, "picture " + Key + " is not base64");
       if (Bytes.rfind("\x89PNG", 0) != 0 && Bytes.rfind("BM", 0) != 0)
         return StudioError(422, "picture " + Key + " is neither a PNG nor a BMP");
-      Pictures.emplace_back(std::stoi(Key), std::move(Bytes));
+      Input.Dropped[std::stoi(Key)] = std::vector<uint8_t>(Bytes.begin(), Bytes.end());
     }
   }
 
-  std::vector<std::string> Lines;
-  const StudioReport Keep = [&Lines](const std::string &Line) { Lines.push_back(Line); };
-  ScratchFolder Work;
-  Work.Path = Out + ".studio-" + RandomHex();
-  auto Failed = [&](const std::string &What) {
-    return StudioJsonAnswer({{"error", What}, {"lines", Lines}}, 422);
-  };
-  if (StudioExtract(State.Config, Source, Work.Path, Keep) != 0)
-    return Failed("the car set could not be taken apart for saving");
-  std::string Reason;
-  if (!HostReplaceFile(HostJoinPath(Work.Path, "CARSET.TOML"),
-                       std::vector<uint8_t>(Toml.begin(), Toml.end()), Reason))
-    return Failed(Reason);
-  for (const auto &[Index, Bytes] : Pictures) {
-    const std::string Name = szJams[static_cast<size_t>(Index)];
-    HostDelete(HostJoinPath(Work.Path, Name + ".BMP"));
-    const std::string File = HostJoinPath(Work.Path, Name + (Bytes[0] == 'B' ? ".BMP" : ".PNG"));
-    if (!HostReplaceFile(File, std::vector<uint8_t>(Bytes.begin(), Bytes.end()), Reason))
-      return Failed(Reason);
+  // The car set built in memory, then put in place at once: nothing is left beside the output
+  // whatever happens to this process.
+  Input.Source = &Set;
+  Input.Output = Out;
+  Input.Force = Overwrite;
+  LinesReporter Lines;
+  PackResult Packed = PackCarSet(Input, Lines);
+  if (!Packed.Done.Refusal) {
+    if (const HostError Error = WriteOutput(Out, Packed.Bytes, Overwrite)) {
+      Stopped(Packed.Done, SayNothingWritten(Lines, Out, Error));
+    } else {
+      for (const std::string &Mapping : Packed.Mappings)
+        Lines.Say(Mapping);
+      Packed.Done.Files.push_back({Out, FileWritten});
+      Lines.Say(CarSetWrittenLine(Out, Packed));
+    }
   }
-  if (StudioPack(State.Config, Work.Path, Out, Overwrite, Keep) != 0)
-    return Failed(Lines.empty() ? "the car set could not be written" : Lines.back());
-  return StudioJsonAnswer({{"written", Out}, {"lines", Lines}});
+  const StudioJson Answer = ResultJson(Packed.Done, Lines.Lines);
+  if (!Packed.Done.Refusal) return StudioJsonAnswer(Answer);
+  return StudioJsonAnswer(Answer, StatusOf(Packed.Done.Refusal.Kind));
 }

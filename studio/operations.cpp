@@ -8,7 +8,6 @@
 #include "commands/history.h"
 #include "commands/install.h"
 #include "commands/restore.h"
-#include "host/capture.h"
 #include "host/private_folder.h"
 #include "studio/routes.h"
 #include "studio/state.h"
@@ -38,21 +37,10 @@ struct EventReporter : Reporter {
           Done.Kind == FilePatched      ? "patched"
           : Done.Kind == FileUnchanged  ? "unchanged"
           : Done.Kind == FileWouldPatch ? "would patch"
+          : Done.Kind == FileWritten    ? "written"
                                         : "not patched"});
   }
 };
-
-int RunVelmora(const StudioConfig &Config, std::vector<std::string> Args,
-               const StudioReport &Report) {
-  if (Config.Program.empty()) {
-    Report("velmora's own program file is not known; nothing was run.");
-    return -1;
-  }
-  Args.insert(Args.begin(), Config.Program);
-  const int Status = HostRunCapturing(Config.Program, Args, Report);
-  if (Status < 0) Report("velmora could not be run, or did not end normally.");
-  return Status;
-}
 } // namespace
 
 namespace {
@@ -125,18 +113,6 @@ int StudioRestore(const StudioConfig &, const std::string &Game, int Original,
   Request.Game = Game;
   Request.Original = Original;
   return Restore(Request, Events).Done.Status;
-}
-
-int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
-                  const StudioReport &Report) {
-  return RunVelmora(Config, {"--extract", CarSet, Folder, "--force"}, Report);
-}
-
-int StudioPack(const StudioConfig &Config, const std::string &Folder, const std::string &Out,
-               int Force, const StudioReport &Report) {
-  std::vector<std::string> Args = {"--pack", Folder, Out};
-  if (Force) Args.push_back("--force");
-  return RunVelmora(Config, Args, Report);
 }
 
 namespace {

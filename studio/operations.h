@@ -1,10 +1,10 @@
 // operations.h - what the Studio asks of velmora's commands: the narrow interface between the
-// web front end and the install, the restore, the store and the car set writer
+// web front end and the install, the restore and the store (the car set writer is called
+// in-process by the Save)
 //
 // Each reports its messages line by line through Report as they come and returns the exit
 // status the command line would give. The install, the dry run, the restore and the store's
-// record are the library's commands, in this process; the others run velmora itself
-// (StudioConfig::Program) as a child process until the library has them as functions.
+// record are the library's commands, in this process.
 #pragma once
 
 #include <functional>
@@ -40,13 +40,6 @@ void StudioRemovePictureFolder();
 // the command line's lines.
 int StudioRestore(const StudioConfig &Config, const std::string &Game, int Original,
                   const StudioReport &Report);
-// Writes the car set's pictures, CARSET.TOML and SOURCE.GP2 into the new folder Folder.
-int StudioExtract(const StudioConfig &Config, const std::string &CarSet, const std::string &Folder,
-                  const StudioReport &Report);
-// Builds the car set Out from the folder; Force replaces an existing Out.
-int StudioPack(const StudioConfig &Config, const std::string &Folder, const std::string &Out,
-               int Force, const StudioReport &Report);
-
 // The store's record of runs and what is installed, as JSON built from the commands' records:
 // 0 with Why when the store cannot be read whole, or Game holds no GP2.EXE.
 int StudioHistory(const StudioConfig &Config, const std::string &Game, std::string &Json,

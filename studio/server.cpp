@@ -168,6 +168,11 @@ int Listen(StudioListener &L, const net::ip::address &Address, int Port, std::st
   const tcp::endpoint At(Address, static_cast<unsigned short>(Port));
   Acceptor.open(At.protocol(), Ec);
   if (!Ec && Address.is_v6()) Acceptor.set_option(net::ip::v6_only(true), Ec);
+#ifndef _WIN32
+  // A Studio started again on its port while the last one's connections wait out their close;
+  // on Windows the same option would let another program take the port, so it stays off there.
+  if (!Ec) Acceptor.set_option(net::socket_base::reuse_address(true), Ec);
+#endif
   if (!Ec) Acceptor.bind(At, Ec);
   if (!Ec) Acceptor.listen(net::socket_base::max_listen_connections, Ec);
   if (Ec) {

@@ -158,8 +158,8 @@ TEST(Extract, CarSetTomlReadsBackWithTheCarSetsValues) {
       EXPECT_EQ(Integer(Team["TopBitFlagA"]), D.TopBitFlagA[i]);
       EXPECT_EQ(Integer(Team["TopBitFlagB"]), D.TopBitFlagB[i]);
     }
-    EXPECT_EQ(T["Teams"][0]["TeamName"].value_or<std::string>(""), "Williams");
-    EXPECT_EQ(T["Teams"][1]["TeamName"].value_or<std::string>(""), "Tyrrell Racin");
+    EXPECT_EQ(T["Teams"][0]["TeamName"].value_or<std::string>(""), "Harrowby");
+    EXPECT_EQ(T["Teams"][1]["TeamName"].value_or<std::string>(""), "Kestrel Motor");
 
     ASSERT_EQ(T["Drivers"].as_array()->size(), 40u);
     for (int j = 0; j < 40; ++j) {
@@ -171,9 +171,9 @@ TEST(Extract, CarSetTomlReadsBackWithTheCarSetsValues) {
       EXPECT_EQ(Integer(Driver["QGripB"]), D.QGripB[j]);
       EXPECT_EQ(Integer(Driver["GRange"]), D.GRange[j]);
     }
-    EXPECT_EQ(T["Drivers"][1]["Name"].value_or<std::string>(""), "M. H\xC3\xA4kkinen");
+    EXPECT_EQ(T["Drivers"][1]["Name"].value_or<std::string>(""), "R. J\xC3\xA4rvelin");
     EXPECT_EQ(NameOf(T["Drivers"][2]["Name"]),
-              "hex:55 6B 79 6F 20 4B 61 74 61 79 61 6D 61 01 00 00 00 00 00 00 00 00 00 00");
+              "hex:4E 69 6C 73 20 4F 6B 61 72 73 75 6E 64 01 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(T["Drivers"][3]["Name"].value_or<std::string>("?"), "");
 
     if (Form == 120) {

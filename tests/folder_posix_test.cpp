@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -195,4 +196,32 @@ TEST(HostFolderPosix, NewFilesTakeTheOldModeElseTheUmasks) {
   ASSERT_EQ(stat((S.Dir / "GP2/PRIVATE").c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 077, 0u);
 }
+// A program killed while its new content is staged, before the rename, leaves nothing beside
+// the name: the file has no name until then. Then the same staged file, committed, is the
+// file's new content.
+TEST(HostFolderPosix, AnUnnamedStagedFileLeavesNothingUntilItIsCommitted) {
+  Scene S;
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    HostStagedFile Staged;
+    const int Made = !HostStageUnnamedFileAt(S.Game, "GP2.EXE", TextBytes("new"),
+                                             HostReplaceMode::ReplaceRegular, Staged);
+    _exit(Made ? 0 : 1); // as a kill would: no destructor runs
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE"}));
+
+  HostStagedFile Staged;
+  ASSERT_FALSE(HostStageUnnamedFileAt(S.Game, "GP2.EXE", TextBytes("new"),
+                                      HostReplaceMode::ReplaceRegular, Staged));
+  EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE"}));
+  ASSERT_FALSE(HostSyncStaged({&Staged}));
+  ASSERT_FALSE(HostCommitStaged(Staged));
+  EXPECT_EQ(S.Names(), (std::vector<std::string>{"GAMEJAMS", "GP2.EXE"}));
+  EXPECT_EQ(ReadWholeFile(S.In("GP2/GP2.EXE")), TextBytes("new"));
+}
+
 } // namespace

@@ -70,9 +70,9 @@ TEST(Info, JsonOfBothForms) {
 
     const Json &T0 = J["teams"][0], &T1 = J["teams"][1];
     EXPECT_EQ(T0["jam"], "WILLIAMS");
-    EXPECT_EQ(T0["team_name"], Json::parse(R"({"text": "Williams",
-      "hex": "57 69 6C 6C 69 61 6D 73 00 00 00 00 00"})"));
-    EXPECT_EQ(T1["team_name"]["text"], "Tyrrell Racin");
+    EXPECT_EQ(T0["team_name"], Json::parse(R"({"text": "Harrowby",
+      "hex": "48 61 72 72 6F 77 62 79 00 00 00 00 00"})"));
+    EXPECT_EQ(T1["team_name"]["text"], "Kestrel Motor");
     EXPECT_EQ(T0["cars"], Json::parse(R"([
       {"number": 12, "zero_flag": false, "top_bit_flag": true, "game": 140},
       {"number": 5, "zero_flag": true, "top_bit_flag": true, "game": 128}])"));
@@ -95,10 +95,10 @@ TEST(Info, JsonOfBothForms) {
     EXPECT_EQ(T1["cockpit"][0]["fix_greens"], 214);
 
     EXPECT_EQ(J["drivers"][0], Json::parse(R"({"slot": 0, "team_slot": 0, "team": "WILLIAMS",
-      "name": {"text": "Damon Hill",
-               "hex": "44 61 6D 6F 6E 20 48 69 6C 6C 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      "name": {"text": "Tomas Vell",
+               "hex": "54 6F 6D 61 73 20 56 65 6C 6C 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       "car_number": 12, "qgrip_a": 100, "qgrip_b": 200, "grange": 65535})"));
-    EXPECT_EQ(J["drivers"][1]["name"]["text"], "M. H\xC3\xA4kkinen");
+    EXPECT_EQ(J["drivers"][1]["name"]["text"], "R. J\xC3\xA4rvelin");
     EXPECT_EQ(J["drivers"][2]["name"]["text"], nullptr);
     EXPECT_EQ(J["drivers"][3]["name"]["text"], "");
     EXPECT_EQ(J["drivers"][3]["car_number"], 4);
@@ -180,10 +180,10 @@ TEST(Info, TextOfBothForms) {
       return std::vector<std::string>{"(no row)"};
     };
     using Row_ = std::vector<std::string>;
-    EXPECT_EQ(Row("Teams", {"0"}), (Row_{"0", "WILLIAMS", "Williams", "Renault",
+    EXPECT_EQ(Row("Teams", {"0"}), (Row_{"0", "WILLIAMS", "Harrowby", "Corvane",
                                          "12, top bit -> 140", "5, zero, top bit -> 128"}));
     EXPECT_EQ(Row("Teams", {"1"}),
-              (Row_{"1", "TYRRELL", "Tyrrell Racin", "Yamaha", "3", "4, zero -> 0"}));
+              (Row_{"1", "TYRRELL", "Kestrel Motor", "Ostrin", "3", "4, zero -> 0"}));
     EXPECT_EQ(Row("Team values", {"0"}),
               (Row_{"0", "32719 -> 0", "0 -> 32817", "1234", "0 -> 2 0", "255 -> 0",
                     "104 #3F6F2F, 217 #635B0F -> 216, 31 #FFFFFF", "104 -> 216 #5F530B"}));
@@ -191,10 +191,10 @@ TEST(Info, TextOfBothForms) {
               (Row_{"1", "65535 -> 32816", "32720 -> 1", "0", "7 -> 0 7", "3 -> 4",
                     "194 #1F3B17, 216 #5F530B, 0 #97AB7F", "194 -> 214 #534307"}));
     EXPECT_EQ(Row("Drivers", {"0"}),
-              (Row_{"0", "WILLIAMS", "Damon Hill", "12", "100", "200", "65535"}));
-    EXPECT_EQ(Row("Drivers", {"1"}).at(2), "M. H\xC3\xA4kkinen");
+              (Row_{"0", "WILLIAMS", "Tomas Vell", "12", "100", "200", "65535"}));
+    EXPECT_EQ(Row("Drivers", {"1"}).at(2), "R. J\xC3\xA4rvelin");
     EXPECT_EQ(Row("Drivers", {"2"}).at(2),
-              "55 6B 79 6F 20 4B 61 74 61 79 61 6D 61 01 00 00 00 00 00 00 00 00 00 00");
+              "4E 69 6C 73 20 4F 6B 61 72 73 75 6E 64 01 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(Row("Drivers", {"3"}).at(2), "\"\"");
     EXPECT_EQ(Row("Drivers", {"39"}).at(1), "(slot 19)");
     if (Form == 120) {

@@ -142,8 +142,8 @@ TEST(LongOptions, TheTableSplitsEveryCommandLine) {
     std::vector<std::pair<std::string, std::string>> Modifiers;
     std::string Message; // when the line is refused
   };
-  const std::string SheetUsage =
-      "Usage: velmora --sheet <Car Set> <picture.png> [--fix-greens] [--scale N] [--force]\n";
+  const std::string SheetUsage = "Usage: velmora --sheet <Car Set or folder> <picture.png> "
+                                 "[--fix-greens] [--scale N] [--force]\n";
   const Case Cases[] = {
       {"a value after the option",
        {"--sheet", "S.GP2", "--scale", "2", "s.png"},

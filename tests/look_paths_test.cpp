@@ -18,7 +18,7 @@ TEST(LookPaths, EveryCommandTakesPathsWithSpaces) {
   const RunResult Info = RunProgram(VELMORA_BIN, {"--info", Set, "--json"}, Dir.Path);
   EXPECT_EQ(Info.Status, 0);
   EXPECT_EQ(Info.Stderr, "");
-  EXPECT_NE(Info.Stdout.find("\"Williams\""), std::string::npos);
+  EXPECT_NE(Info.Stdout.find("\"Harrowby\""), std::string::npos);
 
   const std::string Png = NativePath("My Pictures/the sheet.png");
   const RunResult Sheet = RunProgram(VELMORA_BIN, {"--sheet", Set, Png}, Dir.Path);

@@ -23,7 +23,7 @@ struct Outputs {
     EXPECT_EQ(R.Status, 0) << R.Stderr;
     // Root may make a device of its own; anyone else cannot replace /dev/null, so a run that
     // tried would fail, not harm it.
-    Device = geteuid() == 0 ? Dir / "null" : "/dev/null";
+    Device = geteuid() == 0 ? Dir / "null.png" : "/dev/null";
     if (geteuid() == 0) {
       EXPECT_EQ(mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
@@ -34,10 +34,21 @@ struct Outputs {
 TEST(Outputs, OnlyARegularFileIsEverReplaced) {
   Outputs O;
   fs::create_directories(O.Dir / "empty");
+  fs::create_directories(O.Dir / "empty.png");
   ASSERT_EQ(mkfifo((O.Dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((O.Dir / "fifo.png").c_str(), 0644), 0);
   WriteWholeFile(O.Dir / "target", {1, 2, 3});
   fs::create_symlink("target", O.Dir / "link");
+  fs::create_symlink("target", O.Dir / "link.png");
   fs::create_directory_symlink("empty", O.Dir / "dirlink");
+  // A sheet is refused by its name before anything else unless it ends in .png.
+  const std::string SheetDevice =
+      O.Device.ends_with(".png")
+          ? O.Device + " - It is a device, and only a regular file is ever replaced; nothing "
+                       "was written.\n"
+          : "velmora --sheet: " + O.Device +
+                " does not end in .png: the sheet is a PNG.\nUsage: velmora --sheet <Car Set or "
+                "folder> <picture.png> [--fix-greens] [--scale N] [--force]\n";
   struct Case {
     const char *Name;
     std::vector<std::string> Args;
@@ -52,16 +63,17 @@ TEST(Outputs, OnlyARegularFileIsEverReplaced) {
       {"pack through a link",
        {"--pack", "x", "link", "--force"},
        "link - It is a symbolic link" + Never},
-      {"sheet over a device",
-       {"--sheet", "SET.GP2", O.Device, "--force"},
-       O.Device + " - It is a device" + Never},
-      {"sheet over a pipe", {"--sheet", "SET.GP2", "fifo"}, "fifo - It is a FIFO" + Never},
+      {"sheet over a device", {"--sheet", "SET.GP2", O.Device, "--force"}, SheetDevice},
+      {"sheet over a pipe", {"--sheet", "SET.GP2", "fifo.png"}, "fifo.png - It is a FIFO" + Never},
       {"sheet through a link",
-       {"--sheet", "SET.GP2", "link", "--force"},
-       "link - It is a symbolic link" + Never},
+       {"--sheet", "SET.GP2", "link.png", "--force"},
+       "link.png - It is a symbolic link" + Never},
       {"sheet over a folder",
-       {"--sheet", "SET.GP2", "empty", "--force"},
-       "empty - It is a directory" + Never},
+       {"--sheet", "SET.GP2", "empty.png", "--force"},
+       "empty.png - It is a directory" + Never},
+      {"sheet of a folder through a link",
+       {"--sheet", "x", "link.png", "--force"},
+       "link.png - It is a symbolic link" + Never},
       {"extract into a link to a folder",
        {"--extract", "SET.GP2", "dirlink"},
        "dirlink - It is a symbolic link, not a folder; nothing was written.\n"},
@@ -77,14 +89,19 @@ TEST(Outputs, OnlyARegularFileIsEverReplaced) {
     EXPECT_EQ(fs::symlink_status(O.Device).type(), fs::file_type::character);
     EXPECT_EQ(fs::symlink_status(O.Dir / "fifo").type(), fs::file_type::fifo);
     EXPECT_EQ(fs::symlink_status(O.Dir / "link").type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::symlink_status(O.Dir / "link.png").type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::symlink_status(O.Dir / "fifo.png").type(), fs::file_type::fifo);
     EXPECT_EQ(ReadWholeFile(O.Dir / "target"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(fs::is_empty(O.Dir / "empty"));
+    EXPECT_TRUE(fs::is_empty(O.Dir / "empty.png"));
   }
 }
 
 // Finding: --sheet SET SET overwrote its input, and --sheet replaced any file without --force.
 TEST(Outputs, SheetNeverWritesOverItsInputAndReplacesOnlyWithForce) {
   Outputs O;
+  // A car set may have any name, even one a sheet takes.
+  fs::copy_file(O.Dir / "SET.GP2", O.Dir / "SET.png");
   const std::vector<uint8_t> Set = ReadWholeFile(O.Dir / "SET.GP2");
   WriteWholeFile(O.Dir / "old.png", {9});
   struct Case {
@@ -95,13 +112,13 @@ TEST(Outputs, SheetNeverWritesOverItsInputAndReplacesOnlyWithForce) {
   };
   const Case Cases[] = {
       {"its own input",
-       {"--sheet", "SET.GP2", "SET.GP2", "--force"},
+       {"--sheet", "SET.png", "SET.png", "--force"},
        1,
-       "SET.GP2 - It is one of the inputs; nothing was written.\n"},
+       "SET.png - It is one of the inputs; nothing was written.\n"},
       {"its input by another name",
-       {"--sheet", "SET.GP2", "x/../SET.GP2", "--force"},
+       {"--sheet", "SET.png", "x/../SET.png", "--force"},
        1,
-       "x/../SET.GP2 - It is one of the inputs; nothing was written.\n"},
+       "x/../SET.png - It is one of the inputs; nothing was written.\n"},
       {"an existing file",
        {"--sheet", "SET.GP2", "old.png"},
        1,
@@ -114,6 +131,7 @@ TEST(Outputs, SheetNeverWritesOverItsInputAndReplacesOnlyWithForce) {
     EXPECT_EQ(R.Status, c.Status);
     EXPECT_EQ(R.Stderr, c.Stderr);
     EXPECT_EQ(ReadWholeFile(O.Dir / "SET.GP2"), Set);
+    EXPECT_EQ(ReadWholeFile(O.Dir / "SET.png"), Set);
   }
   EXPECT_GT(ReadWholeFile(O.Dir / "old.png").size(), 1000u);
 }
@@ -135,6 +153,14 @@ TEST(Outputs, NamesAreShownEscapedAndJsonTakesANameThatIsNotUtf8) {
                             "NE.GP2"},
                  O.Dir.Path);
   EXPECT_EQ(R.Stderr, "NO\\x1BNE.GP2 - File Not Found!\n");
+
+  // Every command's output check shows the name as --sheet does.
+  const std::string Palette = "P\x1B[31m.gpl";
+  WriteWholeFile(O.Dir / Palette, {'o', 'l', 'd'});
+  R = RunProgram(VELMORA_BIN, {"--palette", Palette}, O.Dir.Path);
+  EXPECT_EQ(R.Stderr, "P\\x1B[31m.gpl - Exists (--force replaces it); nothing was written.\n");
+  R = RunProgram(VELMORA_BIN, {"--palette", Palette, "--force"}, O.Dir.Path);
+  EXPECT_EQ(R.Stderr, "P\\x1B[31m.gpl - The game palette written as a GIMP palette.\n");
 
   R = RunProgram(VELMORA_BIN, {"--info", Latin1, "--json"}, O.Dir.Path);
   ASSERT_EQ(R.Status, 0) << R.Stderr;

@@ -236,28 +236,30 @@ TEST(Pack, TomlErrorsNameFileLineColumnAndFieldAndWriteNothing) {
        "must be an integer"},
       {"two cockpit colours", Cockpit, "Cockpit = [ 1, 2 ]", true, "Cockpit = [ 1", 10,
        "Teams[0].Cockpit", "must be an array of 3 integers"},
-      {"name too long", "TeamName = 'Williams'", "TeamName = 'Williams Renault'", true,
-       "TeamName = 'Williams R", 11, "Teams[0].TeamName",
+      {"name too long", "TeamName = 'Harrowby'", "TeamName = 'Harrowby Corvane'", true,
+       "TeamName = 'Harrowby C", 11, "Teams[0].TeamName",
        "16 characters, at most 12 (the record is 13 bytes with its NUL)"},
-      {"name outside code page 437", "TeamName = 'Williams'", "TeamName = '\xE2\x82\xAC'", true,
+      {"name outside code page 437", "TeamName = 'Harrowby'", "TeamName = '\xE2\x82\xAC'", true,
        "TeamName = '\xE2\x82", 11, "Teams[0].TeamName",
        "character U+20AC is not a letter of code page 437"},
-      {"a character of the reader's stand-ins, as an escape", "TeamName = 'Williams'",
+      {"a character of the reader's stand-ins, as an escape", "TeamName = 'Harrowby'",
        "TeamName = \"Caf\\U000F00E9\"", true, "TeamName = \"", 11, "Teams[0].TeamName",
        "character U+F00E9 is not a letter of code page 437"},
       {"hex of too few bytes",
-       "Hex = '55 6B 79 6F 20 4B 61 74 61 79 61 6D 61 01 00 00 00 00 00 00 00 00 00 00'",
+       "Hex = '4E 69 6C 73 20 4F 6B 61 72 73 75 6E 64 01 00 00 00 00 00 00 00 00 00 00'",
        "Hex = '55 6B'", true, "Hex = '55 6B' }", 6, "Drivers[2].Name.Hex",
        "2 bytes, the record has 24"},
       {"unknown key", "Slot = 0\n", "Slot = 0\nColour = 3\n", true, "Colour = 3", 0,
        "Teams[0].Colour", "unknown key"},
       {"unknown key near a known one", RPower, "Rp" + RPower.substr(2), true, "Rpower", 0,
        "Teams[0].Rpower", "unknown key; did you mean RPower?"},
-      {"a string not closed", "TeamName = 'Williams'", "TeamName = 'Williams", true,
-       "TeamName = 'Williams", 20, "syntax",
+      {"a string not closed", "TeamName = 'Harrowby'", "TeamName = 'Harrowby", true,
+       "TeamName = 'Harrowby", 20, "syntax",
        "the string is not closed: its closing quote is missing before the end of the line"},
-      {"a file in another encoding", "TeamName = 'Williams'", "TeamName = 'Willi\xE9ms'", true,
-       "TeamName = 'Willi", 17, "text",
+      {"a file in another encoding", "TeamName = 'Harrowby'",
+       "TeamName = 'Harro\xE9"
+       "by'",
+       true, "TeamName = 'Harro", 17, "text",
        "byte 0xE9 is not UTF-8 (the file is in another encoding): save CARSET.TOML as UTF-8"},
       {"unknown table", "[CarSet]\n", "[Extra]\nA = 1\n[CarSet]\n", true, "[Extra]", 1, "Extra",
        "unknown key"},
@@ -277,7 +279,7 @@ TEST(Pack, TomlErrorsNameFileLineColumnAndFieldAndWriteNothing) {
     if (!C.Source) {
       fs::remove(E.Dir / "x/SOURCE.GP2");
       // A name that fills its record is taken only over SOURCE.GP2.
-      Toml = Replaced(Toml, "'Tyrrell Racin'", "'Tyrrell'");
+      Toml = Replaced(Toml, "'Kestrel Motor'", "'Kestrel'");
     }
     Toml = Replaced(Toml, C.From, C.To);
     E.SetToml(Toml);
@@ -466,10 +468,29 @@ TEST(Pack, ReportsEveryFaultOfTheFolderInOneRun) {
   };
   for (const std::string &Line : Lines)
     EXPECT_NE(R.Stderr.find(Line), std::string::npos) << Line << R.Stderr;
-  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 6 faults; nothing was written.\n")) << R.Stderr;
+  // The line that explains the names is no fault of its own.
+  EXPECT_TRUE(R.Stderr.ends_with("\nOUT.GP2 - 5 faults; nothing was written.\n")) << R.Stderr;
   EXPECT_EQ(std::count(R.Stderr.begin(), R.Stderr.end(), '\n'), 7);
   EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
   EXPECT_EQ(ListDir(E.Dir / "x"), Before);
+}
+
+// One misnamed picture is one fault, however many lines explain it.
+TEST(Pack, CountsOnlyFaultsNotTheirExplanation) {
+  CarSetRecipe Recipe = NamedRecipe(750, 160);
+  const Extracted E(Recipe);
+  fs::rename(E.Dir / "x/MCLAREN.BMP", E.Dir / "x/MCLARAN.BMP");
+  const RunResult R = E.Pack();
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr,
+            NativePath("x/MCLARAN.BMP") +
+                " - Not a name --pack takes (did you mean MCLAREN.BMP?)\n"
+                "The folder takes CARSET.TOML, SOURCE.GP2 and the pictures WILLIAMS, TYRRELL, "
+                "BENETTON, MCLAREN, FOOTWORK, LOTUS, JORDAN, LARROUS, MINARDI, LIGIER, FERRARI, "
+                "SAUBER, SIMTEK, PACIFIC, HELMETS1, B1FTR, B2FTR, B1RTR, B2RTR, each as .BMP or "
+                ".PNG (any case), and nothing else\n"
+                "OUT.GP2 - 1 fault; nothing was written.\n");
+  EXPECT_FALSE(fs::exists(E.Dir / "OUT.GP2"));
 }
 
 // --dither spreads the mapping's error over a picture mapped by colour, and the report says

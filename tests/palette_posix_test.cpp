@@ -109,13 +109,15 @@ TEST(Palette, NeverWritesThroughALinkOrIntoAPipe) {
   ASSERT_EQ(symlink("target.png", (Dir / "link.png").c_str()), 0);
   ASSERT_EQ(symlink("nowhere.png", (Dir / "dangling.png").c_str()), 0);
   ASSERT_EQ(mkfifo((Dir / "pipe.gpl").c_str(), 0600), 0);
-  for (const char *Name : {"link.png", "dangling.png", "pipe.gpl"}) {
+  // The words of every command's output check.
+  const std::pair<const char *, const char *> Cases[] = {
+      {"link.png", "a symbolic link"}, {"dangling.png", "a symbolic link"}, {"pipe.gpl", "a FIFO"}};
+  for (const auto &[Name, Kind] : Cases) {
     SCOPED_TRACE(Name);
     const RunResult R = RunProgram(VELMORA_BIN, {"--palette", Name, "--force"}, Dir.Path);
     EXPECT_EQ(R.Status, 1);
-    EXPECT_EQ(R.Stderr, std::string(Name) +
-                            " - Not a file (a folder, a link, a device or a pipe is never "
-                            "written); nothing was written.\n");
+    EXPECT_EQ(R.Stderr, std::string(Name) + " - It is " + Kind +
+                            ", and only a regular file is ever replaced; nothing was written.\n");
   }
   EXPECT_EQ(ReadWholeFile(Dir / "target.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(ListDir(Dir.Path),

@@ -25,7 +25,7 @@ TEST(Palette, RefusesAnUnknownFormatAnExistingFileAndAFolder) {
       {"an existing file", {"OLD.GPL"}, "OLD.GPL - Exists (--force replaces it)" + Nothing},
       {"a folder, even with --force",
        {"DIR.PAL", "--force"},
-       "DIR.PAL - Not a file (a folder, a link, a device or a pipe is never written)" + Nothing},
+       "DIR.PAL - It is a directory, and only a regular file is ever replaced" + Nothing},
       {"no file named",
        {},
        "velmora --palette: argument(s) missing.\nUsage: velmora --palette <file> [--force]\n"},

@@ -77,7 +77,7 @@ TEST(Sheet, EveryPictureAtItsPlaceInThePalettesColours) {
     const RunResult R = RunProgram("/usr/bin/python3", ReadArgs, ".");
     ASSERT_EQ(R.Status, 0) << R.Stderr;
     const std::string Head = "PNG " + std::to_string(Layout.Width * c.Scale) + " " +
-                             std::to_string(Layout.Height * c.Scale) + " RGB\n";
+                             std::to_string(Layout.Height * c.Scale) + " P\n";
     ASSERT_EQ(R.Stdout.substr(0, Head.size()), Head);
     EXPECT_TRUE(ReadWholeFile(Dir / "pixels") == Expected);
     // Every picture has a label drawn above it.

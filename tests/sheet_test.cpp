@@ -16,6 +16,8 @@ TEST(Sheet, BadInputLeavesNoPicture) {
   PutU32(CarsOutside.data() + 65, static_cast<uint32_t>(Good.size() - 4 - 587797 + 1));
   RenewTrailer(CarsOutside);
   const std::string Scale = "velmora --sheet: --scale takes a whole number from 1 to 4, not ";
+  const std::string Usage = "Usage: velmora --sheet <Car Set or folder> <picture.png> "
+                            "[--fix-greens] [--scale N] [--force]\n";
   const LookCase Cases[] = {
       {"damaged trailer",
        Damaged,
@@ -38,8 +40,21 @@ TEST(Sheet, BadInputLeavesNoPicture) {
       {"no picture named",
        Good,
        {"SET.GP2"},
-       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set> <picture.png> "
+       "velmora --sheet: argument(s) missing.\nUsage: velmora --sheet <Car Set or folder> "
+       "<picture.png> "
        "[--fix-greens] [--scale N] [--force]\n"},
+      {"a name that is not a PNG's",
+       Good,
+       {"SET.GP2", "sheet.bmp"},
+       "velmora --sheet: sheet.bmp does not end in .png: the sheet is a PNG.\n" + Usage},
+      {"a name without an extension",
+       Good,
+       {"SET.GP2", "png"},
+       "velmora --sheet: png does not end in .png: the sheet is a PNG.\n" + Usage},
+      {"a name that is not a PNG's, of a folder",
+       Good,
+       {".", "sheet.png.bmp"},
+       "velmora --sheet: sheet.png.bmp does not end in .png: the sheet is a PNG.\n" + Usage},
       {"a folder that does not exist",
        Good,
        {"SET.GP2", NativePath("none/sheet.png")},
@@ -104,5 +119,59 @@ TEST(Sheet, NamesOutsideAsciiAreDrawnSpelledInAscii) {
   const std::vector<uint8_t> WithLetters = Sheet(Letters);
   EXPECT_TRUE(WithLetters == Sheet(Spelled));
   EXPECT_FALSE(WithLetters == Sheet(Other));
+}
+// Any case of .png is taken, and the PNG holds the palette and one byte a pixel.
+TEST(Sheet, AnIndexedPngUnderAnyCaseOfItsName) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(113, 160)));
+  for (const char *Name : {"UPPER.PNG", "mixed.Png", ".png"}) {
+    SCOPED_TRACE(Name);
+    const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "SET.GP2", Name}, Dir.Path);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    const std::vector<uint8_t> Png = ReadWholeFile(Dir / Name);
+    ASSERT_GT(Png.size(), 33u + 12 + 768);
+    // IHDR: 8 bits, colour type 3 (a palette); then PLTE of all 256 colours.
+    EXPECT_EQ(std::string(Png.begin() + 12, Png.begin() + 16), "IHDR");
+    EXPECT_EQ(Png[24], 8);
+    EXPECT_EQ(Png[25], 3);
+    EXPECT_EQ(std::string(Png.begin() + 37, Png.begin() + 41), "PLTE");
+    EXPECT_EQ((Png[33] << 24 | Png[34] << 16 | Png[35] << 8 | Png[36]), 768);
+  }
+}
+
+// A folder is drawn as it stands: as the car set --pack builds of it, its labels included, or
+// refused with --pack's faults.
+TEST(Sheet, AFolderIsDrawnAsItStands) {
+  ScratchDir Dir;
+  WriteWholeFile(Dir / "SET.GP2", BuildCarSet(NamedRecipe(114, 160)));
+  ASSERT_EQ(RunProgram(VELMORA_BIN, {"--extract", "SET.GP2", "x"}, Dir.Path).Status, 0);
+  const auto Sheet = [&](const std::string &From, const std::string &Name) {
+    const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", From, Name, "--force"}, Dir.Path);
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_EQ(R.Stderr, "");
+    return ReadWholeFile(Dir / Name);
+  };
+  const std::vector<uint8_t> OfSet = Sheet("SET.GP2", "set.png");
+  EXPECT_TRUE(Sheet("x", "folder.png") == OfSet);
+
+  // A team renamed in CARSET.TOML: the folder's sheet is the packed car set's, not the source's.
+  const std::vector<uint8_t> Toml = ReadWholeFile(Dir / "x/CARSET.TOML");
+  std::string Text(Toml.begin(), Toml.end());
+  const size_t At = Text.find("'Harrowby'");
+  ASSERT_NE(At, std::string::npos);
+  Text.replace(At, 10, "'Quenby'");
+  WriteWholeFile(Dir / "x/CARSET.TOML", std::vector<uint8_t>(Text.begin(), Text.end()));
+  ASSERT_EQ(RunProgram(VELMORA_BIN, {"--pack", "x", "OUT.GP2"}, Dir.Path).Status, 0);
+  const std::vector<uint8_t> Renamed = Sheet("x", "folder.png");
+  EXPECT_FALSE(Renamed == OfSet);
+  EXPECT_TRUE(Renamed == Sheet("OUT.GP2", "out.png"));
+
+  WriteWholeFile(Dir / "x/LOTUS.BMP", {'B', 'M'});
+  const std::vector<std::string> Before = ListDir(Dir.Path);
+  const RunResult R = RunProgram(VELMORA_BIN, {"--sheet", "x", "bad.png"}, Dir.Path);
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Stderr.rfind(NativePath("x/LOTUS.BMP") + " - ", 0), 0u) << R.Stderr;
+  EXPECT_TRUE(R.Stderr.ends_with("; nothing was written.\n")) << R.Stderr;
+  EXPECT_EQ(ListDir(Dir.Path), Before);
 }
 } // namespace

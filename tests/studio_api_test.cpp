@@ -227,9 +227,9 @@ TEST(StudioApi, TheLibraryAndACarSetsDataAndPictures) {
   const Reply Set = S.Ask("GET", "/api/carset?path=" + Escaped(Path));
   ASSERT_EQ(Set.Status, 200);
   const Json Data = Set.Data();
-  EXPECT_EQ(Data["teams"][0]["team_name"]["text"], "Williams");
-  EXPECT_EQ(Data["drivers"][1]["name"]["text"], "M. Häkkinen");
-  EXPECT_EQ(Data["fields"]["Drivers[0].Name"], "Damon Hill");
+  EXPECT_EQ(Data["teams"][0]["team_name"]["text"], "Harrowby");
+  EXPECT_EQ(Data["drivers"][1]["name"]["text"], "R. Järvelin");
+  EXPECT_EQ(Data["fields"]["Drivers[0].Name"], "Tomas Vell");
   EXPECT_TRUE(Data["fields"]["Drivers[2].Name"].is_object()); // not text: its bytes
   EXPECT_EQ(Data["pictures"].size(), 19u);
 
@@ -438,4 +438,40 @@ TEST(StudioApi, TwoClientsAtOnce) {
   A.join();
   B.join();
   EXPECT_EQ(Good, 40);
+}
+
+TEST(StudioApi, CaptureWritesTheGameAsACarSetBesideItNeverIntoAGameAndOverAFileOnlyWhenConfirmed) {
+  StudioScene S;
+  const auto Game = TreeContents(S.Game);
+  const std::string Out = S.Dir / "CAP.GP2";
+  Json Capture = {{"game", S.Game}, {"out", Out}};
+  const Reply First = S.Post("/api/capture", Capture);
+  ASSERT_EQ(First.Status, 200) << First.Body;
+  EXPECT_EQ(First.Data()["written"], HostResolvePath(Out));
+  EXPECT_EQ(S.Ask("GET", "/api/carset?path=" + Escaped(Out)).Data()["trailer_valid"], true);
+  const Reply Again = S.Post("/api/capture", Capture);
+  EXPECT_EQ(Again.Status, 200);
+  EXPECT_EQ(Again.Data()["confirm"], true);
+  Capture["overwrite"] = true;
+  EXPECT_EQ(S.Post("/api/capture", Capture).Status, 200);
+
+  std::filesystem::create_directories(FsPath(S.Dir / "OTHER/GAMEJAMS"));
+  WriteWholeFile(S.Dir / "OTHER/GP2.EXE", {1});
+  std::filesystem::create_directories(FsPath(S.Dir / "KEPT/VELMORA.BAK"));
+  const std::pair<std::string, int> Outs[] = {{S.Game + "/CAP.GP2", 403},
+                                              {S.Dir / "OTHER/GAMEJAMS/CAP.GP2", 403},
+                                              {S.Dir / "KEPT/VELMORA.BAK/CAP.GP2", 403},
+                                              {"/CAP.GP2", 403},
+                                              {S.Game + "/GP2.EXE", 403}};
+  for (const auto &[Where, Status] : Outs) {
+    SCOPED_TRACE(Where);
+    Capture["out"] = Where;
+    EXPECT_EQ(S.Post("/api/capture", Capture).Status, Status);
+  }
+  Capture["out"] = Out;
+  Capture["game"] = S.Dir / "KEPT";
+  EXPECT_EQ(S.Post("/api/capture", Capture).Status, 404);
+  Capture["game"] = "/";
+  EXPECT_EQ(S.Post("/api/capture", Capture).Status, 403);
+  EXPECT_TRUE(TreeContents(S.Game) == Game);
 }

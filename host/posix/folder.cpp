@@ -152,11 +152,39 @@ HostError CreateBeside(int Dir, const std::string &Leaf, HostStagedFile &Staged)
   return Errno("cannot write a new file beside it", Error);
 }
 
+// A new, empty file in Dir with no name yet, for its owner alone, its name beside Leaf only
+// reserved; 0 where the file system has no such files (the caller then makes a named one).
+int CreateUnnamed(int Dir, const std::string &Leaf, HostStagedFile &Staged) {
+  const int File = openat(Dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (File < 0) return 0;
+  Staged.File = File;
+  Staged.Beside = HostNextBesideName(Leaf);
+  Staged.Unnamed = 1;
+  return 1;
+}
+
+// Gives an unnamed staged file its name beside the target, a fresh one should another file have
+// taken the reserved name.
+HostError NameUnnamed(int Dir, HostStagedFile &Staged) {
+  const std::string Open = "/proc/self/fd/" + std::to_string(Staged.File);
+  int Error = EEXIST;
+  for (int Attempt = 0; Attempt < 100 && Error == EEXIST; ++Attempt) {
+    if (Attempt) Staged.Beside = HostNextBesideName(Staged.Name);
+    if (linkat(AT_FDCWD, Open.c_str(), Dir, Staged.Beside.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        linkat(static_cast<int>(Staged.File), "", Dir, Staged.Beside.c_str(), AT_EMPTY_PATH) == 0) {
+      Staged.Unnamed = 0;
+      return {};
+    }
+    Error = errno;
+  }
+  return Errno("cannot write a new file beside it", Error);
+}
+
 // The steps every staged file shares: the target checked, a new file made beside it, Fill
 // writing its content, then the owner and mode of the file it replaces (else Fallback's mode).
 template <typename Content>
 HostError Stage(const HostFolder &Root, const std::string &Relative, HostReplaceMode Mode,
-                HostStagedFile &Staged, mode_t Fallback, Content Fill) {
+                HostStagedFile &Staged, mode_t Fallback, Content Fill, int Unnamed = 0) {
   HostFd Parent;
   std::string Leaf, Above;
   if (HostError Error = OpenParent(Root, Relative, Parent, Leaf, &Above)) return Error;
@@ -168,7 +196,9 @@ HostError Stage(const HostFolder &Root, const std::string &Relative, HostReplace
   New.Folder.Path = Above;
   New.Name = Leaf;
   New.Mode = Mode;
-  if (HostError Error = CreateBeside(static_cast<int>(New.Folder.Handle), Leaf, New)) return Error;
+  if (!Unnamed || !CreateUnnamed(static_cast<int>(New.Folder.Handle), Leaf, New))
+    if (HostError Error = CreateBeside(static_cast<int>(New.Folder.Handle), Leaf, New))
+      return Error;
   const int File = static_cast<int>(New.File);
   int Error = Fill(File);
   if (!Error && Exists) {
@@ -344,7 +374,7 @@ HostError HostOpenFileAt(const HostFolder &Folder, const std::string &Relative, 
 
 HostStagedFile::~HostStagedFile() {
   if (File != -1) close(static_cast<int>(File));
-  if (!Beside.empty() && Folder.IsOpen()) unlinkat(FdOf(Folder), Beside.c_str(), 0);
+  if (!Unnamed && !Beside.empty() && Folder.IsOpen()) unlinkat(FdOf(Folder), Beside.c_str(), 0);
 }
 
 HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
@@ -352,6 +382,14 @@ HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
                           HostStagedFile &Staged) {
   return Stage(Folder, Relative, Mode, Staged, UmaskMode(),
                [&](int To) { return HostFdWriteAll(To, Bytes.data(), Bytes.size()); });
+}
+
+HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Relative,
+                                 const std::vector<uint8_t> &Bytes, HostReplaceMode Mode,
+                                 HostStagedFile &Staged) {
+  return Stage(
+      Folder, Relative, Mode, Staged, UmaskMode(),
+      [&](int To) { return HostFdWriteAll(To, Bytes.data(), Bytes.size()); }, 1);
 }
 
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
@@ -389,6 +427,8 @@ HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
 HostError HostCommitStaged(HostStagedFile &Staged) {
   if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
   const int Dir = FdOf(Staged.Folder);
+  if (Staged.Unnamed)
+    if (HostError Error = NameUnnamed(Dir, Staged)) return Error;
   if (Staged.File != -1) {
     const int File = static_cast<int>(Staged.File);
     Staged.File = -1;

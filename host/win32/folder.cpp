@@ -533,6 +533,13 @@ HostError HostStageFileAt(const HostFolder &Folder, const std::string &Relative,
                [&](HANDLE To) { return HostWriteAllTo(To, Bytes) ? 0 : GetLastError(); });
 }
 
+// Windows has no file without a name that can be given one later: a named one, as above.
+HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Relative,
+                                 const std::vector<uint8_t> &Bytes, HostReplaceMode Mode,
+                                 HostStagedFile &Staged) {
+  return HostStageFileAt(Folder, Relative, Bytes, Mode, Staged);
+}
+
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
                           HostReplaceMode Mode, HostStagedFile &Staged) {

@@ -1,382 +1,316 @@
-// VELMORA Studio's page: it uses the JSON API of the server that serves it, nothing else.
-const $ = (id) => document.getElementById(id);
-const state = { set: null, path: null, edits: {}, pictures: {}, undo: [], redo: [], games: [] };
+// VELMORA Studio's page: the application shell (library, views, actions, activity), the car set
+// opened and saved, and the keyboard. It uses the JSON API of the server that serves it only.
+import { state, $, el, api, post, query, say, ask, rove, shownFile, watchStudio, onStopped, Refused, keepFocus } from './core.js';
+import { hasDraft, keptDraft, forgetDraft, startDraft, onDraftChange, draftPictures, undo, redo } from './draft.js';
+import { renderPictures, updatePictures, loadPictures } from './pictures.js';
+import { renderTeams, renderDrivers, renderSettings, updateTables } from './tables.js';
+import { renderInstall, updateInstall, askInstall, stopJobs, forgetRuns } from './install.js';
+import { renderJams } from './jams.js';
 
-async function api(path, options = {}) {
-  const response = await fetch(path, options);
-  const type = response.headers.get('Content-Type') || '';
-  const body = type.startsWith('application/json') ? await response.json() : null;
-  return { status: response.status, ok: response.ok, body };
+const views = {
+  pictures: { tab: 'tab-pictures', panel: 'view-pictures', render: renderPictures, update: updatePictures },
+  teams: { tab: 'tab-teams', panel: 'view-teams', render: renderTeams, update: updateTables },
+  drivers: { tab: 'tab-drivers', panel: 'view-drivers', render: renderDrivers, update: updateTables },
+  settings: { tab: 'tab-settings', panel: 'view-settings', render: renderSettings, update: updateTables },
+  install: { tab: 'tab-install', panel: 'view-install', render: renderInstall, update: updateInstall },
+  jams: { tab: 'tab-jams', panel: 'view-jams', render: renderJams, update: () => {} },
+};
+const order = Object.keys(views);
+
+export function showView(name, focusTab = false) {
+  state.view = name;
+  for (const [key, view] of Object.entries(views)) {
+    const tab = $(view.tab);
+    tab.setAttribute('aria-selected', key === name ? 'true' : 'false');
+    tab.tabIndex = key === name ? 0 : -1;
+    $(view.panel).hidden = key !== name;
+  }
+  views[name].render($(views[name].panel));
+  if (focusTab) $(views[name].tab).focus();
 }
-const post = (path, json) => api(path, {
-  method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(json) });
 
-function el(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  Object.assign(node, props);
-  for (const child of children) node.append(child);
-  return node;
+function setUpTabs() {
+  for (const [key, view] of Object.entries(views)) {
+    const tab = $(view.tab);
+    tab.addEventListener('click', () => showView(key));
+    tab.addEventListener('keydown', (e) => {
+      const at = order.indexOf(key);
+      const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: order.length - 1 }[e.key];
+      if (to === undefined) return;
+      e.preventDefault();
+      showView(order[(to + order.length) % order.length], true);
+    });
+    $(view.panel).tabIndex = 0;
+  }
 }
 
-function pictureUrl(path, index, fix) {
-  return `/api/carset/picture?path=${encodeURIComponent(path)}&index=${index}&fix=${fix ? 1 : 0}`;
+// ---- the header ------------------------------------------------------------------------------
+
+function renderHeader() {
+  $('open-name').textContent = state.path ? shownFile(state.path) : 'No car set open';
+  $('open-name').title = state.path || '';
+  $('unsaved').hidden = !hasDraft();
+  const open = !!state.set;
+  $('save').disabled = !open || !hasDraft();
+  $('save-as').disabled = !open;
+  $('install-top').disabled = !open;
+  $('undo').disabled = !state.undo.length;
+  $('redo').disabled = !state.redo.length;
+  document.title = state.path ? `${hasDraft() ? '• ' : ''}${shownFile(state.path)} – VELMORA Studio` : 'VELMORA Studio';
 }
 
-async function loadLibrary() {
+// ---- the library -----------------------------------------------------------------------------
+
+function listbox(list, items, chosen, onChoose) {
+  list.replaceChildren(...items);
+  if (!items.length) return;
+  let current = Math.max(0, items.findIndex((item) => item.getAttribute('aria-selected') === 'true'));
+  const move = rove(items, current, (to) => { current = to; });
+  list.onkeydown = (e) => {
+    const to = { ArrowDown: current + 1, ArrowUp: current - 1, Home: 0, End: items.length - 1 }[e.key];
+    if (to !== undefined) { e.preventDefault(); move(to); return; }
+    if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); onChoose(items[current].dataset.path); }
+  };
+  items.forEach((item, k) => item.addEventListener('click', () => { current = k; move(k); onChoose(item.dataset.path); }));
+}
+
+export async function loadLibrary() {
   const { ok, body } = await api('/api/library');
-  const sets = $('car-sets'), games = $('games');
-  sets.replaceChildren();
-  games.replaceChildren();
-  if (!ok) { sets.append(el('li', { className: 'error', textContent: body ? body.error : 'no answer' })); return; }
-  for (const set of body.car_sets) {
-    const facts = [`form ${set.form}`, set.tyres ? 'tyres' : 'no tyres',
-      set.game_settings ? 'settings' : 'no settings'];
-    const item = el('li', { title: set.path },
-      el('img', { src: pictureUrl(set.path, 0, false), alt: '' }),
-      el('span', {}, set.name, el('small', { textContent: facts.join(', ') })));
-    if (set.damage) item.append(el('small', { className: 'error', textContent: set.damage }));
-    item.dataset.path = set.path;
-    item.addEventListener('click', () => openCarSet(set.path, item));
-    sets.append(item);
-  }
-  if (!body.car_sets.length) sets.append(el('li', { className: 'muted', textContent: 'none found' }));
-  state.games = body.installations;
-  const select = $('game');
-  select.replaceChildren();
+  if (!ok) { say(`The library could not be read: ${body ? body.error : 'no answer'}`, 'bad'); return; }
+  state.library = body;
+  if (!state.game && body.installations.length) state.game = body.installations[0].path;
+  renderLibrary();
+  // What each installation holds, told as its status says it.
   for (const game of body.installations) {
-    games.append(el('li', { title: game.path }, el('span', {}, game.path,
-      el('small', { textContent: `GP2.EXE ${game.version}` }))));
-    select.append(el('option', { value: game.path, textContent: `${game.path} (${game.version})` }));
+    api(`/api/status?${query({ game: game.path })}`).then(({ ok, body: status }) => {
+      if (!ok) return;
+      state.holds[game.path] = status.installed ? `holds ${shownFile(status.installed.car_set)} (run ${status.installed.number})` : 'as before velmora';
+      renderLibrary();
+    }).catch(() => {});
   }
-  if (!body.installations.length) games.append(el('li', { className: 'muted', textContent: 'none found' }));
+}
+
+function renderLibrary() {
+  keepFocus($('library'), drawLibrary);
+}
+
+function drawLibrary() {
+  const body = state.library;
+  if (!body) return;
+  const sets = body.car_sets.map((set, k) => {
+    const facts = [`version ${set.form}`, set.tyres ? 'with tyres' : 'no tyres', set.game_settings ? 'with settings' : 'no settings'];
+    if (set.damage) facts.push(set.damage);
+    const thumb = el('img', { alt: '', className: 'thumb', src: `/api/carset/picture?${query({ path: set.path, index: 0, fix: 0 })}` });
+    thumb.addEventListener('error', () => thumb.remove());
+    const item = el('li', { role: 'option', id: `set-${k}`, 'aria-selected': set.path === state.path ? 'true' : 'false', title: set.path },
+      thumb, el('span', { className: 'name' }, set.name), el('small', {}, facts.join(', ')));
+    item.dataset.path = set.path;
+    return item;
+  });
+  listbox($('car-sets'), sets, state.path, (path) => openCarSet(path));
+  const games = body.installations.map((game, k) => {
+    const holds = state.holds[game.path];
+    const item = el('li', { role: 'option', id: `game-${k}`, 'aria-selected': game.path === state.game ? 'true' : 'false', title: game.path },
+      el('span', { className: 'name' }, shownFile(game.path) || game.path),
+      el('small', {}, `GP2.EXE ${game.version}; ${holds ? `${holds}; ` : ''}${game.path}`));
+    item.dataset.path = game.path;
+    return item;
+  });
+  listbox($('games'), games, state.game, (path) => {
+    state.game = path;
+    renderLibrary();
+    $('games').querySelector('[aria-selected="true"]').focus();
+    showView(state.view === 'jams' ? 'jams' : 'install');
+  });
+  $('library-note').textContent = [
+    body.car_sets.length ? '' : 'No car set found.',
+    body.installations.length ? '' : 'No GP2 installation found.',
+    `Looked in ${body.folders.join(', ')}${body.complete ? '' : ' (not every folder: there were too many names)'}.`,
+  ].filter(Boolean).join(' ');
+}
+
+// ---- opening and saving -----------------------------------------------------------------------
+
+// What to do with the draft before it goes: 'saved', 'discard' or 'cancel'.
+async function settleDraft(what) {
+  if (!hasDraft()) return 'discard';
+  const choice = await ask({
+    title: 'Unsaved edits',
+    text: `${shownFile(state.path)} has edits that are not saved. ${what}`,
+    choices: [{ label: 'Save them…', value: 'save' }, { label: 'Discard them', value: 'discard' }, { label: 'Cancel', value: 'cancel' }],
+    safe: 'cancel',
+  });
+  if (choice === 'save') return (await saveAs()) ? 'saved' : 'cancel';
+  if (choice === 'discard') forgetDraft();
+  return choice;
+}
+
+export async function openCarSet(path, { quiet = false } = {}) {
+  if (state.set && path !== state.path) {
+    const settled = await settleDraft(`Open ${shownFile(path)} all the same?`);
+    if (settled === 'cancel') { renderLibrary(); return false; }
+  }
+  performance.clearMarks('carset-open');
+  performance.mark('carset-open');
+  let answer;
+  try {
+    answer = await api(`/api/carset?${query({ path })}`);
+  } catch { return false; }
+  if (!answer.ok) {
+    say(`${shownFile(path)} could not be opened: ${answer.body ? answer.body.error : 'no answer'}`, 'bad');
+    return false;
+  }
+  Object.assign(state, { set: answer.body, path, hash: null, indexes: {}, fixed: {}, derived: null, picture: 0 });
+  forgetRuns();
+  state.saveTarget = path.replace(/(\.[^./\\]*)?$/, '-EDITED$1');
+  startDraft();
+  renderLibrary();
+  renderHeader();
+  const drawn = loadPictures().then(() => {
+    performance.measure('carset-pictures-drawn', 'carset-open');
+  });
+  showView(state.view === 'install' || state.view === 'jams' ? 'pictures' : state.view);
+  await drawn;
+  if (!quiet) say(`Opened ${path}${answer.body.damage ? `: ${answer.body.damage}` : ''}.`);
+  const kept = keptDraft(path, state.hash);
+  if (kept) {
+    const choice = await ask({
+      title: 'Edits kept from before',
+      text: `The browser kept unsaved edits of ${shownFile(path)} from ${new Date(kept.saved).toLocaleString()}: ` +
+        `${Object.keys(kept.draft.edits).length} field(s) and ${Object.keys(kept.draft.pictures).length} picture(s).`,
+      choices: [{ label: 'Take them back', value: 'restore' }, { label: 'Discard them', value: 'discard' }],
+      safe: 'restore',
+    });
+    if (choice === 'restore') { startDraft(kept.draft); say(`The unsaved edits of ${shownFile(path)} are back.`); } else forgetDraft(path, state.hash);
+  }
+  return true;
+}
+
+function gameFolderOf(path) {
+  const games = state.library ? state.library.installations.map((g) => g.path) : [];
+  const norm = (p) => p.replace(/[\\/]+$/, '');
+  return games.find((g) => path === norm(g) || path.startsWith(`${norm(g)}/`) || path.startsWith(`${norm(g)}\\`));
+}
+
+// Saves the draft as a new car set; true when written. The question "exists, replace it?" is
+// bound to the path it was asked about: a change of the path withdraws it.
+export async function saveAs(target = null) {
+  const input = el('input', { id: 'save-path', type: 'text', value: target || state.saveTarget, className: 'path', 'aria-describedby': 'save-why' });
+  const why = el('p', { id: 'save-why', className: 'bad' });
+  const replace = el('div', { id: 'save-replace', hidden: true, role: 'group', 'aria-labelledby': 'save-replace-text' },
+    el('p', { id: 'save-replace-text' }), el('button', { type: 'button', id: 'save-replace-button' }, 'Replace it'));
+  let asked = null;
+  input.addEventListener('input', () => {
+    if (asked !== null && input.value !== asked) { asked = null; replace.hidden = true; why.textContent = ''; }
+    input.removeAttribute('aria-invalid');
+  });
+  const body = el('div', {}, el('label', { htmlFor: 'save-path' }, 'The new car set’s file'), input, why, replace);
+  let written = null;
+  const attempt = async (overwrite, finish) => {
+    const out = input.value.trim();
+    why.textContent = '';
+    if (!out) { why.textContent = 'Give the file to write.'; input.setAttribute('aria-invalid', 'true'); return; }
+    const game = gameFolderOf(out);
+    if (game) {
+      why.textContent = `${out} lies in the GP2 installation ${game}: car sets are saved outside it.`;
+      input.setAttribute('aria-invalid', 'true');
+      return;
+    }
+    if (overwrite && asked !== out) return;
+    let answer;
+    try {
+      answer = await post('/api/carset/save', { path: state.path, edits: state.draft.edits, pictures: draftPictures(), out, overwrite });
+    } catch { finish('cancel'); return; }
+    if (answer.status === 200 && answer.body.confirm) {
+      asked = out;
+      replace.querySelector('p').textContent = `${out} exists. Replace it?`;
+      replace.hidden = false;
+      replace.querySelector('button').focus();
+      return;
+    }
+    if (answer.status !== 200) {
+      const errors = answer.body && answer.body.errors ? Object.entries(answer.body.errors).map(([k, v]) => `${k}: ${v}`).join('; ') : '';
+      why.textContent = `Not saved: ${answer.body ? answer.body.error : 'no answer'}${errors ? ` (${errors})` : ''}`;
+      input.setAttribute('aria-invalid', 'true');
+      return;
+    }
+    written = answer.body.written;
+    finish('saved');
+  };
+  const choice = await ask({
+    title: 'Save as a new car set',
+    text: `The edits of ${shownFile(state.path)} are written into a new car set; ${shownFile(state.path)} stays as it is.`,
+    choices: [{ label: 'Save', value: 'go', act: (finish) => attempt(false, finish) }, { label: 'Cancel', value: 'cancel' }],
+    safe: 'cancel',
+    body,
+    bind: (finish) => {
+      input.addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); attempt(false, finish); } });
+      replace.querySelector('button').addEventListener('click', () => attempt(true, finish));
+    },
+  });
+  if (choice !== 'saved' || !written) return false;
+  say(`Saved as ${written}.`, 'ok');
+  forgetDraft();
+  state.draft = { edits: {}, pictures: {} };
+  await loadLibrary();
+  // The page shows what was saved: the new file, opened.
+  const listed = state.library.car_sets.find((s) => s.path === written || written.endsWith(s.path.replace(/^\.[\\/]/, '')));
+  await openCarSet(listed ? listed.path : written, { quiet: true });
+  return true;
+}
+
+// ---- the keyboard ------------------------------------------------------------------------------
+
+function inTextField(target) {
+  return target && (target.tagName === 'TEXTAREA' || (target.tagName === 'INPUT' && !['checkbox', 'radio', 'button'].includes(target.type)) || target.isContentEditable);
+}
+
+function setUpKeys() {
+  document.addEventListener('keydown', (e) => {
+    if (!(e.ctrlKey || e.metaKey) || $('ask').open) return;
+    const key = e.key.toLowerCase();
+    if (inTextField(e.target)) return;
+    if (key === 'z' && !e.shiftKey) { e.preventDefault(); undo(); } else if (key === 'y' || (key === 'z' && e.shiftKey)) { e.preventDefault(); redo(); }
+  });
+}
+
+window.addEventListener('DOMContentLoaded', async () => {
+  setUpTabs();
+  setUpKeys();
+  $('undo').addEventListener('click', undo);
+  $('redo').addEventListener('click', redo);
+  $('save').addEventListener('click', () => saveAs());
+  $('save-as').addEventListener('click', () => saveAs());
+  $('install-top').addEventListener('click', () => { showView('install'); askInstall(false); });
+  onDraftChange((what) => {
+    renderHeader();
+    if (what.all) views[state.view].render($(views[state.view].panel));
+    else views[state.view].update(what);
+  });
+  onStopped(() => {
+    stopJobs();
+    for (const button of document.querySelectorAll('button')) button.disabled = true;
+    if ($('ask').open) $('ask').close();
+  });
+  window.addEventListener('beforeunload', (e) => {
+    if (hasDraft() && !state.stopped) { e.preventDefault(); e.returnValue = ''; }
+  });
+  watchStudio();
+  renderHeader();
+  showView('pictures');
+  try {
+    await loadLibrary();
+  } catch (e) {
+    if (!(e instanceof Refused)) throw e;
+    return;
+  }
   // A car set dropped onto velmora.exe comes in the address's fragment, opened once.
   if (location.hash.startsWith('#open=')) {
     const wanted = decodeURIComponent(location.hash.slice(6));
     history.replaceState(null, '', location.pathname);
-    const set = body.car_sets.find((s) => s.path === wanted);
-    if (set) openCarSet(set.path, sets.querySelector(`li[data-path="${CSS.escape(set.path)}"]`));
+    const set = state.library.car_sets.find((s) => s.path === wanted);
+    if (set) openCarSet(set.path);
   }
-}
-
-// The value of an input as the field takes it: a number, a list of numbers, a hex record, text.
-function valueOf(input) {
-  const text = input.value;
-  if (input.dataset.kind === 'number') return /^-?\d+$/.test(text.trim()) ? Number(text.trim()) : text;
-  if (input.dataset.kind === 'list') {
-    const parts = text.split(',').map((s) => s.trim());
-    return parts.every((p) => /^\d+$/.test(p)) ? parts.map(Number) : text;
-  }
-  // A name shown as its bytes stays bytes while it reads as such; typed text makes it a name.
-  if (input.dataset.kind === 'hex' && /^([0-9A-Fa-f]{2} )*[0-9A-Fa-f]{2}$/.test(text.trim())) return { hex: text.trim() };
-  return text;
-}
-function showValue(value) {
-  if (Array.isArray(value)) return value.join(', ');
-  if (value && typeof value === 'object') return value.hex;
-  return String(value);
-}
-function kindOf(value) {
-  if (Array.isArray(value)) return 'list';
-  if (value && typeof value === 'object') return 'hex';
-  return typeof value === 'number' ? 'number' : 'text';
-}
-
-function fieldInput(key) {
-  const original = state.set.fields[key];
-  const current = key in state.edits ? state.edits[key] : original;
-  const input = el('input', { value: showValue(current) });
-  input.dataset.key = key;
-  input.dataset.kind = kindOf(original);
-  if (input.dataset.kind === 'text' || input.dataset.kind === 'hex') input.className = 'name';
-  input.setAttribute('aria-label', key);
-  input.addEventListener('change', () => edit(key, valueOf(input)));
-  input.addEventListener('input', () => scheduleCheck(key, valueOf(input)));
-  const cell = el('td', {}, input, el('span', { className: 'err' }));
-  cell.dataset.for = key;
-  return cell;
-}
-
-function table(id, heads, rows) {
-  const t = $(id);
-  t.replaceChildren(el('tr', {}, ...heads.map((h) => el('th', { textContent: h }))));
-  for (const row of rows) t.append(el('tr', {}, ...row));
-}
-
-function renderTables() {
-  const set = state.set;
-  const teamKeys = ['TeamName', 'EngineName', 'CarNumberA', 'CarNumberB', 'RPower', 'QPower', 'Fail',
-    'NoseCone', 'PitPos', 'ZeroFlagA', 'ZeroFlagB', 'TopBitFlagA', 'TopBitFlagB', 'Cockpit', 'PitCrew'];
-  const teams = [];
-  for (let i = 0; `Teams[${i}].TeamName` in set.fields; ++i) {
-    const jam = i < set.teams.length ? set.teams[i].jam : '(never installed)';
-    teams.push([el('td', { textContent: i }), el('td', { textContent: jam }),
-      ...teamKeys.map((k) => fieldInput(`Teams[${i}].${k}`))]);
-  }
-  table('teams', ['Slot', 'JAM', ...teamKeys], teams);
-  const driverKeys = ['Name', 'QGripA', 'QGripB', 'GRange'];
-  table('drivers', ['Slot', 'Team', 'Car', ...driverKeys], set.drivers.map((d) => [
-    el('td', { textContent: d.slot }), el('td', { textContent: d.team || `(slot ${d.team_slot})` }),
-    el('td', { textContent: d.car_number }), ...driverKeys.map((k) => fieldInput(`Drivers[${d.slot}].${k}`))]));
-  const settings = set.settings || [];
-  table('settings', ['Entry', 'Name', 'Meaning', 'Value', 'The install writes'], [
-    [el('td', { textContent: '-' }), el('td', { textContent: 'DriverZero' }),
-      el('td', { textContent: 'the driver-zero flag' }), fieldInput('CarSet.DriverZero'), el('td', {})],
-    ...settings.map((s) => [el('td', { textContent: s.entry }), el('td', { textContent: s.key }),
-      el('td', { textContent: s.meaning }), fieldInput(`Settings.${s.key}`),
-      el('td', { textContent: `${s.file}: ${s.writes}` })])]);
-}
-
-// Every picture of the car set in one answer, kept while the car set and the switch stay.
-async function sheetPictures(fix) {
-  const key = `${state.path}|${fix}`;
-  if (state.sheet && state.sheet.key === key) return state.sheet.bmps;
-  const { ok, body } = await api(`/api/carset/pictures?path=${encodeURIComponent(state.path)}&fix=${fix ? 1 : 0}`);
-  const bmps = {};
-  if (ok) for (const p of body.pictures) bmps[p.index] = p.bmp;
-  state.sheet = { key, bmps };
-  return bmps;
-}
-
-async function renderSheet() {
-  const sheet = $('sheet');
-  const fix = $('fix-greens').checked;
-  const bmps = await sheetPictures(fix);
-  sheet.replaceChildren();
-  const loads = [];
-  for (const picture of state.set.pictures) {
-    const replaced = state.pictures[picture.index];
-    const img = el('img', { alt: picture.name });
-    loads.push(new Promise((resolve) => { img.onload = resolve; img.onerror = resolve; }));
-    const bmp = replaced ? replaced.bmp : bmps[picture.index];
-    img.src = bmp ? `data:image/bmp;base64,${bmp}` : pictureUrl(state.path, picture.index, fix);
-    const caption = el('figcaption', { textContent: captionOf(picture) });
-    const figure = el('figure', { className: replaced ? 'replaced' : '' }, img, caption);
-    if (replaced && replaced.report) figure.append(el('small', { className: 'report', textContent: replaced.report }));
-    figure.dataset.index = picture.index;
-    img.addEventListener('click', () => showBig(img.src, caption.textContent));
-    figure.addEventListener('dragover', (e) => { e.preventDefault(); figure.classList.add('over'); });
-    figure.addEventListener('dragleave', () => figure.classList.remove('over'));
-    figure.addEventListener('drop', (e) => {
-      e.preventDefault();
-      figure.classList.remove('over');
-      if (e.dataTransfer.files.length) dropPicture(picture.index, e.dataTransfer.files[0]);
-    });
-    sheet.append(figure);
-  }
-  return Promise.all(loads);
-}
-
-function captionOf(picture) {
-  const team = picture.index < state.set.teams.length ? state.set.teams[picture.index] : null;
-  const name = team ? (team.team_name.text ?? team.team_name.hex) : '';
-  return name ? `${picture.name} – ${name}` : picture.name;
-}
-
-function showBig(src, name) {
-  $('big-img').src = src;
-  $('big-name').textContent = name;
-  $('big').showModal();
-}
-
-async function openCarSet(path, item) {
-  performance.clearMarks('carset-open');
-  performance.mark('carset-open');
-  for (const li of document.querySelectorAll('#car-sets li')) li.classList.toggle('chosen', li === item);
-  const { ok, body } = await api(`/api/carset?path=${encodeURIComponent(path)}`);
-  if (!ok) { $('welcome').textContent = body ? body.error : 'no answer'; return; }
-  Object.assign(state, { set: body, path, edits: {}, pictures: {}, undo: [], redo: [] });
-  $('welcome').hidden = true;
-  $('carset').hidden = false;
-  $('carset-title').textContent = path;
-  $('carset-facts').textContent = `A version ${body.form} car set, ${body.tyres ? 'with' : 'without'} tyres, ` +
-    `${body.game_settings ? 'with' : 'without'} game settings; its trailer ${body.trailer_valid ? 'is valid' : 'does not match'}.`;
-  $('carset-damage').hidden = !body.damage;
-  $('carset-damage').textContent = body.damage || '';
-  $('save-out').value = path.replace(/(\.[^./\\]*)?$/, '-EDITED$1');
-  $('save-status').textContent = '';
-  $('verdict').textContent = '';
-  $('log').textContent = '';
-  performance.measure('carset-data', 'carset-open');
-  renderTables();
-  performance.measure('carset-tables', 'carset-open');
-  await renderSheet();
-  performance.measure('carset-shown', 'carset-open');
-  updateButtons();
-}
-
-// Every change goes through here, so that it can be undone.
-function edit(key, value) {
-  const before = key in state.edits ? state.edits[key] : undefined;
-  apply(key, value);
-  state.undo.push({ key, before, after: value });
-  state.redo = [];
-  updateButtons();
-}
-function apply(key, value) {
-  if (key.startsWith('picture:')) {
-    const index = key.slice(8);
-    if (value === undefined) delete state.pictures[index]; else state.pictures[index] = value;
-    renderSheet();
-  } else {
-    if (value === undefined || JSON.stringify(value) === JSON.stringify(state.set.fields[key])) delete state.edits[key];
-    else state.edits[key] = value;
-    const input = document.querySelector(`input[data-key="${CSS.escape(key)}"]`);
-    if (input) {
-      input.value = showValue(key in state.edits ? state.edits[key] : state.set.fields[key]);
-      input.classList.toggle('changed', key in state.edits);
-    }
-    check();
-  }
-}
-function step(from, to, forward) {
-  const action = from.pop();
-  if (!action) return;
-  apply(action.key, forward ? action.after : action.before);
-  to.push(action);
-  updateButtons();
-}
-function updateButtons() {
-  $('undo').disabled = !state.undo.length;
-  $('redo').disabled = !state.redo.length;
-}
-
-let checkTimer = null;
-function scheduleCheck(key, value) {
-  clearTimeout(checkTimer);
-  checkTimer = setTimeout(() => check({ [key]: value }), 120);
-}
-async function check(extra = {}) {
-  if (!state.set) return true;
-  const edits = { ...state.edits, ...extra };
-  const { ok, body } = await post('/api/carset/check', { path: state.path, edits });
-  if (!ok) return false;
-  for (const cell of document.querySelectorAll('td[data-for]')) {
-    const why = body.errors[cell.dataset.for] || '';
-    cell.querySelector('.err').textContent = why;
-    cell.querySelector('input').classList.toggle('bad', !!why);
-  }
-  return body.ok;
-}
-
-async function dropPicture(index, file) {
-  performance.clearMarks('picture-drop');
-  performance.mark('picture-drop');
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const { ok, body } = await api(`/api/picture/preview?index=${index}`, {
-    method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: bytes });
-  if (!ok) { $('save-status').textContent = `${file.name}: ${body ? body.error : 'refused'}`; return; }
-  let text = '';
-  for (let k = 0; k < bytes.length; k += 0x8000) text += String.fromCharCode(...bytes.subarray(k, k + 0x8000));
-  edit(`picture:${index}`, { file: btoa(text), bmp: body.bmp,
-    report: body.report ? `${file.name}: ${body.report}` : `${file.name}: taken exactly` });
-  performance.measure('picture-shown', 'picture-drop');
-}
-
-async function save(overwrite) {
-  $('save-overwrite').hidden = true;
-  const pictures = {};
-  for (const [index, picture] of Object.entries(state.pictures)) pictures[index] = picture.file;
-  const out = $('save-out').value;
-  $('save-status').textContent = 'Saving…';
-  const { status, body } = await post('/api/carset/save', { path: state.path, edits: state.edits, pictures, out, overwrite });
-  if (status === 200 && body.confirm) {
-    $('save-status').textContent = `${out} exists. Replace it?`;
-    $('save-overwrite').hidden = false;
-    return;
-  }
-  $('save-status').textContent = status === 200 ? `Saved as ${body.written}.` :
-    `Not saved: ${body.error}${body.errors ? ' ' + Object.entries(body.errors).map(([k, v]) => `${k}: ${v}`).join('; ') : ''}`;
-  $('save-status').className = status === 200 ? '' : 'error';
-  if (status === 200) loadLibrary();
-}
-
-// The dry run's report says what changes in words ("  <what>: <old> -> <new>"), and names each
-// JAM the pictures go into: shown as a table, and each picture as installed beside the new one.
-const changeLine = /^  (.+?): (.*) -> (.*)$/;
-function showChange(line) {
-  const m = changeLine.exec(line);
-  if (!m) return;
-  $('changes').hidden = false;
-  const row = $('change-table').insertRow();
-  for (const text of m.slice(1)) row.insertCell().textContent = text;
-}
-function showPictureChange(file, game) {
-  const name = file.replace(/^.*[\\/]/, '').replace(/\.JAM$/i, '').toUpperCase();
-  const picture = (state.set ? state.set.pictures : []).find((p) => p.name === name);
-  if (!picture) return;
-  $('changes').hidden = false;
-  const pair = document.createElement('figure');
-  const old = document.createElement('img');
-  old.alt = `${name} as installed`;
-  old.src = `/api/game/picture?game=${encodeURIComponent(game)}&index=${picture.index}`;
-  old.onerror = () => { old.replaceWith(document.createTextNode('(not readable)')); };
-  const now = document.createElement('img');
-  now.alt = `${name} from the car set`;
-  now.src = pictureUrl(state.path, picture.index, $('fix-greens').checked || options().fix_greens);
-  const caption = document.createElement('figcaption');
-  caption.textContent = `${name}: installed, then the car set's`;
-  pair.append(old, now, caption);
-  $('change-pictures').append(pair);
-}
-
-function follow(job, game) {
-  return new Promise((resolve) => {
-    const events = new EventSource(`/api/jobs/${job}/events`);
-    events.addEventListener('line', (e) => {
-      const line = JSON.parse(e.data);
-      $('log').textContent += line.text + '\n';
-      if (line.stream === 'out') showChange(line.text);
-    });
-    events.addEventListener('file', (e) => {
-      const done = JSON.parse(e.data);
-      $('log').textContent += `${done.file}: ${done.outcome}\n`;
-      if (done.outcome === 'would patch' && /\.jam$/i.test(done.file)) showPictureChange(done.file, game);
-    });
-    events.addEventListener('done', (e) => {
-      events.close();
-      const done = JSON.parse(e.data);
-      $('verdict').textContent = done.verdict;
-      $('verdict').className = done.ok ? 'ok' : 'bad';
-      resolve(done);
-    });
-  });
-}
-async function run(route, request) {
-  $('log').textContent = '';
-  $('changes').hidden = true;
-  $('change-table').replaceChildren();
-  $('change-pictures').replaceChildren();
-  $('verdict').textContent = 'Working…';
-  $('verdict').className = '';
-  const { ok, body } = await post(route, request);
-  if (!ok) { $('verdict').textContent = body.error; $('verdict').className = 'bad'; return; }
-  await follow(body.job, request.game);
-}
-function options() {
-  const chosen = {};
-  for (const box of document.querySelectorAll('input[data-option]')) chosen[box.dataset.option] = box.checked;
-  return chosen;
-}
-
-window.addEventListener('DOMContentLoaded', () => {
-  $('undo').addEventListener('click', () => step(state.undo, state.redo, false));
-  $('redo').addEventListener('click', () => step(state.redo, state.undo, true));
-  document.addEventListener('keydown', (e) => {
-    if (!(e.ctrlKey || e.metaKey) || e.target.tagName === 'INPUT') return;
-    if (e.key === 'z') step(state.undo, state.redo, false);
-    if (e.key === 'y') step(state.redo, state.undo, true);
-  });
-  $('fix-greens').addEventListener('change', () => renderSheet());
-  $('big-close').addEventListener('click', () => $('big').close());
-  $('save').addEventListener('click', () => save(false));
-  $('save-overwrite').addEventListener('click', () => save(true));
-  $('dry-run').addEventListener('click', () => run('/api/install', { car_set: state.path, game: $('game').value, dry_run: true, options: options() }));
-  $('install').addEventListener('click', () => run('/api/install', { car_set: state.path, game: $('game').value, options: options() }));
-  $('restore').addEventListener('click', () => run('/api/restore', { game: $('game').value }));
-  $('restore-original').addEventListener('click', () => run('/api/restore', { game: $('game').value, original: true }));
-  $('history').addEventListener('click', async () => {
-    const { body } = await api(`/api/history?game=${encodeURIComponent($('game').value)}`);
-    $('log').textContent = body.error ? `History: ${body.error}` : JSON.stringify(body, null, 2);
-  });
-  loadLibrary();
 });
+
+export { renderHeader, renderLibrary };

@@ -22,18 +22,18 @@ template <size_t N> void SetName(std::array<uint8_t, N> &Record, const std::stri
   std::memcpy(Record.data(), Text.data(), Text.size() < N ? Text.size() : N);
 }
 
-// A recipe from Seed whose first teams and drivers carry names of every kind: plain text,
-// text filling the record with no NUL, code page 437 letters, and bytes that are not text.
+// A recipe from Seed whose first teams and drivers carry invented names of every kind: plain
+// text, text filling the record with no NUL, code page 437 letters, and bytes that are not text.
 inline CarSetRecipe NamedRecipe(uint32_t Seed, uint16_t Form, bool Tyres = true) {
   CarSetRecipe Recipe = MakeCarSetRecipe(Seed, Form, Tyres);
   CarSetData &D = Recipe.Data;
-  SetName(D.TeamRecordA[0], "Williams");
-  SetName(D.TeamRecordB[0], "Renault");
-  SetName(D.TeamRecordA[1], "Tyrrell Racin"); // 13 bytes, no NUL
-  SetName(D.TeamRecordB[1], "Yamaha");
-  SetName(D.Drivers[0], "Damon Hill");
-  SetName(D.Drivers[1], "M. H\x84kkinen"); // CP437 a-umlaut
-  SetName(D.Drivers[2], "Ukyo Katayama\x01");
+  SetName(D.TeamRecordA[0], "Harrowby");
+  SetName(D.TeamRecordB[0], "Corvane");
+  SetName(D.TeamRecordA[1], "Kestrel Motor"); // 13 bytes, no NUL
+  SetName(D.TeamRecordB[1], "Ostrin");
+  SetName(D.Drivers[0], "Tomas Vell");
+  SetName(D.Drivers[1], "R. J\x84rvelin"); // CP437 a-umlaut
+  SetName(D.Drivers[2], "Nils Okarsund\x01");
   SetName(D.Drivers[3], "");
   return Recipe;
 }
