@@ -115,6 +115,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   Backup.NoBackup = Options.NoBackup;
   Backup.DryRun = Options.DryRun;
   Backup.Options = OptionsText(Options);
+  Backup.CarSet = Set.Path;
   InstallRun Run{.Set = Set,
                  .szGame = Request.Game,
                  .Options = Options,
@@ -133,7 +134,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
     SettleJams(Run);
-    FinishBackupRun(Backup, Report);
+    FinishBackupRun(Backup, Report, Result.Files);
     Result.BackupsMade = Backup.Started;
     Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
                "them.\n");
@@ -192,8 +193,9 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
 
   if (StopHere(Run)) return Interrupted();
   SettleJams(Run);
-  const int NothingChanged = FinishBackupRun(Backup, Report);
+  const int NothingChanged = FinishBackupRun(Backup, Report, Result.Files);
   Result.BackupsMade = Backup.Started;
+  Result.RecordNotCompleted = Backup.NotCompleted;
   Report.Banner();
   if (Options.DryRun) {
     Report.Print(Result.NotAllPatched ? "The real run would not patch all of the game files: the "
@@ -201,11 +203,11 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                                       : "The real run would patch all that is asked for.\n");
     return Result;
   }
-  if (Result.NotAllPatched) {
-    Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
+  if (Result.NotAllPatched || Result.RecordNotCompleted) {
+    if (Result.NotAllPatched) Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
     if (Result.BackupsMade)
       Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
-    Report.Usage();
+    if (Result.NotAllPatched) Report.Usage();
     return Result;
   }
   if (NothingChanged)
