@@ -9,6 +9,7 @@
 
 #include "carset/layout.h"
 #include "host/file.h"
+#include "host/hash.h"
 #include "host/path.h"
 #include "picture/bmp.h"
 #include "picture/greenfix.h"
@@ -108,4 +109,39 @@ int BitmapFileBytes(const CarSet &Set, int Index, int FixGreens, std::vector<uin
   std::copy_n(From, Count, Pixels);
   if (FixGreens) FixGreenPalette(Pixels, Pixels + Count - 1);
   return 1;
+}
+
+namespace {
+constexpr const char *BmpNoteHead = "velmora temporary picture ";
+std::string BmpNoteText(const std::vector<uint8_t> &Bmp) {
+  return BmpNoteHead + std::to_string(Bmp.size()) + " " + HostHash128(Bmp.data(), Bmp.size()) +
+         "\n";
+}
+} // namespace
+
+int NoteTemporaryBmp(const std::string &Folder, const std::string &szBmpName,
+                     const std::vector<uint8_t> &Bmp, HostStagedFile &Note) {
+  HostFolder Dir;
+  if (HostOpenFolder(Folder, Dir)) return 0;
+  const std::string Text = BmpNoteText(Bmp);
+  return !HostStageFileAt(Dir, HostBaseName(szBmpName),
+                          std::vector<uint8_t>(Text.begin(), Text.end()),
+                          HostReplaceMode::ReplaceRegular, Note);
+}
+
+void RemoveTemporaryBmpLeftovers(const std::string &Folder) {
+  HostFolder Dir;
+  std::vector<std::string> Names;
+  if (HostOpenFolder(Folder, Dir) || HostListFolder(Dir, Names)) return;
+  for (const std::string &Name : Names) {
+    if (!HostIsBesideName(Name)) continue;
+    std::vector<uint8_t> Note, Bmp;
+    if (HostReadFileAt(Dir, Name, 256, Note)) continue;
+    const std::string Text(Note.begin(), Note.end());
+    if (Text.rfind(BmpNoteHead, 0) != 0) continue;
+    const std::string Target = Name.substr(0, Name.rfind(".velmora-"));
+    if (!HostReadFileAt(Dir, Target, 1 << 20, Bmp) && BmpNoteText(Bmp) == Text)
+      HostRemoveAt(Dir, Target);
+    HostRemoveAt(Dir, Name);
+  }
 }

@@ -11,6 +11,7 @@
 #include "carset/carset.h"
 #include "carset/layout.h"
 #include "host/file.h"
+#include "host/folder.h"
 
 // The whole BMP of bitmap Index as the export writes it: the head in the game palette, then the
 // pixel rows of the car set, green-fixed when FixGreens is set. 1 when every pixel lies inside
@@ -41,3 +42,14 @@ FilePtr CreateTemporaryBmp(const std::string &Folder, const std::string &Name,
 int WriteTemporaryBmp(const std::string &Folder, const std::string &Name,
                       const std::vector<std::string> &WorkNames, const std::vector<uint8_t> &Bmp,
                       std::string *szBmpName, int *Error);
+
+// While a temporary BMP (szBmpName in Folder) is with the converter, a note stands beside it under
+// the temporary name (HostBesideName) with the BMP's size and hash; it goes when Note is destroyed.
+// A run killed meanwhile leaves both, and the next run's RemoveTemporaryBmpLeftovers removes
+// exactly that BMP, never a file of the user's that has its name. 0 when the note cannot be
+// written: the BMP then goes to the converter all the same.
+int NoteTemporaryBmp(const std::string &Folder, const std::string &szBmpName,
+                     const std::vector<uint8_t> &Bmp, HostStagedFile &Note);
+// Removes what killed runs left in Folder: each note with the BMP it names, when that BMP still
+// holds the bytes noted (else the note alone).
+void RemoveTemporaryBmpLeftovers(const std::string &Folder);

@@ -20,17 +20,22 @@ struct BackupRun {
   int NoBackup = 0;
   int DryRun = 0;
   std::string Options; // as the record shows them ("-C -F")
+  std::string CarSet;  // the car set's path, for the note of a --no-backup run
   std::vector<GameFileName> Expected;
   int Started = 0; // the run has a record, so that --restore undoes it
   int Refused = 0; // the store refused a backup: the run writes nothing more
   int Opened = 0;
+  int NotCompleted = 0; // its record could not be completed, and keeps every backup it names
+  // GP2.EXE's and F1GSTATE.SAV's mode and owner as the run found them, before it made them
+  // writable: relative path and HostAccessOf.
+  std::vector<std::pair<std::string, std::string>> AccessBefore;
   StoreSession Session;
 };
 
 // Opens the store of Run.Game for the run, waiting for its lock, before the run reads a game
-// file: what it reads then stays as it is until the run ends. Does nothing with backups off or
-// in a dry run. 0 after the reason ("another velmora is working on <dir>", a damaged store),
-// and then the run is to write nothing.
+// file: what it reads then stays as it is until the run ends. With backups off it takes the
+// same lock without opening the store (GameLockOf), in a dry run shared. 0 after the reason
+// ("another velmora is working on <dir>", a damaged store), and then the run is to write nothing.
 int OpenBackupRun(BackupRun &Run, Reporter &Report);
 // Keeps each of Files in VELMORA.BAK of szGame before this run's first write to it, in the
 // run's record (RecordRun); the first call opens the store, waiting for its lock, and records
@@ -47,5 +52,9 @@ int BackUpGameFiles(BackupRun &Run, Reporter &Report, const std::string &szFileN
 // of its first BackUpFiles, which saves a sync for each.
 void ExpectGameFiles(BackupRun &Run, const std::vector<GameFileName> &Files);
 // After the run's last write, also after a failure or an interrupt: completes the record
-// (CompleteRun). 1 when the run changed nothing, and then no record stays.
-int FinishBackupRun(BackupRun &Run, Reporter &Report);
+// (CompleteRun). 1 when the run changed nothing, and then no record stays; a record that
+// cannot be completed is said, and sets NotCompleted (the run is then to be undone with
+// --restore, never said to have changed nothing).
+// With backups off, notes the run in the store when it is there and Done has a file patched
+// (NoteNoBackupRun).
+int FinishBackupRun(BackupRun &Run, Reporter &Report, const std::vector<FileOutcome> &Done = {});

@@ -3,15 +3,31 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
+#include "host/hash.h"
 #include "host/path.h"
 
 namespace {
-constexpr const char *ManifestHeader = "VELMORA backup: size, hash, path in the game directory";
+// Each text now ends with a line of its count of lines and the hash of what comes before, so
+// that a lost or changed line makes it damaged, never read as less. The header tells the two
+// forms apart: a text under the earlier header (written before the end line came) is read
+// without one, as it always was, and is written anew in the current form.
+constexpr const char *ManifestHeader =
+    "VELMORA backup: size, hash, path in the game directory, then the end line";
+constexpr const char *ManifestHeaderWithoutEnd =
+    "VELMORA backup: size, hash, path in the game directory";
 // What 1.1 wrote first; its hashes are all SHA-256.
 constexpr const char *ManifestHeader11 =
     "VELMORA backup: size, SHA-256, path in the game directory";
-constexpr const char *RecordHeader = "VELMORA run record: a line per file changed, then its undo";
+constexpr const char *RecordHeader =
+    "VELMORA run record: a line per file changed, then its undo, then the end line";
+constexpr const char *RecordHeaderWithoutEnd =
+    "VELMORA run record: a line per file changed, then its undo";
+
+constexpr const char *NoteHeader =
+    "VELMORA run without backups: car set, time, the files it changed "
+    "that ORIGINAL did not hold, then the end line";
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
@@ -104,6 +120,46 @@ int Lines(const std::string &Text, std::vector<std::string> &Out, std::string &P
   return 1;
 }
 
+// "end <count of lines before it> <XXH3-128 of the bytes before it>".
+std::string WithEnd(const std::string &Text) {
+  const size_t Count = static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n'));
+  return Text + "end " + std::to_string(Count) + " " +
+         HostHash128(reinterpret_cast<const uint8_t *>(Text.data()), Text.size()) + "\n";
+}
+
+// Takes the last of All, the lines of a text, off as its end line; 0 with Problem when it is
+// none (lines lost from the end).
+int TakeEnd(std::vector<std::string> &All, std::vector<std::string> &End, std::string &Problem) {
+  End = Words(All.back());
+  if (All.size() < 2 || End.size() != 3 || End[0] != "end") {
+    Problem = "line " + std::to_string(All.size()) +
+              ": the last line is not the end line (lines are lost from the end)";
+    return 0;
+  }
+  All.pop_back();
+  return 1;
+}
+
+// After the lines before it have read well: whether the end line End, line Count + 1 of Text,
+// holds their count and hash; 0 with Problem.
+int CheckEnd(const std::string &Text, const std::vector<std::string> &End, size_t Count,
+             std::string &Problem) {
+  const std::string Where = "line " + std::to_string(Count + 1) + ": ";
+  const size_t EndLength = End[0].size() + End[1].size() + End[2].size() + 3;
+  if (End[1] != std::to_string(Count)) {
+    Problem = Where + "the end line counts " + EscapeText(End[1]) + " lines before it, and " +
+              std::to_string(Count) + " are there (lines are lost or added)";
+    return 0;
+  }
+  const std::string_view Before(Text.data(), Text.size() - EndLength);
+  if (End[2] != HostHash128(reinterpret_cast<const uint8_t *>(Before.data()), Before.size())) {
+    Problem = Where + "the lines before it are not those it was written after (a line has "
+                      "changed)";
+    return 0;
+  }
+  return 1;
+}
+
 // The name as a game file of the list; 0 when it is none of them or already in Seen.
 int TakeName(const std::string &Name, std::vector<std::string> &Seen, std::string &Problem) {
   if (!IsGameFileName(Name)) {
@@ -135,6 +191,33 @@ int Unescape(const std::string &Text, std::string &Out) {
     i += 3;
   }
   return 1;
+}
+
+// Line i (1 on) of the text's head lines after its first, each Heads[i - 1] and escaped text
+// that goes into Into[i - 1]; 0 with Problem naming the line, as a line of What.
+int TakeHead(const std::string &Line, size_t i, const char *const *Heads, std::string *const *Into,
+             const char *What, std::string &Problem) {
+  const std::string Head = Heads[i - 1];
+  if (Line.rfind(Head, 0) == 0 && Unescape(Line.substr(Head.size()), *Into[i - 1])) return 1;
+  Problem = "line " + std::to_string(i + 1) + ": not the " + What + "'s \"" +
+            Head.substr(0, Head.size() - 1) + "\" line";
+  return 0;
+}
+
+// A file's access as HostAccessOf writes it: four octal digits, owner and group (-1 unknown).
+int ParseAccess(const std::string &Text) {
+  const size_t First = Text.find(':'), Second = Text.find(':', First + 1);
+  if (First != 4 || Second == std::string::npos) return 0;
+  if (!std::all_of(Text.begin(), Text.begin() + 4, [](char C) { return C >= '0' && C <= '7'; }))
+    return 0;
+  int64_t Value = 0;
+  for (const std::string &Id : {Text.substr(5, Second - 5), Text.substr(Second + 1)})
+    if (Id != "-1" && !ParseCount(Id, Value)) return 0;
+  return 1;
+}
+
+std::string AccessText(const std::string &Access) {
+  return Access.empty() ? "" : " " + Access;
 }
 
 std::string StateText(const FileState &State) {
@@ -189,18 +272,21 @@ std::string ManifestText(const Manifest &In) {
   if (!In.CarSet.empty()) Text += "car set: " + EscapeText(In.CarSet) + "\n";
   if (!In.Time.empty()) Text += "time: " + EscapeText(In.Time) + "\n";
   for (const ManifestEntry &Entry : In.Entries)
-    Text += StateText(Entry.State) + " " + Entry.RelativePath + "\n";
-  return Text;
+    Text += StateText(Entry.State) + " " + Entry.RelativePath + AccessText(Entry.Access) + "\n";
+  return WithEnd(Text);
 }
 
 int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) {
   std::vector<std::string> All;
   if (!Lines(Text, All, Problem)) return 0;
   const bool Old = All[0] == ManifestHeader11;
-  if (!Old && All[0] != ManifestHeader) {
+  if (!Old && All[0] != ManifestHeader && All[0] != ManifestHeaderWithoutEnd) {
     Problem = "line 1: not the first line of a VELMORA manifest";
     return 0;
   }
+  std::vector<std::string> End;
+  const bool Ended = All[0] == ManifestHeader;
+  if (Ended && !TakeEnd(All, End, Problem)) return 0;
   Manifest Read;
   std::vector<std::string> Seen;
   for (size_t i = 1; i < All.size(); ++i) {
@@ -223,7 +309,8 @@ int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) 
     }
     const std::vector<std::string> Parts = Words(Line);
     ManifestEntry Entry;
-    if (Parts.size() != 3 || !ParseState(Parts[0], Parts[1], false, Entry.State) ||
+    if ((Parts.size() != 3 && (Parts.size() != 4 || Old || !ParseAccess(Parts[3]))) ||
+        !ParseState(Parts[0], Parts[1], false, Entry.State) ||
         (Old && Entry.State.Hash.size() != 64)) {
       Problem = Where + "not a line of size, hash and path";
       return 0;
@@ -234,8 +321,10 @@ int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem) 
       return 0;
     }
     Entry.RelativePath = Parts[2];
+    if (Parts.size() == 4) Entry.Access = Parts[3];
     Read.Entries.push_back(Entry);
   }
+  if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
   Out = Read;
   return 1;
 }
@@ -247,20 +336,24 @@ std::string RecordText(const RunRecord &In) {
   Text += "options: " + EscapeText(In.Options) + "\n";
   for (const RecordedFile &File : In.Files) {
     Text += std::string(File.Patched ? "patched " : "whole ") + StateText(File.Before) + " " +
-            StateText(File.After) + " " + File.RelativePath + "\n";
+            StateText(File.After) + " " + File.RelativePath + AccessText(File.Access) + "\n";
     for (const ByteRange &Range : File.Ranges)
       Text += "bytes " + std::to_string(Range.Offset) + " " + Hex(Range.Old) + "\n";
+    if (File.Unshared) Text += "unshared " + File.RelativePath + "\n";
   }
-  return Text;
+  return WithEnd(Text);
 }
 
 int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
   std::vector<std::string> All;
   if (!Lines(Text, All, Problem)) return 0;
-  if (All[0] != RecordHeader) {
+  if (All[0] != RecordHeader && All[0] != RecordHeaderWithoutEnd) {
     Problem = "line 1: not the first line of a VELMORA run record";
     return 0;
   }
+  std::vector<std::string> End;
+  const bool Ended = All[0] == RecordHeader;
+  if (Ended && !TakeEnd(All, End, Problem)) return 0;
   RunRecord Read;
   std::vector<std::string> Seen;
   const char *Heads[] = {"car set: ", "time: ", "options: "};
@@ -269,14 +362,19 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     const std::string &Line = All[i];
     const std::string Where = "line " + std::to_string(i + 1) + ": ";
     if (i <= 3) {
-      const std::string Head = Heads[i - 1];
-      if (Line.rfind(Head, 0) != 0 || !Unescape(Line.substr(Head.size()), *Into[i - 1])) {
-        Problem = Where + "not the record's \"" + Head.substr(0, Head.size() - 1) + "\" line";
-        return 0;
-      }
+      if (!TakeHead(Line, i, Heads, Into, "record", Problem)) return 0;
       continue;
     }
     const std::vector<std::string> Parts = Words(Line);
+    if (Parts[0] == "unshared") {
+      RecordedFile *Last = Read.Files.empty() ? nullptr : &Read.Files.back();
+      if (Parts.size() != 2 || !Last || Last->Unshared || Parts[1] != Last->RelativePath) {
+        Problem = Where + "not the \"unshared\" line of the file before it";
+        return 0;
+      }
+      Last->Unshared = true;
+      continue;
+    }
     if (Parts[0] == "bytes") {
       ByteRange Range;
       RecordedFile *Last = Read.Files.empty() ? nullptr : &Read.Files.back();
@@ -294,7 +392,8 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
     }
     RecordedFile File;
     File.Patched = Parts[0] == "patched";
-    if (Parts.size() != 6 || (!File.Patched && Parts[0] != "whole") ||
+    if ((Parts.size() != 6 && (Parts.size() != 7 || !ParseAccess(Parts[6]))) ||
+        (!File.Patched && Parts[0] != "whole") ||
         !ParseState(Parts[1], Parts[2], false, File.Before) ||
         !ParseState(Parts[3], Parts[4], true, File.After) || File.Before.Hash.size() != 32 ||
         (File.After.Size >= 0 && File.After.Hash.size() != 32)) {
@@ -307,12 +406,56 @@ int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem) {
       return 0;
     }
     File.RelativePath = Parts[5];
+    if (Parts.size() == 7) File.Access = Parts[6];
     Read.Files.push_back(std::move(File));
   }
   if (All.size() < 4) {
     Problem = "line " + std::to_string(All.size() + 1) + ": the record ends before its files";
     return 0;
   }
+  if (Ended && !CheckEnd(Text, End, All.size(), Problem)) return 0;
+  Out = std::move(Read);
+  return 1;
+}
+
+std::string NoBackupNoteText(const NoBackupNote &In) {
+  std::string Text = std::string(NoteHeader) + "\n";
+  Text += "car set: " + EscapeText(In.CarSet) + "\n";
+  Text += "time: " + EscapeText(In.Time) + "\n";
+  for (const std::string &File : In.Unkept)
+    Text += "unkept " + File + "\n";
+  return WithEnd(Text);
+}
+
+int ParseNoBackupNote(const std::string &Text, NoBackupNote &Out, std::string &Problem) {
+  std::vector<std::string> All, End;
+  if (!Lines(Text, All, Problem)) return 0;
+  if (All[0] != NoteHeader) {
+    Problem = "line 1: not the first line of a VELMORA note of a run without backups";
+    return 0;
+  }
+  if (!TakeEnd(All, End, Problem)) return 0;
+  NoBackupNote Read;
+  const char *Heads[] = {"car set: ", "time: "};
+  std::string *Into[] = {&Read.CarSet, &Read.Time};
+  for (size_t i = 1; i < All.size(); ++i) {
+    const std::string &Line = All[i];
+    if (i <= 2) {
+      if (!TakeHead(Line, i, Heads, Into, "note", Problem)) return 0;
+      continue;
+    }
+    std::string Why;
+    if (Line.rfind("unkept ", 0) != 0 || !TakeName(Line.substr(7), Read.Unkept, Why)) {
+      Problem = "line " + std::to_string(i + 1) + ": " +
+                (Why.empty() ? "not a line of a file ORIGINAL did not hold" : Why);
+      return 0;
+    }
+  }
+  if (All.size() < 3) {
+    Problem = "line " + std::to_string(All.size() + 1) + ": the note ends before its time";
+    return 0;
+  }
+  if (!CheckEnd(Text, End, All.size(), Problem)) return 0;
   Out = std::move(Read);
   return 1;
 }

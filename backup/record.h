@@ -9,6 +9,7 @@
 inline constexpr const char *BackupFolderName = "VELMORA.BAK";
 inline constexpr const char *ManifestName = "MANIFEST.TXT";
 inline constexpr const char *RecordName = "RECORD.TXT";
+inline constexpr const char *NoBackupNoteName = "NOBACKUP.TXT";
 
 // The files a manifest or a record may name: the game's own, relative to the game directory
 // with "/" between the parts, compared ignoring ASCII case.
@@ -49,6 +50,7 @@ struct FileState {
 struct ManifestEntry {
   std::string RelativePath;
   FileState State;
+  std::string Access; // its mode and owner as HostAccessOf gives them; "" when not kept
 };
 struct Manifest {
   std::string CarSet; // LAST of 1.1 only: its run's car set and time
@@ -65,7 +67,12 @@ struct RecordedFile {
   std::string RelativePath;
   bool Patched = false; // else its old content is a whole file beside the record
   FileState Before, After;
+  std::string Access; // before the run, as HostAccessOf gives it; "" when not kept
   std::vector<ByteRange> Ranges;
+  // The game's file was shared with another folder (hard links) and got a file of its own
+  // before the run wrote it: "unshared <path>" after its lines. Undoing the run does not share
+  // it again.
+  bool Unshared = false;
 };
 struct RunRecord {
   int Number = 0; // RUNS/<Number>; 0 for the LAST of 1.1
@@ -83,6 +90,16 @@ std::string ManifestText(const Manifest &In);
 int ParseManifest(const std::string &Text, Manifest &Out, std::string &Problem);
 std::string RecordText(const RunRecord &In);
 int ParseRecord(const std::string &Text, RunRecord &Out, std::string &Problem);
+
+// The newest run made with --no-backup while the store was there, which no record undoes: its
+// car set and time, and every file such runs changed that ORIGINAL did not hold then (a copy
+// ORIGINAL took of it later is as such a run left it, not as before velmora).
+struct NoBackupNote {
+  std::string CarSet, Time;
+  std::vector<std::string> Unkept;
+};
+std::string NoBackupNoteText(const NoBackupNote &In);
+int ParseNoBackupNote(const std::string &Text, NoBackupNote &Out, std::string &Problem);
 
 // Text as one line of a record: bytes outside printable ASCII, and "\", as "\xHH".
 std::string EscapeText(const std::string &Text);

@@ -30,6 +30,9 @@ HostError MakeFolder(const std::string &Path);
 // NotFound, unless it is the last and MayBeMissing. Why names the part.
 HostError CheckWay(const std::string &Root, const std::string &Relative, bool MayBeMissing);
 
+// Reads the store of S.Game strictly again, its lock held already; nothing removed.
+HostError ReadHeldStore(StoreSession &S);
+
 // The store's folder of run Number (LAST for 0, 1.1's), and the record or manifest in it.
 std::string RunFolder(const StoreSession &S, int Number);
 std::string RecordPath(const StoreSession &S, const RunRecord &Run);

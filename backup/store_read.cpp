@@ -144,6 +144,14 @@ HostError ReadAll(StoreSession &S, bool Clean) {
   bool Missing = false;
   if (HostError Error = ReadManifest(OriginalManifest, S.Original, Missing)) return Error;
   S.HasOriginal = !Missing;
+  S.HasNote = false;
+  {
+    const std::string NotePath = HostJoinPath(S.Folder, NoBackupNoteName);
+    std::string Text, Problem;
+    if (HostError Error = ReadText(NotePath, Text, Missing)) return Error;
+    if (!Missing && !ParseNoBackupNote(Text, S.Note, Problem)) return Damaged(NotePath, Problem);
+    S.HasNote = !Missing;
+  }
   // 1.1's own temporary folders, left by a run of it that was killed.
   if (Clean)
     for (const char *Name : {"LAST.NEW", "LAST.OLD"})
@@ -164,10 +172,55 @@ HostError ReadAll(StoreSession &S, bool Clean) {
 }
 } // namespace
 
+HostError ReadHeldStore(StoreSession &S) {
+  S.Folder = HostLocate(S.Game, BackupFolderName);
+  return ReadAll(S, false);
+}
+
+HostError GameLockOf(const std::string &Game, HostLockKind Kind, StoreSession &Session) {
+  Session.Game = Game;
+  const std::string Folder = HostLocate(Game, BackupFolderName);
+  const std::string LockPath = HostJoinPath(Folder, StoreLockName);
+  std::string Reason;
+  const auto Said = [&](HostLockResult Result, const std::string &Path) {
+    if (Result == HostLockResult::Busy)
+      return HostFail(HostErrorKind::Busy, "another velmora is working on " + Game);
+    if (Result == HostLockResult::Failed)
+      return HostFail(HostErrorKind::Io, Path + " cannot be locked (" + Reason + ")");
+    return HostError{};
+  };
+  // A store of 1.1 has no lock file, and one that only looks makes none.
+  const auto TakeStore = [&] {
+    if (Kind == HostLockKind::Shared && HostEntryKind(LockPath) == HostEntry::Missing)
+      return HostError{};
+    return Said(HostTakeLock(LockPath, Session.LockWaitMilliseconds, Session.Lock, Reason, Kind),
+                LockPath);
+  };
+  if (HostEntryKind(Folder) == HostEntry::Directory) return TakeStore();
+  // No folder, nothing to keep from changing: what follows refuses it as it is.
+  if (!HostIsDirectory(Game)) return {};
+  if (HostError Error =
+          Said(HostTakeFolderLock(Game, HostLocate(Game, "GP2.EXE"), Session.LockWaitMilliseconds,
+                                  Session.FolderLock, Reason, Kind),
+               Game))
+    return Error;
+  // Made meanwhile by a run that held the folder's lock until it held the store's.
+  if (HostEntryKind(Folder) == HostEntry::Directory) {
+    if (HostError Error = TakeStore()) return Error;
+    Session.FolderLock = HostLock{};
+  }
+  return {};
+}
+
 HostError ReadStore(const std::string &Game, StoreSession &Session) {
   Session.Game = Game;
   Session.Folder = HostLocate(Game, BackupFolderName);
   Session.Writing = false;
+  // Held while the store is read; a caller that looks at the game files after it holds the lock
+  // itself (GameLockOf) for as long.
+  StoreSession Reading;
+  Reading.LockWaitMilliseconds = Session.LockWaitMilliseconds;
+  if (HostError Error = GameLockOf(Game, HostLockKind::Shared, Reading)) return Error;
   return ReadAll(Session, false);
 }
 
@@ -176,12 +229,19 @@ HostError OpenStore(const std::string &Game, bool Make, StoreSession &Session) {
   Session.Folder = HostLocate(Game, BackupFolderName);
   const HostEntry Kind = HostEntryKind(Session.Folder);
   if (Kind == HostEntry::Missing && !Make) return ReadStore(Game, Session);
-  if (Kind == HostEntry::Missing)
-    if (HostError Error = MakeFolder(Session.Folder)) return CouldntBackUp(Session.Folder, Error);
+  if (Kind == HostEntry::Missing) {
+    // The store is made under the folder's lock, which a --no-backup run there holds.
+    if (HostError Error = GameLockOf(Game, HostLockKind::Exclusive, Session)) return Error;
+    if (HostEntryKind(Session.Folder) == HostEntry::Missing)
+      if (HostError Error = MakeFolder(Session.Folder)) return CouldntBackUp(Session.Folder, Error);
+  }
   if (Kind != HostEntry::Missing && Kind != HostEntry::Directory) return ReadAll(Session, false);
   const std::string LockPath = HostJoinPath(Session.Folder, StoreLockName);
   std::string Reason;
-  switch (HostTakeLock(LockPath, Session.LockWaitMilliseconds, Session.Lock, Reason)) {
+  // Held already when the store was made meanwhile by another run (GameLockOf took it).
+  switch (Session.Lock.Handle != -1
+              ? HostLockResult::Taken
+              : HostTakeLock(LockPath, Session.LockWaitMilliseconds, Session.Lock, Reason)) {
   case HostLockResult::Taken:
     break;
   case HostLockResult::Busy:
@@ -189,6 +249,7 @@ HostError OpenStore(const std::string &Game, bool Make, StoreSession &Session) {
   case HostLockResult::Failed:
     return CouldntBackUp(LockPath, HostFail(HostErrorKind::Io, Reason));
   }
+  Session.FolderLock = HostLock{};
   Session.Writing = true;
   if (HostError Error = ReadAll(Session, true)) return Error;
   RemoveLeftoversIn(Game);

@@ -70,16 +70,43 @@ int KeepRanges(const std::vector<ByteRange> &Planned, const HostFileView &View,
   return 1;
 }
 
+// The kept runs numbered anew from 1, oldest first, when the next number would be past what the
+// store reads. Each folder goes to a number below its own and above those renamed before it,
+// so a run killed halfway leaves the runs in their order.
+HostError Renumber(StoreSession &S) {
+  int Next = 1;
+  for (RunRecord &Run : S.Runs) {
+    if (Run.Number == 0) continue; // 1.1's LAST
+    if (Run.Number != Next) {
+      std::string Reason;
+      if (!HostRename(RunFolder(S, Run.Number), RunFolder(S, Next), Reason))
+        return Io(RunFolder(S, Run.Number) + " cannot be numbered anew: " + Reason);
+      Run.Number = Next;
+    }
+    ++Next;
+  }
+  HostSyncDirectory(HostJoinPath(S.Folder, StoreRunsName));
+  return {};
+}
+
 HostError WriteRecord(const StoreSession &S, const RunRecord &Run) {
   return WriteText(S, RunFolder(S, Run.Number), RecordName, RecordText(Run));
 }
 } // namespace
+
+HostError CheckNoLink(const std::string &Game, const std::vector<PlannedFile> &Files) {
+  for (const PlannedFile &File : Files)
+    if (HostError Error = CheckWay(Game, RelativeTo(Game, File.Path), false))
+      return HostFail(Error.Kind, "Couldn't Open " + File.Shown + "!\n" + Error.Why);
+  return {};
+}
 
 HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &Files) {
   StoreSession S;
   if (HostError Error = ReadStore(Game, S))
     return CouldntBackUp(Files.empty() ? Game : Files.front().Shown, Error);
   int64_t Needed = 0;
+  const int64_t SizeLimit = HostFileSizeLimit();
   for (const PlannedFile &File : Files) {
     const std::string Relative = RelativeTo(Game, File.Path);
     if (HostError Error = CheckWay(Game, Relative, false)) return CouldntBackUp(File.Shown, Error);
@@ -87,6 +114,14 @@ HostError CheckRun(const std::string &Game, const std::vector<PlannedFile> &File
     std::string Problem;
     if (!HostViewRegularFile(File.Path, GameFileLimit, View, Problem))
       return CouldntBackUp(File.Shown, Io(Problem));
+    const bool Copied = !FindEntry(S.Original, Relative) || File.How == FileChange::Rewritten;
+    // The real run's copy would stop at the limit, as "cannot write: File too large".
+    if (Copied && SizeLimit >= 0 && static_cast<int64_t>(View.Size) > SizeLimit)
+      return CouldntBackUp(File.Shown,
+                           Io("cannot write: File too large (this program may write files of " +
+                              std::to_string(SizeLimit >> 10) +
+                              " KiB at most; raise the limit, "
+                              "as with \"ulimit -f unlimited\")"));
     if (!FindEntry(S.Original, Relative)) Needed += static_cast<int64_t>(View.Size);
     if (File.How == FileChange::Rewritten) Needed += static_cast<int64_t>(View.Size);
   }
@@ -133,6 +168,14 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
     Run.Number = 1;
     for (const RunRecord &Other : S.Runs)
       Run.Number = std::max(Run.Number, Other.Number + 1);
+    if (Run.Number > RunNumberLimit) {
+      if (HostError Error = Renumber(S))
+        return CouldntBackUp(Files.empty() ? S.Folder : Files.front().Shown, Error);
+      Run.Number =
+          static_cast<int>(std::count_if(S.Runs.begin(), S.Runs.end(),
+                                         [](const RunRecord &R) { return R.Number > 0; })) +
+          1;
+    }
     Run.CarSet = CarSet;
     Run.Time = TimeNow();
     Run.Options = Options;
@@ -164,6 +207,8 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
     RecordedFile Recorded;
     Recorded.RelativePath = Relative;
     Recorded.Before = StateOf(View);
+    Recorded.Unshared = File.Unshared;
+    Recorded.Access = File.Access.empty() ? HostAccessOf(File.Path) : File.Access;
     std::string OriginalCopy;
     const ManifestEntry *First = FindEntry(Original, Relative);
     // A copy to write out is read into memory, and must be what was hashed.
@@ -189,7 +234,7 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
         return Fail(File.Shown, Io(Reason.empty() ? "it changed while it was copied" : Reason));
       }
       Staged.Add(Beside, PathUnder(OriginalFolder, Relative), true);
-      Original.Entries.push_back({Relative, Recorded.Before});
+      Original.Entries.push_back({Relative, Recorded.Before, Recorded.Access});
       OriginalCopy = Beside;
       ++OriginalAdded;
     } else if (First->State == Recorded.Before) {
@@ -246,30 +291,34 @@ HostError RecordRun(StoreSession &S, const std::string &CarSet, const std::strin
 HostError CompleteRun(StoreSession &S, RunEnd &End) {
   End = RunEnd::NothingChanged;
   if (S.Recording < 0) return {};
+  // Until the completed record is in place, the one on disk names every backup and undoes the
+  // run as one that did not finish: nothing it names may go before.
+  End = RunEnd::NotCompleted;
+  const auto NotComplete = [&](HostErrorKind Kind, const std::string &Why) {
+    return HostFail(Kind, "The record of this run is not complete: " + Why +
+                              "; every backup it names is kept");
+  };
   RunRecord Run = S.Runs[static_cast<size_t>(S.Recording)];
-  std::vector<RecordedFile> Changed;
+  std::vector<RecordedFile> Changed, Unchanged;
   for (RecordedFile &File : Run.Files) {
     HostFileView Bytes;
     std::string Problem;
     const std::string Path = PathUnder(S.Game, File.RelativePath);
     if (!HostViewRegularFile(Path, GameFileLimit, Bytes, Problem))
-      return Io("The record of this run is not complete: " + Path + " cannot be read (" + Problem +
-                ")");
+      return NotComplete(HostErrorKind::Io, Path + " cannot be read (" + Problem + ")");
     File.After = StateOf(Bytes);
-    if (File.After == File.Before) {
-      if (!File.Patched) HostDelete(PathUnder(RunFolder(S, Run.Number), File.RelativePath));
-      continue;
-    }
-    Changed.push_back(File);
+    (File.After == File.Before ? Unchanged : Changed).push_back(File);
   }
   Run.Files = Changed;
   if (Run.Files.empty()) {
     DropRun(S, Run);
     S.Runs.erase(S.Runs.begin() + S.Recording);
+    End = RunEnd::NothingChanged;
   } else {
-    if (HostError Error = WriteRecord(S, Run))
-      return HostFail(Error.Kind, "The record of this run is not complete: " + Error.Why);
+    if (HostError Error = WriteRecord(S, Run)) return NotComplete(Error.Kind, Error.Why);
     End = RunEnd::Recorded;
+    for (const RecordedFile &File : Unchanged)
+      if (!File.Patched) HostDelete(PathUnder(RunFolder(S, Run.Number), File.RelativePath));
     S.Runs[static_cast<size_t>(S.Recording)] = Run;
     while (S.Runs.size() > RunsKept) {
       DropRun(S, S.Runs.front());
@@ -279,4 +328,32 @@ HostError CompleteRun(StoreSession &S, RunEnd &End) {
   S.Recording = -1;
   S.Shown.clear();
   return {};
+}
+
+HostError NoteNoBackupRun(StoreSession &S, const std::string &CarSet,
+                          const std::vector<std::string> &Changed) {
+  if (Changed.empty() || S.Lock.Handle == -1) return {};
+  if (HostError Error = ReadHeldStore(S)) return Error;
+  NoBackupNote Note;
+  Note.CarSet = CarSet;
+  Note.Time = TimeNow();
+  if (S.HasNote) Note.Unkept = S.Note.Unkept;
+  for (const std::string &File : Changed) {
+    const bool Kept = FindEntry(S.Original, File) != nullptr;
+    const bool Noted =
+        std::any_of(Note.Unkept.begin(), Note.Unkept.end(),
+                    [&](const std::string &Other) { return HostSameName(Other, File); });
+    if (!Kept && !Noted && IsGameFileName(File)) Note.Unkept.push_back(File);
+  }
+  if (HostError Error = WriteText(S, S.Folder, NoBackupNoteName, NoBackupNoteText(Note)))
+    return HostFail(Error.Kind,
+                    "The run without backups is not noted in " + S.Folder + ": " + Error.Why);
+  S.Note = Note;
+  S.HasNote = true;
+  return {};
+}
+
+bool NoBackupRunIsNewest(const StoreSession &S) {
+  // Times are written as "YYYY-MM-DD HH:MM:SS UTC": their order is the text's.
+  return S.HasNote && (S.Runs.empty() || S.Note.Time >= S.Runs.back().Time);
 }

@@ -14,6 +14,7 @@ struct PutBackFile {
   std::string Relative, Source;
   std::vector<ByteRange> Ranges;
   FileState State;
+  std::string Access; // given back once in place; "" keeps the game file's
 };
 
 HostError NothingRestored(const HostError &Why) {
@@ -74,7 +75,7 @@ HostError UndoSource(const StoreSession &S, const RunRecord &Run, const Recorded
   if (!AlreadyBack && File.After.Size >= 0 &&
       (!Exists || FileState{static_cast<int64_t>(Now.Size), NowHash} != File.After))
     return Changed;
-  Undo = {File.RelativePath, Target, File.Ranges, File.Before};
+  Undo = {File.RelativePath, Target, File.Ranges, File.Before, File.Access};
   if (File.Patched) {
     // A run that did not finish left no state to check against: the old bytes in their place
     // must give the file as it was.
@@ -130,6 +131,14 @@ HostError PutBack(const StoreSession &S, const std::vector<PutBackFile> &Files,
   for (size_t i = 0; i < Renamed; ++i)
     Restored.push_back(PathUnder(S.Game, Files[i].Relative));
   if (Error) return HostFail(Error.Kind, "not restored: " + Error.Why);
+  // Mode and owner once in place: a read-only file staged would not be synced on Windows.
+  for (const PutBackFile &File : Files) {
+    std::string Reason;
+    const std::string Target = PathUnder(S.Game, File.Relative);
+    if (!File.Access.empty() && !HostSetAccess(Target, File.Access, Reason))
+      return HostFail(HostErrorKind::Io,
+                      Target + " is restored, but not its mode and owner: " + Reason);
+  }
   return {};
 }
 } // namespace
@@ -172,12 +181,17 @@ HostError RestoreOriginal(StoreSession &S, std::vector<std::string> &Restored) {
     if (HostError Error = CheckWay(S.Game, Entry.RelativePath, true)) return NothingRestored(Error);
     const std::string Copy = PathUnder(Folder, Entry.RelativePath);
     if (HostError Error = CheckBackup(Copy, Entry.State, ManifestName)) return Error;
-    Files.push_back({Entry.RelativePath, Copy, {}, Entry.State});
+    Files.push_back({Entry.RelativePath, Copy, {}, Entry.State, Entry.Access});
   }
   if (HostError Error = PutBack(S, Files, Restored)) return Error;
   while (!S.Runs.empty()) {
     DropRun(S, S.Runs.back());
     S.Runs.pop_back();
+  }
+  if (S.HasNote && S.Note.Unkept.empty()) {
+    HostDelete(HostJoinPath(S.Folder, NoBackupNoteName));
+    HostSyncDirectory(S.Folder);
+    S.HasNote = false;
   }
   return {};
 }

@@ -4,7 +4,8 @@
 //
 // Three comparisons on fixtures built here from a seed, each program in a fresh copy of the
 // files of its own, made before its clock starts:
-//   - a first install (nothing kept yet) with backups against --no-backup;
+//   - a first install (nothing kept yet) with backups against --no-backup, and against its
+//     floor: --no-backup after a copy of the 21 files it keeps, synced;
 //   - a later install (ORIGINAL kept, a second run recorded) with backups against --no-backup;
 //   - a --restore of the later run, which puts back the 21 files an install writes, against cp
 //     copying the same number of bytes (ORIGINAL's copies) over them, and against that copy
@@ -120,6 +121,17 @@ int main(int argc, char **argv) {
     Compare("first install", {"backups", Pristine, VELMORA_BIN, {"SET.GP2", "GP2"}},
             {"--no-backup", Pristine, VELMORA_BIN, {"SET.GP2", "GP2", "--no-backup"}}, Scratch,
             Rounds);
+    // Its floor: the install without backups plus what the backups must do at the least, a
+    // durable copy of the 21 files it keeps.
+    Compare("first install, floor", {"backups", Pristine, VELMORA_BIN, {"SET.GP2", "GP2"}},
+            {"no-backup+cp+sync",
+             Pristine,
+             "/bin/sh",
+             {"-c",
+              "mkdir K && cp -r GP2/GP2.EXE GP2/F1GSTATE.SAV GP2/GAMEJAMS K/ && sync K/GP2.EXE "
+              "K/F1GSTATE.SAV K/GAMEJAMS/* && exec \"$0\" SET.GP2 GP2 --no-backup",
+              VELMORA_BIN}},
+            Scratch, Rounds);
     Compare("later install", {"backups", Installed, VELMORA_BIN, {"OTHER.GP2", "GP2"}},
             {"--no-backup", Installed, VELMORA_BIN, {"OTHER.GP2", "GP2", "--no-backup"}}, Scratch,
             Rounds);

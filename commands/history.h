@@ -17,6 +17,7 @@ struct HistoryRun {
   GameMatch Match = GameMatch::NotKnown;
   std::string FirstChanged; // the path of the first file that differs, "" unless Changed
   bool FromVersion11 = false;
+  bool NoBackup = false; // a run made with --no-backup, noted without a record (Number 0)
 };
 
 struct HistoryRequest {

@@ -115,6 +115,7 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   Backup.NoBackup = Options.NoBackup;
   Backup.DryRun = Options.DryRun;
   Backup.Options = OptionsText(Options);
+  Backup.CarSet = Set.Path;
   InstallRun Run{.Set = Set,
                  .szGame = Request.Game,
                  .Options = Options,
@@ -129,11 +130,11 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   // the quiet lines, which name the files that changed, need it.
   Run.CompareJams = Options.Quiet;
   Run.JamPaths = LocateJams(Request.Game);
-  HostListDirectory(Request.TempFolder, &Run.WorkNames);
   InstallResult Result;
   const auto Interrupted = [&] {
     Result.End = InstallInterrupted;
-    FinishBackupRun(Backup, Report);
+    SettleJams(Run);
+    FinishBackupRun(Backup, Report, Result.Files);
     Result.BackupsMade = Backup.Started;
     Report.Say("Interrupted: the game files are as they were, or as a finished run leaves "
                "them.\n");
@@ -153,6 +154,10 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
   // Locked before the first read of a game file, when there is one to write.
   if (Writing && !OpenBackupRun(Backup, Report)) return Ended(InstallRefused);
+  // What killed runs left on the pictures' way, removed under the lock before the names are
+  // taken, so that the BMPs take their own names again.
+  if (!Converter.empty() && !Options.DryRun) RemoveTemporaryBmpLeftovers(Request.TempFolder);
+  HostListDirectory(Request.TempFolder, &Run.WorkNames);
   ExpectJams(Run, Tyres);
   if (StopHere(Run)) return Interrupted();
   if (Patching) {
@@ -187,8 +192,10 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
   }
 
   if (StopHere(Run)) return Interrupted();
-  const int NothingChanged = FinishBackupRun(Backup, Report);
+  SettleJams(Run);
+  const int NothingChanged = FinishBackupRun(Backup, Report, Result.Files);
   Result.BackupsMade = Backup.Started;
+  Result.RecordNotCompleted = Backup.NotCompleted;
   Report.Banner();
   if (Options.DryRun) {
     Report.Print(Result.NotAllPatched ? "The real run would not patch all of the game files: the "
@@ -196,11 +203,11 @@ InstallResult Install(const InstallRequest &Request, Reporter &Report) {
                                       : "The real run would patch all that is asked for.\n");
     return Result;
   }
-  if (Result.NotAllPatched) {
-    Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
+  if (Result.NotAllPatched || Result.RecordNotCompleted) {
+    if (Result.NotAllPatched) Report.Say("VELMORA Failed to Patch all of the Game Files!\n\n");
     if (Result.BackupsMade)
       Report.Say("Run \"velmora --restore " + Request.Game + "\" to undo this run.\n\n");
-    Report.Usage();
+    if (Result.NotAllPatched) Report.Usage();
     return Result;
   }
   if (NothingChanged)

@@ -38,9 +38,11 @@ struct InstallResult {
   int NotAllPatched = 0;
   int BackupsMade = 0;  // the run kept files that --restore puts back
   int DataPatched = -1; // the data patch's result, -1 when it was not asked for
+  // The store could not complete the run's record: the run is to be undone with --restore.
+  int RecordNotCompleted = 0;
   std::vector<FileOutcome> Files;
   // The exit status the command line ends with.
-  int Status() const { return End == InstallFinished ? NotAllPatched : 1; }
+  int Status() const { return End == InstallFinished ? NotAllPatched || RecordNotCompleted : 1; }
 };
 
 // Runs the install that Request asks for; every message goes through Report.

@@ -10,6 +10,7 @@
 
 #include "backup/backup.h"
 #include "carset/carset.h"
+#include "host/folder.h"
 #include "report/report.h"
 
 struct InstallRun {
@@ -35,6 +36,14 @@ struct InstallRun {
   int DirectoryReached = 0;
   // Each bitmap's JAM file as found on disk, GAMEJAMS located once for all of them.
   std::array<std::string, BitmapCount> JamPaths{};
+  // GAMEJAMS as a handle, opened once the run holds the store's lock: each JAM's private copy
+  // for the converter is made, checked and renamed into place through it, never by a name that
+  // another program may have turned into a link meanwhile. Not open when GAMEJAMS is missing.
+  HostFolder JamFolder{};
+  int JamsRenamed = 0; // GAMEJAMS has names not yet synced (SettleJams)
+  // The data files that were shared with another folder (hard links) and got a file of their
+  // own before the patch, as their DOS names.
+  std::vector<std::string> Unshared{};
   // TempFolder's names as the run found them, which no temporary BMP may take.
   std::vector<std::string> WorkNames{};
   // The game files the data patch opened, as shown, and whether it changed a byte of each.
@@ -64,3 +73,6 @@ int PatchGameFiles(InstallRun &Run);
 // Exports bitmap Index (0-13 cars, 14 helmets, 15-18 tyres) of the run's car set into the JAM
 // file of its game directory, kept in the store first; 1 when the converter reported success.
 int ConvertBitmap(InstallRun &Run, int Index);
+// After the run's last picture, before its record is completed: the JAMs' renames made durable,
+// GAMEJAMS synced once for all of them. A failure is said, naming the folder.
+void SettleJams(InstallRun &Run);

@@ -50,7 +50,19 @@ RestoreResult Restore(const RestoreRequest &Request, Reporter &Report) {
   }
   const std::string Count = std::to_string(Restored.size());
   if (Request.Original) {
-    Report.Print(Count + " files as they were before velmora first changed them\n");
+    if (!Session.HasNote) {
+      Report.Print(Count + " files as they were before velmora first changed them\n");
+      return Result;
+    }
+    // A --no-backup run changed these before ORIGINAL held them: what it holds of them, if
+    // anything, is as such a run left them.
+    std::string Unkept;
+    for (const std::string &File : Session.Note.Unkept)
+      Unkept += (Unkept.empty() ? "" : ", ") + TerminalText(File);
+    Report.Print(Count + " files as velmora first kept them; " + Unkept +
+                 " were changed with --no-backup (the newest such run: " +
+                 TerminalText(Session.Note.CarSet) + " at " + TerminalText(Session.Note.Time) +
+                 ") before velmora kept them, and are not as before velmora\n");
     return Result;
   }
   Report.Print(Count + " files as they were before the run of " + TerminalText(Undone.CarSet) +

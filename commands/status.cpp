@@ -21,6 +21,7 @@ std::string MatchEnd(const StatusResult &Result) {
   case GameMatch::NotKnown:
     break;
   }
+  if (Result.Newest.NoBackup) return " with --no-backup, which keeps no state to compare with\n";
   return Result.Newest.FromVersion11 ? ", by velmora 1.1, which kept no state to compare with\n"
                                      : ", a run that did not finish\n";
 }
@@ -31,8 +32,10 @@ StatusResult GameStatus(const StatusRequest &Request, Reporter &Report) {
   StoreSession Session;
   if (!ReadInstallationStore(Request.Game, Session, Report, Result.Done)) return Result;
   Result.HasOriginal = Session.HasOriginal;
-  Result.Installed = !Session.Runs.empty();
-  if (Result.Installed) {
+  Result.Installed = !Session.Runs.empty() || Session.HasNote;
+  if (NoBackupRunIsNewest(Session)) {
+    Result.Newest = HistoryRunOf(Session.Note);
+  } else if (Result.Installed) {
     Result.Newest = HistoryRunOf(Session, Session.Runs.back());
     Result.Match = Result.Newest.Match;
     Result.FirstChanged = Result.Newest.FirstChanged;
@@ -43,9 +46,11 @@ StatusResult GameStatus(const StatusRequest &Request, Reporter &Report) {
   Result.Done.Status = Result.Match == GameMatch::Changed;
   const std::string Shown = TerminalText(Request.Game);
   const HistoryRun &Run = Result.Newest;
-  Report.Print(Result.Installed ? Shown + ": " + TerminalText(Run.CarSet) + ", installed at " +
-                                      TerminalText(Run.Time) + " (run " +
-                                      std::to_string(Run.Number) + ")" + MatchEnd(Result)
-                                : Shown + ": as before velmora" + MatchEnd(Result));
+  Report.Print(
+      Result.Installed
+          ? Shown + ": " + TerminalText(Run.CarSet) + ", installed at " + TerminalText(Run.Time) +
+                (Run.NoBackup ? std::string() : " (run " + std::to_string(Run.Number) + ")") +
+                MatchEnd(Result)
+          : Shown + ": as before velmora" + MatchEnd(Result));
   return Result;
 }

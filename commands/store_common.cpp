@@ -7,10 +7,12 @@
 
 int ReadInstallationStore(const std::string &Game, StoreSession &Session, Reporter &Report,
                           CommandResult &Done) {
-  const HostError Error =
+  HostError Error =
       HostIsRegularFile(HostLocate(Game, "GP2.EXE"))
-          ? ReadStore(Game, Session)
+          ? GameLockOf(Game, HostLockKind::Shared, Session)
           : HostFail(HostErrorKind::NotFound, Game + " is not a GP2 installation (no GP2.EXE)");
+  // Held with Session: no run writes while the game files are compared with the store.
+  if (!Error) Error = ReadStore(Game, Session);
   if (Error) SayRefusal(Report, Error, Done);
   return !Error;
 }
@@ -25,6 +27,15 @@ HistoryRun HistoryRunOf(const StoreSession &Session, const RunRecord &Run) {
     Out.Files.push_back(File.RelativePath);
   Out.Match = MatchRun(Session, Run, Out.FirstChanged);
   Out.FromVersion11 = Run.FromVersion11;
+  return Out;
+}
+
+HistoryRun HistoryRunOf(const NoBackupNote &Note) {
+  HistoryRun Out;
+  Out.Time = Note.Time;
+  Out.CarSet = Note.CarSet;
+  Out.Options = "--no-backup";
+  Out.NoBackup = true;
   return Out;
 }
 

@@ -54,6 +54,14 @@ FilePtr HostOpenScratch(const std::vector<uint8_t> &Bytes);
 // Adds owner read and write permission and keeps the other bits, to a regular file only (never
 // through a link); the outcome is not reported.
 void HostMakeWritable(const std::string &Path);
+// What of a file's access the store keeps and puts back, as one word of text: on POSIX its
+// permission bits, owner and group ("0444:1000:1000"); on Windows its read-only attribute
+// ("0444:-1:-1" read-only, "0666:-1:-1" not). "" when Path is no regular file.
+std::string HostAccessOf(const std::string &Path);
+// Gives the regular file Path (never through a link) the access Access says: the mode always,
+// the owner and group where the system lets this user (a user who may not is no refusal:
+// the file stays theirs). 0 with Reason when Access does not parse or the mode is refused.
+int HostSetAccess(const std::string &Path, const std::string &Access, std::string &Reason);
 // 1 when the regular file Path could be written once HostMakeWritable has run on it, without
 // changing anything to find out: the dry run's test of what the real run would meet.
 int HostCouldWrite(const std::string &Path);

@@ -142,10 +142,22 @@ HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Re
                                  HostStagedFile &Staged);
 // The content of the regular file SourceRelative below Source (never through a link) staged
 // beside Relative, copied by the fastest correct means the file system has (a reflink, an
-// in-kernel copy). The new file takes the mode of the file it replaces, else Source's.
+// in-kernel copy). The new file takes the mode of the file it replaces, else Source's. A Scratch
+// copy is one that another program reads and then replaces whole (the converter): the disk is
+// not started on it, as its bytes are mostly never kept.
+enum class HostStageUse { Kept, Scratch };
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
-                          HostReplaceMode Mode, HostStagedFile &Staged);
+                          HostReplaceMode Mode, HostStagedFile &Staged,
+                          HostStageUse Use = HostStageUse::Kept);
+// A staged file handed to another program to write (the converter): the handle held on it is
+// closed, so that nothing here keeps it open (on Windows the program could not replace it
+// otherwise). Its name stays staged and is removed as before when it is never committed.
+HostError HostReleaseStaged(HostStagedFile &Staged);
+// A released staged file taken back: whatever regular file stands under its beside name now
+// (never through a link; the program may have replaced it) is opened again, so that
+// HostSyncStaged syncs it and HostCommitStaged renames it into place.
+HostError HostReclaimStaged(HostStagedFile &Staged);
 // Syncs every staged file's content to disk, side by side.
 HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files);
 // Renames a synced staged file over its name, as its Mode allows (checked again at the rename

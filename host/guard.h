@@ -48,6 +48,8 @@ int HostWriteBeside(const std::string &Target, const std::vector<uint8_t> &Bytes
 // The bytes free for an unprivileged writer in the file system of the directory Path; -1 when
 // it cannot be told.
 int64_t HostFreeBytes(const std::string &Path);
+// The largest file this program may write (RLIMIT_FSIZE), in bytes; -1 when there is no limit.
+int64_t HostFileSizeLimit();
 
 // A lock on a file, held by one program at a time until the lock is destroyed or the program
 // ends, however it ends.
@@ -61,8 +63,19 @@ struct HostLock {
   HostLock &operator=(const HostLock &) = delete;
 };
 enum class HostLockResult { Taken, Busy, Failed };
-// Takes the lock of the file Path, made when missing (never through a link), waiting up to
-// WaitMilliseconds while another program holds it. Failed with Reason when the file cannot be
+// Exclusive: one holder; Shared: any number of holders at once, while no one holds it
+// Exclusive.
+enum class HostLockKind { Exclusive, Shared };
+// Takes the lock of the file Path, waiting up to WaitMilliseconds while another program holds it
+// in a way that excludes Kind. An Exclusive lock's file is made when missing (never through a
+// link); a Shared one's is only opened, read-only. Failed with Reason when the file cannot be
 // opened or locked.
 HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
-                            std::string &Reason);
+                            std::string &Reason, HostLockKind Kind = HostLockKind::Exclusive);
+// The same lock held on a game folder itself, for the runs in a folder that has no store to
+// hold a lock file: nothing is made in it. On POSIX an flock of the folder's own descriptor; on
+// Windows, which locks no folder, a byte-range lock far past the end of its GP2.EXE (Exe), where
+// no read or write ever goes.
+HostLockResult HostTakeFolderLock(const std::string &Folder, const std::string &Exe,
+                                  int WaitMilliseconds, HostLock &Lock, std::string &Reason,
+                                  HostLockKind Kind);

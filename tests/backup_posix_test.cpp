@@ -3,17 +3,21 @@
 // with SIGKILL at random moments
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "backup/store.h"
+#include "commands/install.h"
 #include "support/backup_scene.h"
 #include "support/random.h"
 #include "support/store_scene.h"
@@ -164,15 +168,18 @@ TEST(BackupLinks, TheRefusalsAreOfTheirKind) {
 }
 
 // A run's folder swapped for a link between its record and its completion: the record is not
-// written through it.
+// written through it, and as it cannot be completed it keeps every backup it names, those of
+// the files the run left as they were too (the JAMs of a run that failed at its pictures), and
+// still undoes the run.
 TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
   StoreScene S;
   ScratchDir Outside;
+  const auto Pristine = S.GameFiles();
   StoreSession Session;
   ASSERT_TRUE(Taken(OpenStore(S.Game, true, Session)));
   const StoreScene::FakeRun Run;
   ASSERT_TRUE(Taken(RecordRun(Session, "SET.GP2", "", S.Plan(Run))));
-  S.Write(Run);
+  S.Write({Run.Offsets, Run.Value, 0, Run.Save});
   const fs::path Folder = FsPath(S.Path("VELMORA.BAK/RUNS/1"));
   fs::rename(Folder, fs::path(Outside.Path) / "1");
   fs::create_directory_symlink(fs::path(Outside.Path) / "1", Folder);
@@ -180,7 +187,15 @@ TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
   RunEnd End = RunEnd::Recorded;
   const HostError Error = CompleteRun(Session, End);
   EXPECT_EQ(Error.Kind, HostErrorKind::Link) << Error.Why;
+  EXPECT_EQ(End, RunEnd::NotCompleted);
+  EXPECT_EQ(Error.Why.rfind("The record of this run is not complete: ", 0), 0u) << Error.Why;
+  EXPECT_NE(Error.Why.find("; every backup it names is kept"), std::string::npos) << Error.Why;
   EXPECT_TRUE(TreeContents(Outside.Path) == Before);
+  fs::remove(Folder);
+  fs::rename(fs::path(Outside.Path) / "1", Folder);
+  Session = StoreSession{};
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
 // Finding 20: a backup that cannot be made (here a file size limit below GP2.EXE's size) stops
@@ -188,6 +203,16 @@ TEST(BackupLinks, ARecordIsNeverWrittenThroughAFolderSwappedForALink) {
 TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
   BackupScene S;
   const auto Before = S.GameFiles();
+  // Finding 12: the dry run says the same, before the real run is tried.
+  const RunResult Dry = RunProgram(
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f 4000 && exec \"$0\" SET.GP2 GP2 --dry-run", VELMORA_BIN},
+      S.Work.Path);
+  EXPECT_NE(Dry.Stderr.find("Couldn't Back Up GP2/GP2.EXE!\ncannot write: File too large (this "
+                            "program may write files of "),
+            std::string::npos)
+      << Dry.Stderr;
+  EXPECT_NE(Dry.Stdout.find("The real run would not patch all"), std::string::npos) << Dry.Stdout;
   // 4000 blocks of 512 or 1024 bytes, whichever the shell counts: far below 5.7 MB.
   const RunResult R = RunProgram(
       "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 4000 && exec \"$0\" SET.GP2 GP2", VELMORA_BIN},
@@ -201,22 +226,30 @@ TEST(BackupNoRoom, ABackupThatCannotBeMadeStopsTheRun) {
   EXPECT_TRUE(S.GameFiles() == Before);
 }
 
-// A restore keeps the owner and the mode the game file has.
-TEST(BackupOwner, ARestoreKeepsOwnerAndMode) {
-  BackupScene S;
-  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
-  const std::string Exe = S.Work / "GP2/GP2.EXE";
-  const int User = UnprivilegedUser();
-  if (User >= 0) {
-    ASSERT_EQ(chown(Exe.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User)), 0);
-  }
-  SetMode(Exe, 0640);
-  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
-  struct stat St;
-  ASSERT_EQ(stat(Exe.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 07777, 0640u);
-  if (User >= 0) {
-    EXPECT_EQ(St.st_uid, static_cast<uid_t>(User));
+// Finding 13: the store keeps the owner and the mode a game file had before the run and puts
+// them back, whatever they were changed to since (here by the install itself, which makes a
+// file writable to patch it, and then by hand). The owner only where the restore may give it.
+TEST(BackupOwner, ARestorePutsBackOwnerAndMode) {
+  for (const char *Command : {"--restore", "--restore-original"}) {
+    SCOPED_TRACE(Command);
+    BackupScene S;
+    const std::string Exe = S.Work / "GP2/GP2.EXE";
+    const int User = UnprivilegedUser();
+    if (User >= 0) {
+      ASSERT_EQ(chown(Exe.c_str(), static_cast<uid_t>(User), static_cast<gid_t>(User)), 0);
+    }
+    SetMode(Exe, 0440);
+    ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+    ASSERT_EQ(chown(Exe.c_str(), geteuid(), getegid()), 0);
+    SetMode(Exe, 0600);
+    ASSERT_EQ(S.Velmora({Command, "GP2"}).Status, 0);
+    struct stat St;
+    ASSERT_EQ(stat(Exe.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0440u);
+    if (User >= 0) {
+      EXPECT_EQ(St.st_uid, static_cast<uid_t>(User));
+      EXPECT_EQ(St.st_gid, static_cast<gid_t>(User));
+    }
   }
 }
 
@@ -244,25 +277,63 @@ pid_t StartVelmora(const std::vector<std::string> &Args, const std::string &Work
   return Child;
 }
 
-// Runs killed with SIGKILL (velmora and its converter) at random moments: --restore, as often
-// as there are records, gives the original game files back every time.
+// The converter velmora runs now, 0 when none.
+pid_t ConverterOf(pid_t Velmora) {
+  const std::string Children =
+      "/proc/" + std::to_string(Velmora) + "/task/" + std::to_string(Velmora) + "/children";
+  long Pid = 0;
+  std::ifstream(Children) >> Pid;
+  return static_cast<pid_t>(Pid);
+}
+
+// Whether a process of the group Group is alive, a zombie (ended, not yet reaped) aside.
+bool AliveInGroup(pid_t Group) {
+  for (const fs::directory_entry &Entry : fs::directory_iterator("/proc")) {
+    std::ifstream In(Entry.path() / "stat");
+    std::string Stat;
+    if (!std::getline(In, Stat)) continue;
+    const size_t Name = Stat.rfind(')');
+    if (Name == std::string::npos) continue;
+    std::istringstream Fields(Stat.substr(Name + 1));
+    char State = 0;
+    long Parent = 0, ItsGroup = 0;
+    if (Fields >> State >> Parent >> ItsGroup && ItsGroup == Group && State != 'Z') return true;
+  }
+  return false;
+}
+
+// Runs killed with SIGKILL at random moments: velmora alone (its converter must end with it),
+// its converter alone, or both at once. Each round is followed by --restore, as often as there
+// are records, and gives the original game files back byte for byte. A small fixture: each run
+// exports a few pictures at most, as the options of the round say.
 TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
   BackupScene S;
   const auto Pristine = S.GameFiles();
+  const std::vector<std::vector<std::string>> Asks = {
+      {"-C", "-T"}, {"-D", "-G", "-C"}, {"-H", "-T"}, {"-D", "-G", "-H"}};
   // How long a whole run takes here, to kill within it.
-  const auto Start = std::chrono::steady_clock::now();
-  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
-  const int Whole = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                         std::chrono::steady_clock::now() - Start)
-                                         .count());
-  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  int Whole = 0;
+  for (const std::vector<std::string> &Ask : Asks) {
+    std::vector<std::string> Args = {"SET.GP2", "GP2"};
+    Args.insert(Args.end(), Ask.begin(), Ask.end());
+    const auto Start = std::chrono::steady_clock::now();
+    ASSERT_EQ(S.Velmora(Args).Status, 0);
+    Whole = std::max(Whole, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - Start)
+                                                 .count()));
+    ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  }
   FixtureRandom Random(11);
-  for (int Round = 0; Round < 16; ++Round) {
+  enum Target { Velmora, Converter, Both };
+  for (int Round = 0; Round < 100; ++Round) {
     SCOPED_TRACE(Round);
     // One or two runs, the last of them killed.
     const int Runs = Random.Between(1, 2);
+    const Target Kill = static_cast<Target>(Random.Between(0, 2));
+    const std::vector<std::string> &Ask = Asks[static_cast<size_t>(Random.Between(0, 3))];
     for (int Run = 0; Run < Runs; ++Run) {
-      const std::vector<std::string> Args = {Run % 2 ? "OTHER.GP2" : "SET.GP2", "GP2"};
+      std::vector<std::string> Args = {Run % 2 ? "OTHER.GP2" : "SET.GP2", "GP2"};
+      Args.insert(Args.end(), Ask.begin(), Ask.end());
       if (Run + 1 < Runs) {
         ASSERT_EQ(S.Velmora(Args).Status, 0);
         continue;
@@ -270,11 +341,21 @@ TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
       const pid_t Child = StartVelmora(Args, S.Work.Path);
       ASSERT_GT(Child, 0);
       std::this_thread::sleep_for(std::chrono::microseconds(Random.Between(0, Whole)));
-      kill(-Child, SIGKILL);
+      // The converter at work then, if any; without one, velmora is killed instead.
+      const pid_t Working = Kill == Velmora ? 0 : ConverterOf(Child);
+      if (Working > 0) kill(Working, SIGKILL);
+      if (Kill != Converter || Working <= 0) kill(Kill == Both ? -Child : Child, SIGKILL);
       int Status = 0;
       waitpid(Child, &Status, 0);
-      // A converter that had not joined the group yet ends with it.
+      // A converter ends with velmora. Should one outlive it, the test fails rather than leave it
+      // running.
+      int Outlived = 1;
+      for (int Wait = 0; Wait < 200 && Outlived; ++Wait) {
+        Outlived = AliveInGroup(Child);
+        if (Outlived) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       kill(-Child, SIGKILL);
+      EXPECT_FALSE(Outlived && Kill == Velmora) << "a converter outlived velmora";
     }
     int Undone = 0;
     for (RunResult R; (R = S.Velmora({"--restore", "GP2"})).Status == 0; ++Undone)
@@ -283,5 +364,52 @@ TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
     EXPECT_NE(Last.Stderr.find("nothing to undo"), std::string::npos) << Last.Stderr;
     ASSERT_TRUE(S.GameFiles() == Pristine) << "after " << Undone << " restores";
   }
+}
+// Finding 7: a run whose record cannot be completed after its last write says so, with the
+// --restore line and a failing status, never "Nothing changed" nor success; its backups undo it.
+TEST(BackupNoRoom, ARunWhoseRecordCannotBeCompletedSaysHowToUndoIt) {
+  struct TextReporter : Reporter {
+    std::string Text;
+    void Say(const std::string &Line) override { Text += Line; }
+    void Print(const std::string &Line) override { Text += Line; }
+    void Banner() override {}
+    void Usage() override { Text += UsageText; }
+  };
+  BackupScene S;
+  const auto Pristine = S.GameFiles();
+  const fs::path OldDir = fs::current_path();
+  fs::current_path(FsPath(S.Work.Path));
+  CarSet Set;
+  InstallRequest Request;
+  Request.Read = ReadCarSet("SET.GP2", &Set);
+  Request.Set = &Set;
+  Request.Game = "GP2";
+  const fs::path Folder = FsPath(S.Work / "GP2/VELMORA.BAK/RUNS/1");
+  // The converter leaves every JAM as it was; at the last picture the run's folder is swapped
+  // for a link, where the store writes nothing.
+  int Calls = 0;
+  Request.Convert = [&](const std::string &, const std::vector<std::string> &, std::string *) {
+    if (++Calls == 19) {
+      fs::rename(Folder, FsPath(S.Work / "AWAY"));
+      fs::create_directory_symlink(FsPath(S.Work / "AWAY"), Folder);
+    }
+    return 0;
+  };
+  TextReporter Report;
+  const InstallResult Result = Install(Request, Report);
+  fs::current_path(OldDir);
+  ASSERT_EQ(Calls, 19) << Report.Text;
+  fs::remove(Folder);
+  fs::rename(FsPath(S.Work / "AWAY"), Folder);
+  EXPECT_EQ(Result.Status(), 1) << Report.Text;
+  EXPECT_EQ(Result.BackupsMade, 1);
+  EXPECT_NE(Report.Text.find("The record of this run is not complete: "), std::string::npos)
+      << Report.Text;
+  EXPECT_NE(Report.Text.find(RestoreHint("GP2")), std::string::npos) << Report.Text;
+  EXPECT_EQ(Report.Text.find("Nothing changed"), std::string::npos) << Report.Text;
+  EXPECT_EQ(Report.Text.find(SuccessVerdict), std::string::npos) << Report.Text;
+  EXPECT_EQ(Report.Text.find(UsageText), std::string::npos) << Report.Text;
+  ASSERT_EQ(S.Velmora({"--restore", "GP2"}).Status, 0);
+  EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "backup/store.h"
@@ -159,6 +160,91 @@ TEST(Backup, TwoInstallsAtOnceOneWaits) {
   EXPECT_TRUE(S.GameFiles() == Pristine);
 }
 
+// Findings 8 and 10: while another velmora holds the game's lock, a --no-backup run (with a
+// store and without one), a dry run, --history and --status wait for it and then give up,
+// changing nothing, rather than write beside it or read a run half done.
+TEST(Backup, EveryRunWaitsForTheOneLock) {
+  struct Case {
+    const char *Name;
+    bool Store;
+    std::vector<std::string> Args;
+  };
+  const Case Cases[] = {
+      {"--no-backup", true, {"SET.GP2", "GP2", "--no-backup"}},
+      {"--no-backup without a store", false, {"SET.GP2", "GP2", "--no-backup"}},
+      {"--dry-run", true, {"SET.GP2", "GP2", "--dry-run"}},
+      {"--dry-run without a store", false, {"SET.GP2", "GP2", "--dry-run"}},
+      {"--history", true, {"--history", "GP2"}},
+      {"--status", true, {"--status", "GP2"}},
+  };
+  std::vector<std::unique_ptr<BackupScene>> Scenes;
+  std::vector<StoreSession> Held(std::size(Cases));
+  std::vector<RunResult> Results(std::size(Cases));
+  std::vector<std::thread> Runs;
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    Scenes.push_back(std::make_unique<BackupScene>());
+    const BackupScene &S = *Scenes.back();
+    if (Cases[i].Store) {
+      ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2"}).Status, 0);
+    }
+    const std::string Game = S.Work / "GP2";
+    ASSERT_FALSE(Cases[i].Store ? OpenStore(Game, true, Held[i])
+                                : GameLockOf(Game, HostLockKind::Exclusive, Held[i]));
+  }
+  std::vector<std::map<std::string, std::vector<uint8_t>>> Before;
+  for (const auto &S : Scenes)
+    Before.push_back(S->GameFiles());
+  for (size_t i = 0; i < std::size(Cases); ++i)
+    Runs.emplace_back([&, i] { Results[i] = Scenes[i]->Velmora(Cases[i].Args); });
+  for (std::thread &Run : Runs)
+    Run.join();
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    SCOPED_TRACE(Cases[i].Name);
+    EXPECT_EQ(Results[i].Status, 1) << Results[i].Stderr;
+    EXPECT_NE(Results[i].Stderr.find("another velmora is working on GP2"), std::string::npos)
+        << Results[i].Stderr;
+    EXPECT_TRUE(Scenes[i]->GameFiles() == Before[i]);
+  }
+}
+
+// Finding 9: a --no-backup run into a game with a store is noted there, so --status and
+// --history say it is what is installed, and --restore-original does not call the JAMs it
+// changed before velmora kept them "as before velmora".
+TEST(Backup, ARunWithoutBackupsIsNotedInTheStore) {
+  BackupScene S;
+  const auto Pristine = S.GameFiles();
+  // The data alone first: ORIGINAL holds no JAM.
+  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2", "-C", "-H", "-T"}).Status, 0);
+  ASSERT_EQ(S.Velmora({"SET.GP2", "GP2", "--no-backup"}).Status, 0);
+  const RunResult Status = S.Velmora({"--status", "GP2"});
+  EXPECT_EQ(Status.Status, 0);
+  EXPECT_EQ(Status.Stdout.rfind("GP2: SET.GP2, installed at ", 0), 0u) << Status.Stdout;
+  EXPECT_NE(Status.Stdout.find(" UTC with --no-backup, which keeps no state to compare with\n"),
+            std::string::npos)
+      << Status.Stdout;
+  const RunResult History = S.Velmora({"--history", "GP2"});
+  EXPECT_EQ(History.Stdout.rfind("-  ", 0), 0u) << History.Stdout;
+  EXPECT_NE(History.Stdout.find("  SET.GP2  with --no-backup: no record, --restore does not undo "
+                                "it\n1  "),
+            std::string::npos)
+      << History.Stdout;
+  // The next run keeps the JAMs as the --no-backup run left them in ORIGINAL.
+  ASSERT_EQ(S.Velmora({"OTHER.GP2", "GP2"}).Status, 0);
+  const RunResult Back = S.Velmora({"--restore-original", "GP2"});
+  EXPECT_EQ(Back.Status, 0) << Back.Stderr;
+  EXPECT_EQ(Back.Stdout.find("before velmora first changed them"), std::string::npos)
+      << Back.Stdout;
+  EXPECT_NE(Back.Stdout.find("21 files as velmora first kept them; GAMEJAMS/WILLIAMS.JAM, "),
+            std::string::npos)
+      << Back.Stdout;
+  EXPECT_NE(Back.Stdout.find(" were changed with --no-backup (the newest such run: SET.GP2 at "),
+            std::string::npos)
+      << Back.Stdout;
+  const auto After = S.GameFiles();
+  EXPECT_EQ(After.at("GP2.EXE"), Pristine.at("GP2.EXE"));
+  EXPECT_NE(After.at("GAMEJAMS/WILLIAMS.JAM"), Pristine.at("GAMEJAMS/WILLIAMS.JAM"));
+}
+
 // A run that fails part way says how to undo it, and the restore does.
 TEST(Backup, ARunThatFailsPartWayIsUndone) {
   BackupScene S;
@@ -214,7 +300,7 @@ TEST(Backup, ARestoreRefusedWritesNothing) {
            " is missing or unreadable ("},
       {"a path in the record that climbs out", true,
        [](const BackupScene &S) {
-         ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV\n", " ../F1GSTATE.SAV\n");
+         ReplaceIn(S.Kept("RUNS/1", "RECORD.TXT"), " F1GSTATE.SAV ", " ../F1GSTATE.SAV ");
        },
        "velmora: " + Record + " is damaged, line "},
       {"no operand", true, [](const BackupScene &) {},
@@ -261,5 +347,29 @@ TEST(Backup, RestoreOverAReadOnlyGameFile) {
   const RunResult R = S.Velmora({"--restore-original", "GP2"});
   EXPECT_EQ(R.Status, 0) << R.Stderr;
   EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Finding 13: the mode (on Windows the read-only attribute) is part of what the store keeps and
+// puts back: a read-only GP2.EXE, which the install makes writable to patch it, and a read-only
+// JAM, are read-only again after --restore and after --restore-original.
+TEST(Backup, TheModeOfEachFileIsPutBack) {
+  for (const char *Command : {"--restore", "--restore-original"}) {
+    SCOPED_TRACE(Command);
+    BackupScene S;
+    const auto Pristine = S.GameFiles();
+    const std::string Exe = S.Work / NativePath("GP2/GP2.EXE");
+    const std::string Jam = S.Work / NativePath("GP2/GAMEJAMS/LOTUS.JAM");
+    SetMode(Exe, 0444);
+    SetMode(Jam, 0444);
+    ASSERT_EQ(S.Velmora({"SET.GP2", "GP2"}).Status, 0);
+    EXPECT_NE(S.GameFiles(), Pristine);
+    const RunResult R = S.Velmora({Command, "GP2"});
+    EXPECT_EQ(R.Status, 0) << R.Stderr;
+    EXPECT_TRUE(S.GameFiles() == Pristine);
+    EXPECT_EQ(ModeOf(Exe), HostMode(0444));
+    EXPECT_EQ(ModeOf(Jam), HostMode(0444));
+    SetMode(Exe, 0644);
+    SetMode(Jam, 0644);
+  }
 }
 } // namespace

@@ -26,9 +26,9 @@ TEST(ConvertBitmap, ArgumentLineForEachKindOfBitmapAndBothForms) {
     bool LowerCaseJams;
     std::string Bmp, Jam; // the arguments between argument zero and "-Y"
   };
-  // Windows finds any case itself, so the DOS names are passed as they are.
-  const std::string LowerLotus =
-      OnWindows ? "-Jgp2/GAMEJAMS/LOTUS.JAM" : "-Jgp2/gamejams/lotus.jam";
+  // The JAM's private copy is named after the file as found, in its case, on every host: the
+  // rename that puts it into place keeps the name the installation has.
+  const std::string LowerLotus = "-Jgp2/gamejams/lotus.jam";
   const std::string SlashLotus =
       OnWindows ? "-Jgp2/\\GAMEJAMS\\LOTUS.JAM" : "-Jgp2//GAMEJAMS/LOTUS.JAM";
   const Case Cases[] = {

@@ -141,24 +141,47 @@ TEST(Store, ADamagedStoreRefusesNamingTheFileAndLine) {
        "line 1: a carriage return (CRLF line ends)"},
       {"a line given twice", "ORIGINAL/MANIFEST.TXT", "", "twice",
        "line 7: GP2.EXE is named twice"},
-      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT", " F1GSTATE.SAV\n",
-       " GAMEJAMS/passwd\n", "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
-      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", " ../GP2.EXE\n",
+      {"a name that is not a game file", "ORIGINAL/MANIFEST.TXT", " F1GSTATE.SAV ",
+       " GAMEJAMS/passwd ", "line 3: \"GAMEJAMS/passwd\" is not one of the game's files"},
+      {"a path that climbs out", "ORIGINAL/MANIFEST.TXT", " GP2.EXE ", " ../GP2.EXE ",
        "line 2: \"../GP2.EXE\" is not one of the game's files"},
-      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", " GP2.EXE\n", "GP2.EXE\n",
+      {"a line that does not parse", "ORIGINAL/MANIFEST.TXT", " GP2.EXE ", "GP2.EXE ",
        "line 2: not a line of size, hash and path"},
-      {"cut short", "ORIGINAL/MANIFEST.TXT", "", std::string(300, 'x'),
+      {"cut short", "ORIGINAL/MANIFEST.TXT", "cut", "",
        "line 6: it has no line end (the file is cut short)"},
       {"empty", "ORIGINAL/MANIFEST.TXT", "", "", "line 1: the file is empty"},
       {"a record's range outside its file", "RUNS/1/RECORD.TXT", "bytes 4096 ", "bytes 99999999 ",
        "line 6: not a range of old bytes inside the patched file before it, in order"},
       {"a record's unknown line", "RUNS/1/RECORD.TXT", "whole ", "halve ",
        "line 7: not a line of a file's change (whole or patched, sizes, hashes, path)"},
-      {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM\n",
-       "GAMEJAMS/WILLIAMS.JAM\n", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+      {"a record naming a file twice", "RUNS/1/RECORD.TXT", "GAMEJAMS/TYRRELL.JAM ",
+       "GAMEJAMS/WILLIAMS.JAM ", "line 9: GAMEJAMS/WILLIAMS.JAM is named twice"},
+      // Each text ends with its count of lines and the hash of what comes before: a lost line
+      // or a changed value that still parses is damage, never a file that has changed.
+      {"a manifest's line lost", "ORIGINAL/MANIFEST.TXT", "lost line", "",
+       "line 6: the end line counts 6 lines before it, and 5 are there (lines are lost or added)"},
+      {"a manifest's end line lost", "ORIGINAL/MANIFEST.TXT", "lost end", "",
+       "line 6: the last line is not the end line (lines are lost from the end)"},
+      {"a record's before hash changed", "RUNS/1/RECORD.TXT", "patched ", "hash digit",
+       "line 11: the lines before it are not those it was written after (a line has changed)"},
+      {"a record's old byte changed", "RUNS/1/RECORD.TXT", "bytes 4096 ", "old byte",
+       "line 11: the lines before it are not those it was written after (a line has changed)"},
   };
   const auto Damage = [](const Case &c, std::string Text) {
-    if (c.To == "twice") return Text + Text.substr(Text.find('\n') + 1);
+    const size_t Second = Text.find('\n') + 1, Last = Text.rfind('\n', Text.size() - 2) + 1;
+    // The lines between the first and the end line, given again before the end line.
+    if (c.To == "twice") return Text.insert(Last, Text.substr(Second, Last - Second));
+    if (c.From == "lost line") return Text.erase(Second, Text.find('\n', Second) + 1 - Second);
+    if (c.From == "lost end") return Text.substr(0, Last);
+    // Within the line before the end line.
+    if (c.From == "cut") return Text.substr(0, Last - 10);
+    if (c.To == "hash digit" || c.To == "old byte") {
+      // One hex digit one more: the first of the hash after the size, or of the old bytes.
+      const size_t After = Text.find(c.From) + c.From.size();
+      char &C = Text[c.To == "old byte" ? After : Text.find(' ', After) + 1];
+      C = C == 'f' ? '0' : C == '9' ? 'a' : static_cast<char>(C + 1);
+      return Text;
+    }
     if (c.From.empty()) return Text.substr(0, c.To.size());
     const size_t At = Text.find(c.From);
     EXPECT_NE(At, std::string::npos) << c.From;
@@ -260,6 +283,64 @@ TEST(Store, TheLeftoversOfAKilledRunAreRemoved) {
   EXPECT_EQ(Session.Runs.size(), 1u);
 }
 
+// One lock for everyone: a writer that opens the store, a --no-backup run (on the game folder
+// itself when there is no store, making nothing there) and one that only looks (shared) keep
+// out whoever they must, with and without VELMORA.BAK.
+TEST(Store, OneLockForEveryWriterAndReader) {
+  enum Taker { Writer, NoBackup, Reader };
+  const auto Take = [](Taker T, const std::string &Game, StoreSession &Session) {
+    Session.LockWaitMilliseconds = 50;
+    if (T == Writer) return OpenStore(Game, true, Session);
+    if (T == NoBackup) return GameLockOf(Game, HostLockKind::Exclusive, Session);
+    return GameLockOf(Game, HostLockKind::Shared, Session);
+  };
+  struct Case {
+    const char *Name;
+    bool Store;
+    Taker Holder, Other;
+    bool Waits;
+  };
+  const Case Cases[] = {
+      {"a --no-backup run during an install", true, Writer, NoBackup, true},
+      {"a look during an install", true, Writer, Reader, true},
+      {"an install during a --no-backup run", true, NoBackup, Writer, true},
+      {"an install during a --no-backup run without a store", false, NoBackup, Writer, true},
+      {"two --no-backup runs without a store", false, NoBackup, NoBackup, true},
+      {"a look during a --no-backup run without a store", false, NoBackup, Reader, true},
+      {"an install during a look", true, Reader, Writer, true},
+      {"a --no-backup run during a look without a store", false, Reader, NoBackup, true},
+      {"two looks", true, Reader, Reader, false},
+      {"two looks without a store", false, Reader, Reader, false},
+  };
+  for (const Case &c : Cases) {
+    SCOPED_TRACE(c.Name);
+    StoreScene S;
+    if (c.Store) {
+      ASSERT_EQ(S.Install({{4096}, 1, 1, false}), RunEnd::Recorded);
+    }
+    const auto Before = S.Everything();
+    StoreSession Held, Other;
+    ASSERT_TRUE(Taken(Take(c.Holder, S.Game, Held)));
+    // A lock without a store makes nothing in the game folder.
+    if (c.Holder != Writer) {
+      EXPECT_TRUE(S.Everything() == Before);
+    }
+    const HostError Error = Take(c.Other, S.Game, Other);
+    EXPECT_EQ(Error.Kind, c.Waits ? HostErrorKind::Busy : HostErrorKind::None) << Error.Why;
+    if (c.Waits) {
+      EXPECT_EQ(Error.Why, "another velmora is working on " + S.Game);
+    }
+    // Refused, the other made nothing either: no store in a folder it could not lock.
+    if (c.Waits && c.Holder != Writer) {
+      EXPECT_TRUE(S.Everything() == Before);
+    }
+    Held = StoreSession{};
+    if (c.Waits) {
+      EXPECT_TRUE(Taken(Take(c.Other, S.Game, Other)));
+    }
+  }
+}
+
 // A store of velmora 1.1 (ORIGINAL and LAST with SHA-256 manifests) is taken over: LAST is the
 // newest record, undone as 1.1 did; the next run is recorded after it.
 TEST(Store, AStoreOfVersion11IsTakenOver) {
@@ -303,6 +384,56 @@ TEST(Store, AStoreOfVersion11IsTakenOver) {
   ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
   EXPECT_EQ(Read.Original.Entries.size(), 2u);
   EXPECT_EQ(Read.Original.Entries[0].State.Hash.size(), 64u);
+}
+
+// What the previous velmora wrote, without the end line and under the header of its own, is
+// read as it was, undone, and written anew in the current form.
+TEST(Store, TextsWithoutTheEndLineAreReadUnderTheirOwnHeader) {
+  StoreScene S;
+  const auto Pristine = S.GameFiles();
+  ASSERT_EQ(S.Install({{4096}, 1, 2, true}), RunEnd::Recorded);
+  const auto AfterFirst = S.GameFiles();
+  const std::pair<const char *, const char *> Texts[] = {
+      {"ORIGINAL/MANIFEST.TXT", "VELMORA backup: size, hash, path in the game directory"},
+      {"RUNS/1/RECORD.TXT", "VELMORA run record: a line per file changed, then its undo"}};
+  for (const auto &[File, Header] : Texts) {
+    const std::string Path = S.Path(std::string("VELMORA.BAK/") + File);
+    const std::string Now = Text(ReadWholeFile(Path));
+    WriteWholeFile(Path,
+                   Bytes(Header + Now.substr(Now.find('\n'), Now.rfind("end ") - Now.find('\n'))));
+  }
+  ASSERT_EQ(S.Install({{4096}, 2, 3, false}), RunEnd::Recorded);
+  const std::string Manifest = Text(ReadWholeFile(S.Path("VELMORA.BAK/ORIGINAL/MANIFEST.TXT")));
+  EXPECT_NE(Manifest.find("then the end line\n"), std::string::npos) << Manifest;
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == AfterFirst);
+  S.Undo();
+  EXPECT_TRUE(S.GameFiles() == Pristine);
+}
+
+// Past the largest number the store reads, the kept runs are numbered anew from 1, in their
+// order, and each still undoes its run.
+TEST(Store, RunNumbersStayWithinWhatTheStoreReads) {
+  StoreScene S;
+  std::vector<std::map<std::string, std::vector<uint8_t>>> States = {S.GameFiles()};
+  ASSERT_EQ(S.Install({{4096}, 1, 1, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  ASSERT_EQ(S.Install({{4096}, 2, 2, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  fs::rename(FsPath(S.Path("VELMORA.BAK/RUNS/1")), FsPath(S.Path("VELMORA.BAK/RUNS/999999998")));
+  fs::rename(FsPath(S.Path("VELMORA.BAK/RUNS/2")), FsPath(S.Path("VELMORA.BAK/RUNS/999999999")));
+  ASSERT_EQ(S.Install({{4096}, 3, 3, false}), RunEnd::Recorded);
+  States.push_back(S.GameFiles());
+  StoreSession Read;
+  ASSERT_TRUE(Taken(ReadStore(S.Game, Read)));
+  std::vector<int> Numbers;
+  for (const RunRecord &Run : Read.Runs)
+    Numbers.push_back(Run.Number);
+  EXPECT_EQ(Numbers, (std::vector<int>{1, 2, 3}));
+  for (size_t i = States.size() - 1; i > 0; --i) {
+    S.Undo();
+    EXPECT_TRUE(S.GameFiles() == States[i - 1]) << i;
+  }
 }
 
 // A backup copy replaced by other bytes refuses the undo, and so does a missing one.

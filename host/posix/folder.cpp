@@ -184,7 +184,8 @@ HostError NameUnnamed(int Dir, HostStagedFile &Staged) {
 // writing its content, then the owner and mode of the file it replaces (else Fallback's mode).
 template <typename Content>
 HostError Stage(const HostFolder &Root, const std::string &Relative, HostReplaceMode Mode,
-                HostStagedFile &Staged, mode_t Fallback, Content Fill, int Unnamed = 0) {
+                HostStagedFile &Staged, mode_t Fallback, Content Fill, int Unnamed = 0,
+                HostStageUse Use = HostStageUse::Kept) {
   HostFd Parent;
   std::string Leaf, Above;
   if (HostError Error = OpenParent(Root, Relative, Parent, Leaf, &Above)) return Error;
@@ -210,7 +211,7 @@ HostError Stage(const HostFolder &Root, const std::string &Relative, HostReplace
     Error = errno;
   }
   // The disk starts on it now, while the next files are written; HostSyncStaged waits for it.
-  if (!Error) sync_file_range(File, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (!Error && Use == HostStageUse::Kept) sync_file_range(File, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (Error) return Errno("cannot write", Error); // New removes what it made
   Staged = std::move(New);
   return {};
@@ -394,7 +395,7 @@ HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Re
 
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
-                          HostReplaceMode Mode, HostStagedFile &Staged) {
+                          HostReplaceMode Mode, HostStagedFile &Staged, HostStageUse Use) {
   HostFd Parent, From;
   std::string Leaf;
   struct stat St;
@@ -403,8 +404,9 @@ HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRel
     Error.Why = "cannot read " + HostPathIn(Source, SourceRelative) + ": " + Error.Why;
     return Error;
   }
-  return Stage(Folder, Relative, Mode, Staged, St.st_mode & 07777,
-               [&](int To) { return HostFdCopy(From.Value, To); });
+  return Stage(
+      Folder, Relative, Mode, Staged, St.st_mode & 07777,
+      [&](int To) { return HostFdCopy(From.Value, To); }, 0, Use);
 }
 
 HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
@@ -421,6 +423,24 @@ HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
     Sync.join();
   for (const int Error : Errors)
     if (Error) return Errno("cannot write", Error);
+  return {};
+}
+
+HostError HostReleaseStaged(HostStagedFile &Staged) {
+  if (Staged.File == -1) return {};
+  const int File = static_cast<int>(Staged.File);
+  Staged.File = -1;
+  return close(File) == 0 ? HostError() : Errno("cannot write", errno);
+}
+
+HostError HostReclaimStaged(HostStagedFile &Staged) {
+  if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
+  if (HostError Error = HostReleaseStaged(Staged)) return Error;
+  HostFd File;
+  struct stat St;
+  if (HostError Error = OpenRegular(FdOf(Staged.Folder), Staged.Beside, O_RDONLY, File, St))
+    return Error;
+  Staged.File = File.Release();
   return {};
 }
 

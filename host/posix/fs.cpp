@@ -1,8 +1,10 @@
 // fs.cpp - files of a POSIX host: opening and what is done by name
+#include "host/access_parts.h"
 #include "host/file.h"
 #include "host/positioned.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -48,6 +50,33 @@ void HostMakeWritable(const std::string &Path) {
   if (lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
       (St.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
     chmod(Path.c_str(), (St.st_mode & 07777) | S_IRUSR | S_IWUSR);
+}
+
+std::string HostAccessOf(const std::string &Path) {
+  struct stat St;
+  if (lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return "";
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%04o:%lld:%lld", static_cast<unsigned>(St.st_mode & 07777),
+                static_cast<long long>(St.st_uid), static_cast<long long>(St.st_gid));
+  return Text;
+}
+
+int HostSetAccess(const std::string &Path, const std::string &Access, std::string &Reason) {
+  unsigned Mode = 0;
+  long long Owner = -1, Group = -1;
+  if (!ParseHostAccess(Access, Mode, Owner, Group, Reason)) return 0;
+  const int File = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (File < 0) {
+    Reason = HostErrnoReason("cannot open", errno);
+    return 0;
+  }
+  // Owner first: a change of owner clears the set-id bits the mode then gives back.
+  if (Owner >= 0 && Group >= 0)
+    (void)!fchown(File, static_cast<uid_t>(Owner), static_cast<gid_t>(Group));
+  const int Done = fchmod(File, static_cast<mode_t>(Mode)) == 0;
+  if (!Done) Reason = HostErrnoReason("cannot set its mode", errno);
+  close(File);
+  return Done;
 }
 
 int HostCouldWrite(const std::string &Path) {

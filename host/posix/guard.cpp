@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -93,6 +94,12 @@ int64_t HostFreeBytes(const std::string &Path) {
   return static_cast<int64_t>(Vfs.f_bavail) * static_cast<int64_t>(Vfs.f_frsize);
 }
 
+int64_t HostFileSizeLimit() {
+  struct rlimit Limit;
+  if (getrlimit(RLIMIT_FSIZE, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return -1;
+  return static_cast<int64_t>(Limit.rlim_cur);
+}
+
 HostLock::~HostLock() {
   if (Handle >= 0) close(static_cast<int>(Handle));
 }
@@ -106,19 +113,16 @@ HostLock &HostLock::operator=(HostLock &&Other) noexcept {
   return *this;
 }
 
-HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
-                            std::string &Reason) {
-  const int File = open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (File < 0) {
-    Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
-    return HostLockResult::Failed;
-  }
+namespace {
+// Holds an flock of the open File, polled rather than blocking: the wait has an end, and an
+// interrupt is not lost in it.
+HostLockResult HoldLock(int File, int WaitMilliseconds, HostLockKind Kind, HostLock &Lock,
+                        std::string &Reason) {
   HostLock Held;
   Held.Handle = File;
   const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMilliseconds);
-  // Polled rather than a blocking flock: the wait has an end, and an interrupt is not lost in it.
   for (;;) {
-    if (flock(File, LOCK_EX | LOCK_NB) == 0) break;
+    if (flock(File, (Kind == HostLockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) {
       Fail(Reason, "cannot lock", errno);
       return HostLockResult::Failed;
@@ -128,4 +132,28 @@ HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostL
   }
   Lock = std::move(Held);
   return HostLockResult::Taken;
+}
+} // namespace
+
+HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
+                            std::string &Reason, HostLockKind Kind) {
+  const int File = Kind == HostLockKind::Shared
+                       ? open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                       : open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (File < 0) {
+    Fail(Reason, errno == ELOOP ? "it is a symbolic link" : "cannot open", errno);
+    return HostLockResult::Failed;
+  }
+  return HoldLock(File, WaitMilliseconds, Kind, Lock, Reason);
+}
+
+HostLockResult HostTakeFolderLock(const std::string &Folder, const std::string &,
+                                  int WaitMilliseconds, HostLock &Lock, std::string &Reason,
+                                  HostLockKind Kind) {
+  const int File = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (File < 0) {
+    Fail(Reason, "cannot open", errno);
+    return HostLockResult::Failed;
+  }
+  return HoldLock(File, WaitMilliseconds, Kind, Lock, Reason);
 }

@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <spawn.h>
+#include <fcntl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +14,6 @@
 #include "host/path.h"
 #include "host/posix/interrupts.h"
 #include "host/signals.h"
-
-extern char **environ;
 
 namespace {
 int WaitFor(pid_t Child) {
@@ -23,6 +24,34 @@ int WaitFor(pid_t Child) {
   if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
   if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
   return -1;
+}
+// The child started: it shares this program's memory until its exec (as posix_spawn's does),
+// so that a large parent costs nothing to copy, and does only what is safe there.
+__attribute__((noinline)) pid_t StartChild(const char *Program, char *const *Argv,
+                                           const sigset_t &ChildMask, int Told) {
+  const pid_t Parent = getpid();
+  const pid_t Child = vfork();
+  if (Child != 0) return Child;
+#ifdef __linux__
+  // The converter ends with velmora, also when velmora is killed outright: it never goes on
+  // writing after the lock is gone.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (getppid() != Parent) _exit(127);
+  // velmora's own handlers go before the interrupts are let through, so that none of them runs
+  // in the child before the exec.
+  const sigset_t Interrupts = HostInterruptSet();
+  for (int Signal = 1; Signal < NSIG; ++Signal) {
+    struct sigaction Was;
+    if (sigismember(&Interrupts, Signal) == 1 && sigaction(Signal, nullptr, &Was) == 0 &&
+        Was.sa_handler != SIG_IGN)
+      signal(Signal, SIG_DFL);
+  }
+  sigprocmask(SIG_SETMASK, &ChildMask, nullptr);
+  execv(Program, Argv);
+  const int Error = errno;
+  [[maybe_unused]] const ssize_t Ignored = write(Told, &Error, sizeof Error);
+  _exit(127);
 }
 } // namespace
 
@@ -49,30 +78,40 @@ int HostSpawnProgram(const std::string &Program, const std::vector<std::string> 
     Argv.push_back(const_cast<char *>(Arg.c_str()));
   Argv.push_back(nullptr);
 
-  // posix_spawn reports a failed exec itself and does not copy the parent's memory map, which
-  // matters for a large parent. Handlers fall back to the default across the exec, ignored
-  // signals stay ignored; the child gets the signal mask of before the hold below.
+  // The child gets the signal mask of before the hold below; handlers fall back to the default
+  // across the exec, ignored signals stay ignored.
   sigset_t ChildMask;
   sigprocmask(SIG_SETMASK, nullptr, &ChildMask);
-  posix_spawnattr_t Attributes;
-  if (posix_spawnattr_init(&Attributes) != 0) {
+  // A failed exec is told back through a pipe that the exec itself closes.
+  int Told[2];
+  if (pipe2(Told, O_CLOEXEC) != 0) {
     *Why = "the system could not prepare the start";
     return -1;
   }
-  posix_spawnattr_setsigmask(&Attributes, &ChildMask);
-  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK);
 
   // Interrupts wait until the child is known, so that none is lost on its way to it.
   HostHoldInterrupts();
-  pid_t Child = 0;
-  const int Started = HostInterrupted() ? -1
-                                        : posix_spawn(&Child, Program.c_str(), nullptr, &Attributes,
-                                                      Argv.data(), environ);
-  if (Started == 0) HostForwardInterruptsTo(Child);
+  pid_t Child =
+      HostInterrupted() ? -2 : StartChild(Program.c_str(), Argv.data(), ChildMask, Told[1]);
+  const int ForkError = Child == -1 ? errno : 0;
+  if (Child > 0) HostForwardInterruptsTo(Child);
   HostReleaseInterrupts();
-  posix_spawnattr_destroy(&Attributes);
-  if (Started != 0) { // not runnable here
-    *Why = Started < 0 ? "an interrupt came first" : HostErrnoReason("it did not start", Started);
+  close(Told[1]);
+  int ExecError = 0;
+  if (Child > 0) {
+    ssize_t Got;
+    while ((Got = read(Told[0], &ExecError, sizeof ExecError)) < 0 && errno == EINTR) {
+    }
+    if (Got != static_cast<ssize_t>(sizeof ExecError)) ExecError = 0;
+  }
+  close(Told[0]);
+  if (Child < 0 || ExecError) { // not runnable here
+    if (ExecError) {
+      WaitFor(Child);
+      HostForwardInterruptsTo(0);
+    }
+    *Why = Child == -2 ? "an interrupt came first"
+                       : HostErrnoReason("it did not start", ExecError ? ExecError : ForkError);
     return -1;
   }
   const int Status = WaitFor(Child);

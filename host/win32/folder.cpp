@@ -542,7 +542,7 @@ HostError HostStageUnnamedFileAt(const HostFolder &Folder, const std::string &Re
 
 HostError HostStageCopyAt(const HostFolder &Source, const std::string &SourceRelative,
                           const HostFolder &Folder, const std::string &Relative,
-                          HostReplaceMode Mode, HostStagedFile &Staged) {
+                          HostReplaceMode Mode, HostStagedFile &Staged, HostStageUse) {
   HandlePtr Parent, From;
   std::string Leaf;
   Facts Info;
@@ -559,6 +559,28 @@ HostError HostSyncStaged(std::vector<HostStagedFile *> const &Files) {
   for (HostStagedFile *Staged : Files)
     if (Staged->File != -1)
       if (HostError Error = FlushOne(Staged->File)) return Error;
+  return {};
+}
+
+HostError HostReleaseStaged(HostStagedFile &Staged) {
+  if (Staged.File == -1) return {};
+  const HANDLE File = reinterpret_cast<HANDLE>(Staged.File);
+  Staged.File = -1;
+  return CloseHandle(File) ? HostError() : Win32("cannot write", GetLastError());
+}
+
+HostError HostReclaimStaged(HostStagedFile &Staged) {
+  if (Staged.Beside.empty()) return HostFail(HostErrorKind::Refused, "nothing is staged");
+  if (HostError Error = HostReleaseStaged(Staged)) return Error;
+  HandlePtr File;
+  Facts Info;
+  // Written to so that it can be flushed; a reparse point is opened itself, and refused.
+  if (HostError Error = OpenRegular(HandleOf(Staged.Folder), Staged.Beside,
+                                    GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES |
+                                        FILE_WRITE_ATTRIBUTES,
+                                    File, Info))
+    return Error;
+  Staged.File = reinterpret_cast<intptr_t>(File.release());
   return {};
 }
 

@@ -1,8 +1,10 @@
 // fs.cpp - files on Windows: opening and what is done by name, through the W functions
+#include "host/access_parts.h"
 #include "host/file.h"
 #include "host/positioned.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -64,6 +66,36 @@ void HostMakeWritable(const std::string &Path) {
       !(Attributes &
         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)))
     SetFileAttributesW(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+std::string HostAccessOf(const std::string &Path) {
+  const DWORD Attributes = GetFileAttributesW(HostSystemPath(Path).c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES ||
+      (Attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return "";
+  return (Attributes & FILE_ATTRIBUTE_READONLY) ? "0444:-1:-1" : "0666:-1:-1";
+}
+
+int HostSetAccess(const std::string &Path, const std::string &Access, std::string &Reason) {
+  unsigned Mode = 0;
+  long long Owner = -1, Group = -1;
+  if (!ParseHostAccess(Access, Mode, Owner, Group, Reason)) return 0;
+  const std::wstring Name = HostSystemPath(Path);
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES ||
+      (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    Reason = "it is not a regular file";
+    return 0;
+  }
+  // The owner's write bit is the read-only attribute; the rest has no Windows counterpart.
+  const DWORD Wanted = (Mode & 0200) ? Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
+                                     : Attributes | FILE_ATTRIBUTE_READONLY;
+  if (Wanted != Attributes && !SetFileAttributesW(Name.c_str(), Wanted)) {
+    Reason = "cannot set its read-only attribute";
+    return 0;
+  }
+  return 1;
 }
 
 int HostCouldWrite(const std::string &Path) {

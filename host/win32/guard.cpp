@@ -73,6 +73,10 @@ int64_t HostFreeBytes(const std::string &Path) {
   return static_cast<int64_t>(Free.QuadPart);
 }
 
+int64_t HostFileSizeLimit() {
+  return -1; // Windows sets no such limit
+}
+
 HostLock::~HostLock() {
   if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));
 }
@@ -86,24 +90,18 @@ HostLock &HostLock::operator=(HostLock &&Other) noexcept {
   return *this;
 }
 
-HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
-                            std::string &Reason) {
-  HandlePtr File = OpenItself(Path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-  if (!File) {
-    Fail(Reason, "cannot open", GetLastError());
-    return HostLockResult::Failed;
-  }
-  BY_HANDLE_FILE_INFORMATION Info;
-  if (GetFileInformationByHandle(File.get(), &Info) &&
-      (Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-    Reason = "it is a reparse point (a link)";
-    return HostLockResult::Failed;
-  }
+namespace {
+// Holds a lock of one byte of File at Offset, polled: the wait has an end.
+HostLockResult HoldLock(HandlePtr File, ULONGLONG Offset, int WaitMilliseconds, HostLockKind Kind,
+                        HostLock &Lock, std::string &Reason) {
   const ULONGLONG Until = GetTickCount64() + static_cast<ULONGLONG>(WaitMilliseconds);
+  const DWORD Flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (Kind == HostLockKind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   for (;;) {
     OVERLAPPED At = {};
-    if (LockFileEx(File.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At))
-      break;
+    At.Offset = static_cast<DWORD>(Offset);
+    At.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+    if (LockFileEx(File.get(), Flags, 0, 1, 0, &At)) break;
     const DWORD Error = GetLastError();
     if (Error != ERROR_LOCK_VIOLATION && Error != ERROR_IO_PENDING) {
       Fail(Reason, "cannot lock", Error);
@@ -114,4 +112,41 @@ HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostL
   }
   Lock.Handle = reinterpret_cast<intptr_t>(File.release());
   return HostLockResult::Taken;
+}
+
+// A regular file opened itself, never a reparse point nor a folder.
+HandlePtr OpenLockFile(const std::string &Path, DWORD Access, DWORD Disposition,
+                       std::string &Reason) {
+  HandlePtr File = OpenItself(Path, Access, Disposition);
+  if (!File) {
+    Fail(Reason, "cannot open", GetLastError());
+    return File;
+  }
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (GetFileInformationByHandle(File.get(), &Info) &&
+      (Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    Reason = "it is a reparse point (a link)";
+    return HandlePtr();
+  }
+  return File;
+}
+} // namespace
+
+HostLockResult HostTakeLock(const std::string &Path, int WaitMilliseconds, HostLock &Lock,
+                            std::string &Reason, HostLockKind Kind) {
+  HandlePtr File = Kind == HostLockKind::Shared
+                       ? OpenLockFile(Path, GENERIC_READ, OPEN_EXISTING, Reason)
+                       : OpenLockFile(Path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, Reason);
+  if (!File) return HostLockResult::Failed;
+  return HoldLock(std::move(File), 0, WaitMilliseconds, Kind, Lock, Reason);
+}
+
+HostLockResult HostTakeFolderLock(const std::string &, const std::string &Exe, int WaitMilliseconds,
+                                  HostLock &Lock, std::string &Reason, HostLockKind Kind) {
+  // A folder without GP2.EXE is no installation: the run refuses it before it writes.
+  if (HostEntryKind(Exe) == HostEntry::Missing) return HostLockResult::Taken;
+  HandlePtr File = OpenLockFile(Exe, GENERIC_READ, OPEN_EXISTING, Reason);
+  if (!File) return HostLockResult::Failed;
+  // Far past any end the file can have: the lock keeps no read or write of it out.
+  return HoldLock(std::move(File), 0x7fffffff00000000ULL, WaitMilliseconds, Kind, Lock, Reason);
 }

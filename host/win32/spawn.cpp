@@ -10,6 +10,7 @@
 #include "host/file.h"
 #include "host/path.h"
 #include "host/signals.h"
+#include "host/win32/handle.h"
 #include "host/win32/interrupts.h"
 #include "host/win32/wide.h"
 
@@ -79,20 +80,35 @@ int HostSpawnProgram(const std::string &Found, const std::vector<std::string> &A
     *Why = "an interrupt came first";
     return -1;
   }
+  // The converter ends with this program, also when it is ended outright: a job that kills what
+  // it holds once its last handle, this program's, closes. Started suspended so that it is in
+  // the job before it runs; a system that refuses the job still runs it.
+  HandlePtr Job(CreateJobObjectW(nullptr, nullptr));
+  if (Job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits = {};
+    Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(Job.get(), JobObjectExtendedLimitInformation, &Limits,
+                                 sizeof Limits))
+      Job.reset();
+  }
   // Wine, when loaded, now and then refuses a start with ERROR_INTERNAL_ERROR although nothing
   // is wrong with the program: no process was made, so the start is tried again, a few times.
   BOOL Started = FALSE;
   DWORD Error = 0;
   for (int Try = 0; Try < 5 && !Started; ++Try) {
     if (Try > 0) Sleep(20u << Try);
-    Started = CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &Startup, &Child);
+    Started = CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE,
+                             Job ? CREATE_SUSPENDED : 0, nullptr, nullptr, &Startup, &Child);
     Error = Started ? 0 : GetLastError();
     if (Error != ERROR_INTERNAL_ERROR) break;
   }
   if (!Started) {
     *Why = LastErrorReason("it did not start", Error);
     return -1;
+  }
+  if (Job) {
+    AssignProcessToJobObject(Job.get(), Child.hProcess);
+    ResumeThread(Child.hThread);
   }
   CloseHandle(Child.hThread);
   // A Ctrl-C reaches the converter on the same console; wait for it to end either way.

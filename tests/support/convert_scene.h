@@ -76,7 +76,7 @@ struct ConvertScene {
     std::istringstream In(Text(Call, "args"));
     std::vector<std::string> Lines;
     for (std::string Line; std::getline(In, Line);)
-      Lines.push_back(Line);
+      Lines.push_back(JamOfPrivateCopy(Line));
     return Lines;
   }
   std::string Text(int Call, const char *What) const {

@@ -40,7 +40,7 @@ struct RunScene {
       std::string Line;
       for (int i = 0; i < 3; ++i)
         std::getline(In, Line);
-      Names.push_back(Line);
+      Names.push_back(JamOfPrivateCopy(Line));
     }
     return Names;
   }

@@ -10,6 +10,11 @@
 // FAKE_GP2JAM_FAIL_ON  exit 1 when the -J argument contains this text
 // FAKE_GP2JAM_SIGNAL   end by this signal (on Windows: end as a crash does)
 // FAKE_GP2JAM_HANG     when set, wait until killed
+// FAKE_GP2JAM_WRITE    this text written over the start of the -J file in place, as a DOS
+//                      converter writes (never creating it)
+// FAKE_GP2JAM_SWAP     "<folder>|<target>" (POSIX): the folder moved aside to <folder>.moved and
+//                      a symbolic link to <target> put in its place, once, before the write
+//                      above
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +110,22 @@ int main(int argc, char **argv) {
     Put(Base + ".args.part", Args);
     // Renamed last, so a test that sees the .args file finds the others complete.
     std::rename((Base + ".args.part").c_str(), (Base + ".args").c_str());
+  }
+
+  const std::string Swap = Env("FAKE_GP2JAM_SWAP");
+#ifndef _WIN32
+  if (const size_t Bar = Swap.find('|'); Bar != std::string::npos) {
+    const std::string Folder = Swap.substr(0, Bar);
+    struct stat Moved;
+    if (stat((Folder + ".moved").c_str(), &Moved) != 0 &&
+        (std::rename(Folder.c_str(), (Folder + ".moved").c_str()) != 0 ||
+         symlink(Swap.substr(Bar + 1).c_str(), Folder.c_str()) != 0))
+      return 3;
+  }
+#endif
+  if (const std::string Text = Env("FAKE_GP2JAM_WRITE"); !Text.empty()) {
+    std::fstream Out(Jam, std::ios::binary | std::ios::in | std::ios::out);
+    if (Out) Out << Text;
   }
 
   if (!Env("FAKE_GP2JAM_HANG").empty()) Hang();
