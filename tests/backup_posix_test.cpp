@@ -306,6 +306,14 @@ bool AliveInGroup(pid_t Group) {
 // its converter alone, or both at once. Each round is followed by --restore, as often as there
 // are records, and gives the original game files back byte for byte. A small fixture: each run
 // exports a few pictures at most, as the options of the round say.
+// Under the sanitizers every run is several times slower: a fifth of the rounds keeps the test
+// within its time there, and the plain build runs them all.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int KilledRounds = 20;
+#else
+constexpr int KilledRounds = 100;
+#endif
+
 TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
   BackupScene S;
   const auto Pristine = S.GameFiles();
@@ -325,7 +333,7 @@ TEST(BackupKilled, EveryKilledRunIsUndoneToTheOriginal) {
   }
   FixtureRandom Random(11);
   enum Target { Velmora, Converter, Both };
-  for (int Round = 0; Round < 100; ++Round) {
+  for (int Round = 0; Round < KilledRounds; ++Round) {
     SCOPED_TRACE(Round);
     // One or two runs, the last of them killed.
     const int Runs = Random.Between(1, 2);

@@ -27,10 +27,24 @@ int WaitFor(pid_t Child) {
 }
 // The child started: it shares this program's memory until its exec (as posix_spawn's does),
 // so that a large parent costs nothing to copy, and does only what is safe there.
+// Under AddressSanitizer the child's calls go through the sanitizer's own bookkeeping, which a
+// child sharing the parent's memory corrupts (the parent was seen spinning for good): there the
+// child is a copy.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_CHILD_COPIED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_CHILD_COPIED 1
+#endif
+#endif
 __attribute__((noinline)) pid_t StartChild(const char *Program, char *const *Argv,
                                            const sigset_t &ChildMask, int Told) {
   const pid_t Parent = getpid();
+#ifdef VELMORA_CHILD_COPIED
+  const pid_t Child = fork();
+#else
   const pid_t Child = vfork();
+#endif
   if (Child != 0) return Child;
 #ifdef __linux__
   // The converter ends with velmora, also when velmora is killed outright: it never goes on
