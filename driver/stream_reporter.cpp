@@ -29,7 +29,7 @@ void StreamReporter::Banner() {
 }
 
 void StreamReporter::Usage() {
-  PrintUsage(stderr);
+  std::fputs(UsageLines().c_str(), stderr);
 }
 
 void PrintOutput(const std::string &Text) {

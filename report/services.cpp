@@ -30,11 +30,6 @@ constexpr const char *UsageParts[] = {
 };
 } // namespace
 
-void PrintUsage(std::FILE *Stream) {
-  for (const char *Part : UsageParts)
-    std::fputs(Part, Stream);
-}
-
 std::string UsageLines() {
   std::string Text;
   for (const char *Part : UsageParts)

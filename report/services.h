@@ -6,8 +6,6 @@
 
 #include "report/report.h"
 
-// The usage text on Stream.
-void PrintUsage(std::FILE *Stream);
 // The usage text as one string.
 std::string UsageLines();
 // The banner's lines, printed after the screen is cleared.
